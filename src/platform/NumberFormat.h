@@ -1,0 +1,32 @@
+// Number formatting and parsing in the C locale, whatever locale Qt has set for the
+// process: printf-style formats and strtod-style parsing.
+#pragma once
+
+#include <QString>
+
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// printf in the C locale.
+std::string FormatC(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// The same, as a QString (the text is ASCII or Latin-1).
+QString QFormatC(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// "%.*g" of value: FormatG(0.1f, 9) is "0.100000001".
+std::string FormatG(double value, int precision = 6);
+QString QFormatG(double value, int precision = 6);
+
+// strtod in the C locale: the number at the start of text (after white space), and in
+// *consumed the characters used (0 when no number starts the text, the result then 0).
+double ParseDoubleC(std::string_view text, size_t* consumed = nullptr);
+double ParseDoubleC(const QString& text, size_t* consumed = nullptr);
+// strtol (base 10) in the C locale, with the same conventions.
+long long ParseIntegerC(std::string_view text, size_t* consumed = nullptr);
+
+// The whole text must be one number, as strtod reads it, with nothing before or after.
+bool ParseDoubleStrict(std::string_view text, double& value);
+bool ParseIntegerStrict(std::string_view text, long long& value);
+
+} // namespace platform

@@ -1,0 +1,97 @@
+// Questions and messages to the user: message boxes with the Win32 button and icon
+// bits and result codes, and file and folder dialogs. Callable from any thread (the
+// dialog itself always runs on the UI thread). Tests install a scripted double.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+namespace platform {
+
+// Box types.
+constexpr unsigned MB_OK = 0x0;
+constexpr unsigned MB_OKCANCEL = 0x1;
+constexpr unsigned MB_ABORTRETRYIGNORE = 0x2;
+constexpr unsigned MB_YESNOCANCEL = 0x3;
+constexpr unsigned MB_YESNO = 0x4;
+constexpr unsigned MB_RETRYCANCEL = 0x5;
+constexpr unsigned MB_TYPEMASK = 0xF;
+constexpr unsigned MB_ICONHAND = 0x10;
+constexpr unsigned MB_ICONERROR = 0x10;
+constexpr unsigned MB_ICONSTOP = 0x10;
+constexpr unsigned MB_ICONQUESTION = 0x20;
+constexpr unsigned MB_ICONEXCLAMATION = 0x30;
+constexpr unsigned MB_ICONWARNING = 0x30;
+constexpr unsigned MB_ICONINFORMATION = 0x40;
+constexpr unsigned MB_ICONASTERISK = 0x40;
+constexpr unsigned MB_ICONMASK = 0xF0;
+constexpr unsigned MB_DEFBUTTON1 = 0x000;
+constexpr unsigned MB_DEFBUTTON2 = 0x100;
+constexpr unsigned MB_DEFBUTTON3 = 0x200;
+constexpr unsigned MB_DEFMASK = 0xF00;
+
+// Results.
+constexpr int IDOK = 1;
+constexpr int IDCANCEL = 2;
+constexpr int IDABORT = 3;
+constexpr int IDRETRY = 4;
+constexpr int IDIGNORE = 5;
+constexpr int IDYES = 6;
+constexpr int IDNO = 7;
+
+// A file dialog's request and answer.
+struct FileDialogRequest {
+    bool open = true;               // open (true) or save (false)
+    QWidget* owner = nullptr;
+    QString title;
+    // Filters in the Windows form "Text Files (*.txt)|*.txt|All Files (*.*)|*.*||".
+    QString filter;
+    int filterIndex = 1;            // in: the filter shown first (1-based); out: the one chosen
+    QString defaultSuffix;          // added to a typed name without one (no dot)
+    QString fileName;               // in: initial name or path; out: the chosen path
+    QString initialFolder;
+    bool overwritePrompt = true;    // save: ask before replacing a file
+    bool fileMustExist = true;      // open
+    bool allowMultiple = false;     // open: several files
+    QStringList fileNames;          // out: the chosen paths (one unless allowMultiple)
+};
+
+class IPrompts {
+public:
+    virtual ~IPrompts() = default;
+    // Shows a message box and returns the ID* of the button pressed.
+    virtual int MessageBox(QWidget* owner, const QString& text, const QString& caption, unsigned type) = 0;
+    // Shows a file dialog; true when the user chose (the request then holds the answer).
+    virtual bool FileDialog(FileDialogRequest& request) = 0;
+    // Shows a folder picker starting at folder; true when chosen (folder then holds it).
+    virtual bool FolderDialog(QWidget* owner, const QString& title, QString& folder) = 0;
+};
+
+// The prompts in use: the Qt dialogs unless a test set others.
+IPrompts& Prompts();
+void SetPrompts(IPrompts* prompts);
+
+// The Qt dialogs, marshalled to the UI thread.
+class QtPrompts final : public IPrompts {
+public:
+    int MessageBox(QWidget* owner, const QString& text, const QString& caption, unsigned type) override;
+    bool FileDialog(FileDialogRequest& request) override;
+    bool FolderDialog(QWidget* owner, const QString& title, QString& folder) override;
+};
+
+// Message boxes with the application title ("Kivra") as caption, or a caption given.
+// String ids are read from the string table (at most 255 characters).
+int AppMessageBox(QWidget* owner, unsigned stringId, unsigned type = MB_OK);
+int AppMessageBox(QWidget* owner, const QString& text, unsigned type = MB_OK);
+int CaptionMessageBox(QWidget* owner, unsigned stringId, const QString& caption, unsigned type = MB_OK);
+int CaptionMessageBox(QWidget* owner, const QString& text, const QString& caption, unsigned type = MB_OK);
+// The string-table text with "%1" replaced by insert, always under the application title.
+int AppMessageBoxFormat(QWidget* owner, unsigned stringId, const QString& insert,
+                        const QString& caption = QString(), unsigned type = MB_OK);
+
+// Splits a Windows filter string into Qt's name filters ("Text Files (*.txt)").
+QStringList FilterListFromWindowsFilter(const QString& filter);
+
+} // namespace platform

@@ -1,0 +1,108 @@
+// Latin-1 text with CR LF line ends, read and written whole.
+#include "platform/TextFile.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+namespace platform {
+
+bool CTextFile::OpenRead(const QString& path, QString* error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    m_data = file.readAll();
+    m_position = 0;
+    return true;
+}
+
+void CTextFile::SetContents(const QByteArray& bytes)
+{
+    m_data = bytes;
+    m_position = 0;
+}
+
+CTextFile::ReadResult CTextFile::ReadLine(QString& line, qsizetype maxChars)
+{
+    if (m_position >= m_data.size())
+        return ReadResult::EndOfFile;
+    qsizetype end = m_data.indexOf('\n', m_position);
+    qsizetype next = end < 0 ? m_data.size() : end + 1;
+    if (end < 0)
+        end = m_data.size();
+    qsizetype stop = end;
+    if (stop > m_position && m_data[stop - 1] == '\r')
+        --stop;
+    const qsizetype length = stop - m_position;
+    if (maxChars >= 0 && length > maxChars) {
+        m_position = next;
+        return ReadResult::LineTooLong;
+    }
+    line = QString::fromLatin1(m_data.constData() + m_position, length);
+    m_position = next;
+    return ReadResult::Ok;
+}
+
+bool CTextFile::ReadString(QString& line, qsizetype maxChars)
+{
+    return ReadLine(line, maxChars) == ReadResult::Ok;
+}
+
+QByteArray CTextFile::ToLatin1(const QString& text)
+{
+    QByteArray out;
+    out.reserve(text.size());
+    for (QChar c : text)
+        out.append(c.unicode() > 255 ? '?' : static_cast<char>(c.unicode()));
+    return out;
+}
+
+void CTextFile::Write(const QString& text)
+{
+    const QByteArray bytes = ToLatin1(text);
+    m_data.reserve(m_data.size() + bytes.size() + bytes.size() / 8);
+    for (char c : bytes) {
+        if (c == '\n')
+            m_data.append('\r');
+        m_data.append(c);
+    }
+}
+
+QString CTextFile::Text() const
+{
+    QByteArray copy = m_data;
+    copy.replace("\r\n", "\n");
+    return QString::fromLatin1(copy);
+}
+
+bool CTextFile::SaveTo(const QString& path, QString* error) const
+{
+    return SaveFileAtomically(path, m_data, error);
+}
+
+bool SaveFileAtomically(const QString& path, const QByteArray& bytes, QString* error)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    if (file.write(bytes) != bytes.size()) {
+        if (error)
+            *error = file.errorString();
+        file.cancelWriting();
+        return false;
+    }
+    if (!file.commit()) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+} // namespace platform

@@ -1,0 +1,148 @@
+#include "platform/Clock.h"
+#include "platform/Prompts.h"
+#include "platform/UiBridge.h"
+#include "support/ScriptedPrompts.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+
+#include <atomic>
+#include <thread>
+
+using namespace platform;
+
+namespace {
+
+class RecordingTarget : public IMessageTarget {
+public:
+    LRESULT HandleMessage(unsigned message, WPARAM wParam, LPARAM lParam) override
+    {
+        onUiThread = IsUiThread();
+        lastMessage = message;
+        if (message == WM_SET_STATUS_TEXT)
+            text = *reinterpret_cast<const QString*>(wParam);
+        ++calls;
+        return lParam + 1;
+    }
+    std::atomic<bool> onUiThread{false};
+    std::atomic<unsigned> lastMessage{0};
+    std::atomic<int> calls{0};
+    QString text;
+};
+
+// Runs the event loop until done() holds or a generous limit passes.
+template <typename Pred>
+void PumpUntil(Pred done)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+} // namespace
+
+TEST(UiBridge, SendFromUiThreadCallsDirectly)
+{
+    RecordingTarget target;
+    EXPECT_EQ(SendMessageToTarget(&target, WM_ACQUISITION_PROGRESS, 0, 41), 42);
+    EXPECT_TRUE(target.onUiThread);
+    EXPECT_EQ(target.calls, 1);
+}
+
+TEST(UiBridge, SendFromWorkerRunsOnUiThreadAndBlocks)
+{
+    RecordingTarget target;
+    std::atomic<LRESULT> result{0};
+    std::atomic<bool> finished{false};
+    const QString text = QStringLiteral("1000.00 eV");
+    std::thread worker([&] {
+        result = SendMessageToTarget(&target, WM_SET_STATUS_TEXT, reinterpret_cast<WPARAM>(&text), 1);
+        finished = true;
+    });
+    PumpUntil([&] { return finished.load(); });
+    worker.join();
+    EXPECT_EQ(result, 2);
+    EXPECT_TRUE(target.onUiThread);
+    EXPECT_EQ(target.text, text);
+}
+
+TEST(UiBridge, PostIsQueuedAndDroppedForAGoneTarget)
+{
+    auto target = std::make_unique<RecordingTarget>();
+    PostMessageToTarget(target.get(), WM_SET_MESSAGE_TEXT, 0, 0);
+    EXPECT_EQ(target->calls, 0);
+    PumpUntil([&] { return target->calls.load() == 1; });
+    EXPECT_EQ(target->calls, 1);
+
+    PostMessageToTarget(target.get(), WM_SET_MESSAGE_TEXT, 0, 0);
+    target.reset();
+    QCoreApplication::processEvents(); // must not touch the deleted target
+}
+
+TEST(UiBridge, ShutdownReleasesBlockedSenders)
+{
+    RecordingTarget target;
+    std::atomic<bool> finished{false};
+    std::atomic<LRESULT> result{-1};
+    std::thread worker([&] {
+        result = SendMessageToTarget(&target, WM_SET_MESSAGE_TEXT, 0, 5);
+        finished = true;
+    });
+    // The UI thread does not pump: the sender waits until shut-down begins.
+    QThread::msleep(50);
+    EXPECT_FALSE(finished);
+    BeginShutdown();
+    worker.join();
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(SendMessageToTarget(&target, WM_SET_MESSAGE_TEXT, 0, 5), 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(target.calls, 0);
+    ResetShutdownForTests();
+}
+
+TEST(Prompts, ScriptedFromAWorkerThread)
+{
+    testsupport::ScopedPrompts prompts;
+    prompts.QueueAnswer(IDNO);
+    std::atomic<int> first{0}, second{0};
+    std::thread worker([&] {
+        first = AppMessageBox(nullptr, QStringLiteral("Stop now?"), MB_YESNO | MB_ICONQUESTION);
+        second = AppMessageBoxFormat(nullptr, 105, QStringLiteral("Notepad"), QString(), MB_ICONINFORMATION);
+    });
+    worker.join();
+    EXPECT_EQ(first, IDNO);
+    EXPECT_EQ(second, IDOK);
+    const auto asked = prompts.Messages();
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[0].caption, QStringLiteral("Kivra"));
+    EXPECT_EQ(asked[0].text, QStringLiteral("Stop now?"));
+    EXPECT_EQ(asked[0].type, MB_YESNO | MB_ICONQUESTION);
+    EXPECT_EQ(asked[1].text, QStringLiteral("Could not locate Notepad."));
+    EXPECT_EQ(CaptionMessageBox(nullptr, QStringLiteral("t"), QStringLiteral("Cap")), IDOK);
+    EXPECT_EQ(prompts.LastMessage().caption, QStringLiteral("Cap"));
+}
+
+TEST(Prompts, WindowsFiltersBecomeQtFilters)
+{
+    EXPECT_EQ(FilterListFromWindowsFilter("ASCII Text (*.txt)|*.txt|All Files (*.*)|*.*||"),
+              QStringList({"ASCII Text (*.txt)", "All Files (*.*)"}));
+}
+
+TEST(Clock, ManualClockMovesOnWaits)
+{
+    ManualClock clock;
+    clock.BusyWaitMilliseconds(250);
+    EXPECT_EQ(clock.ProcessMilliseconds(), 250);
+    clock.SetStepPerReadingMicroseconds(1000);
+    EXPECT_EQ(clock.PerformanceCounter(), 251000);
+    EXPECT_EQ(clock.PerformanceFrequency(), 1000000);
+    EXPECT_EQ(clock.CalendarTime(), 1700000000);
+    RealClock real;
+    const int64_t start = real.ProcessMilliseconds();
+    real.BusyWaitMilliseconds(5);
+    EXPECT_GE(real.ProcessMilliseconds(), start + 5);
+}
