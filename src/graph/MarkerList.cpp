@@ -112,7 +112,7 @@ int CMarkerList::GetActiveCount()
     return count;
 }
 
-bool CMarkerList::GetX1Range(float* minimum, float* maximum) const
+bool CMarkerList::EnergyRange(float* minimum, float* maximum, bool withX2) const
 {
     if (m_markers.empty())
         return false;
@@ -121,26 +121,19 @@ bool CMarkerList::GetX1Range(float* minimum, float* maximum) const
     for (const auto& marker : m_markers) {
         low = std::min(low, marker->m_fX1);
         high = std::max(high, marker->m_fX1);
+        if (withX2) {
+            low = std::min(low, marker->m_fX2);
+            high = std::max(high, marker->m_fX2);
+        }
     }
     *minimum = low;
     *maximum = high;
     return true;
 }
 
-bool CMarkerList::GetXRange(float* minimum, float* maximum) const
-{
-    if (m_markers.empty())
-        return false;
-    float low = static_cast<float>(VALUE_UNSET);
-    float high = 0.0f;
-    for (const auto& marker : m_markers) {
-        low = std::min({low, marker->m_fX1, marker->m_fX2});
-        high = std::max({high, marker->m_fX1, marker->m_fX2});
-    }
-    *minimum = low;
-    *maximum = high;
-    return true;
-}
+bool CMarkerList::GetX1Range(float* minimum, float* maximum) const { return EnergyRange(minimum, maximum, false); }
+
+bool CMarkerList::GetXRange(float* minimum, float* maximum) const { return EnergyRange(minimum, maximum, true); }
 
 void CMarkerList::Serialize(platform::CArchive& ar)
 {

@@ -64,6 +64,7 @@ private:
         Storage::const_iterator next;
     };
     CMarker* Advance(Position& position, bool first, bool activeOnly);
+    bool EnergyRange(float* minimum, float* maximum, bool withX2) const;
     void Forget(Storage::const_iterator node);
     void ForgetAll();
 
