@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QStandardPaths>
 #include <QTemporaryFile>
 
 #include <cerrno>
@@ -37,10 +38,10 @@ bool EnsurePrivateFolder(const QString& folder)
 
 QString GetRuntimeFolderPath()
 {
-    const QString runtime = QString::fromLocal8Bit(qgetenv("XDG_RUNTIME_DIR"));
-    const QString folder = !runtime.isEmpty() && QDir::isAbsolutePath(runtime)
-                               ? QDir::cleanPath(runtime) + QStringLiteral("/kivra")
-                               : QDir::tempPath() + QStringLiteral("/kivra-%1").arg(geteuid());
+    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (runtime.isEmpty())
+        return QString();
+    const QString folder = runtime + QStringLiteral("/kivra");
     return EnsurePrivateFolder(folder) ? folder : QString();
 }
 

@@ -1,9 +1,10 @@
 // One running program per user: the lock, the hand-over of a later start's command
-// line (plain POSIX, so it works before the application object exists) and the
+// line (blocking socket calls, so it works before the application object exists) and the
 // primary's socket that takes it.
 #include "platform/SingleInstance.h"
 
 #include "platform/Paths.h"
+#include "platform/LocalSocketIo.h"
 
 #include <QDir>
 #include <QLocalServer>
@@ -13,14 +14,9 @@
 #include <QTimer>
 
 #include <chrono>
-#include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <poll.h>
 #include <sys/socket.h>
-#include <sys/un.h>
 #include <thread>
-#include <unistd.h>
 
 namespace platform {
 
@@ -32,34 +28,6 @@ constexpr char ACCEPTED = 'K';
 // A connection that has not delivered its frame by then is dropped.
 constexpr int RECEIVE_TIMEOUT_MS = 5000;
 constexpr int RETRY_INTERVAL_MS = 50;
-
-using SteadyClock = std::chrono::steady_clock;
-
-int MillisecondsLeft(SteadyClock::time_point deadline)
-{
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - SteadyClock::now()).count();
-    return left > 0 ? static_cast<int>(left) : 0;
-}
-
-// The peer of a connected local socket runs as this user.
-bool PeerIsThisUser(int fd)
-{
-    struct ucred credentials {};
-    socklen_t length = sizeof credentials;
-    return getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &length) == 0 && credentials.uid == geteuid();
-}
-
-bool WaitFor(int fd, short events, SteadyClock::time_point deadline)
-{
-    for (;;) {
-        struct pollfd entry {fd, events, 0};
-        const int ready = poll(&entry, 1, MillisecondsLeft(deadline));
-        if (ready > 0)
-            return (entry.revents & events) != 0;
-        if (ready == 0 || errno != EINTR)
-            return false;
-    }
-}
 
 // The payload length of a frame that begins with the magic and announces no more
 // than the cap.
@@ -79,15 +47,6 @@ void DropConnection(QLocalSocket* socket)
     socket->abort();
     socket->deleteLater();
 }
-
-struct FdCloser {
-    int fd;
-    ~FdCloser()
-    {
-        if (fd >= 0)
-            close(fd);
-    }
-};
 
 } // namespace
 
@@ -151,7 +110,7 @@ CSingleInstance::StartResult CSingleInstance::Start(const QStringList& arguments
     m_lock->setStaleLockTime(30000);
 
     const QByteArray frame = EncodeFrame({arguments, QDir::currentPath()});
-    const auto deadline = SteadyClock::now() + std::chrono::milliseconds(timeoutMs);
+    const QDeadlineTimer deadline(timeoutMs);
     for (;;) {
         if (m_lock->tryLock(0)) {
             m_guarded = true;
@@ -163,7 +122,7 @@ CSingleInstance::StartResult CSingleInstance::Start(const QStringList& arguments
         }
         if (frame.size() - HEADER_BYTES > MAX_FRAME_BYTES)
             return StartResult::NoAnswer;
-        switch (HandOver(frame, MillisecondsLeft(deadline))) {
+        switch (HandOver(frame, deadline)) {
         case HandOverResult::Taken:
             return StartResult::HandedOver;
         case HandOverResult::Refused:
@@ -171,53 +130,28 @@ CSingleInstance::StartResult CSingleInstance::Start(const QStringList& arguments
         case HandOverResult::NotListening:
             break; // the holder is starting or ending: try again
         }
-        if (MillisecondsLeft(deadline) == 0)
+        if (deadline.hasExpired())
             return StartResult::NoAnswer;
         std::this_thread::sleep_for(std::chrono::milliseconds(RETRY_INTERVAL_MS));
     }
 }
 
-CSingleInstance::HandOverResult CSingleInstance::HandOver(const QByteArray& frame, int timeoutMs)
+CSingleInstance::HandOverResult CSingleInstance::HandOver(const QByteArray& frame, const QDeadlineTimer& deadline)
 {
-    const QByteArray path = QFile::encodeName(m_socketPath);
-    struct sockaddr_un address {};
-    if (path.size() >= qsizetype(sizeof address.sun_path))
+    sockaddr_un address;
+    if (!ToSocketAddress(m_socketPath, address))
         return HandOverResult::Refused;
-    address.sun_family = AF_UNIX;
-    memcpy(address.sun_path, path.constData(), path.size());
-
-    FdCloser socketFd{socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0)};
+    ScopedFd socketFd{socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0)};
     if (socketFd.fd < 0)
         return HandOverResult::Refused;
-    if (connect(socketFd.fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
-        return HandOverResult::NotListening; // no socket yet, or a full backlog
-    if (!PeerIsThisUser(socketFd.fd))
+    if (!ConnectWithin(socketFd.fd, address, deadline))
+        return HandOverResult::NotListening; // no socket yet, or one left by a process that is gone
+    if (!IsOwnUserPeer(socketFd.fd))
         return HandOverResult::Refused;
-
-    const auto deadline = SteadyClock::now() + std::chrono::milliseconds(timeoutMs);
-    qsizetype sent = 0;
-    while (sent < frame.size()) {
-        const ssize_t n = send(socketFd.fd, frame.constData() + sent, size_t(frame.size() - sent), MSG_NOSIGNAL);
-        if (n > 0) {
-            sent += n;
-        } else if (n < 0 && errno == EINTR) {
-            continue;
-        } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            if (!WaitFor(socketFd.fd, POLLOUT, deadline))
-                return HandOverResult::Refused;
-        } else {
-            return HandOverResult::Refused;
-        }
-    }
-    for (;;) {
-        if (!WaitFor(socketFd.fd, POLLIN, deadline))
-            return HandOverResult::Refused;
-        char answer = 0;
-        const ssize_t n = recv(socketFd.fd, &answer, 1, 0);
-        if (n < 0 && (errno == EINTR || errno == EAGAIN))
-            continue;
-        return n == 1 && answer == ACCEPTED ? HandOverResult::Taken : HandOverResult::Refused;
-    }
+    char answer = 0;
+    if (!WriteAll(socketFd.fd, frame, deadline) || !ReadExactly(socketFd.fd, &answer, 1, deadline))
+        return HandOverResult::Refused;
+    return answer == ACCEPTED ? HandOverResult::Taken : HandOverResult::Refused;
 }
 
 bool CSingleInstance::Listen(std::function<void(const HandedCommandLine&)> handler)
@@ -247,7 +181,7 @@ void CSingleInstance::OnNewConnection()
 {
     while (QLocalSocket* socket = m_server->nextPendingConnection()) {
         QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        if (!PeerIsThisUser(int(socket->socketDescriptor()))) {
+        if (!IsOwnUserPeer(int(socket->socketDescriptor()))) {
             DropConnection(socket);
             continue;
         }

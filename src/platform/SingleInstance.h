@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 
+class QDeadlineTimer;
 class QLocalServer;
 class QLocalSocket;
 class QLockFile;
@@ -67,7 +68,7 @@ public:
 
 private:
     enum class HandOverResult { Taken, NotListening, Refused };
-    HandOverResult HandOver(const QByteArray& frame, int timeoutMs);
+    HandOverResult HandOver(const QByteArray& frame, const QDeadlineTimer& deadline);
     void OnNewConnection();
     void OnReadyRead(QLocalSocket* socket);
 

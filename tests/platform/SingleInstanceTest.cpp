@@ -4,13 +4,12 @@
 #include "platform/SingleInstance.h"
 
 #include "platform/Paths.h"
+#include "support/PumpEvents.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocalSocket>
@@ -31,14 +30,6 @@ const char* const CHILD_FOLDER = "KIVRA_SINGLE_INSTANCE_FOLDER";
 const char* const CHILD_MODE = "KIVRA_SINGLE_INSTANCE_MODE";
 constexpr int CHILD_CRASHED = 7;
 
-void PumpUntil(const std::function<bool()>& done, int timeoutMs = 10000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < timeoutMs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-}
-
 // A later start in this process: it blocks, so it runs on a thread of its own while
 // the UI thread serves the primary.
 StartResult StartOnThread(const QString& folder, const QStringList& arguments, int timeoutMs = 5000,
@@ -53,7 +44,7 @@ StartResult StartOnThread(const QString& folder, const QStringList& arguments, i
     });
     if (whileWaiting)
         whileWaiting();
-    PumpUntil([&] { return done.load(); }, timeoutMs + 5000);
+    testsupport::PumpUntil([&] { return done.load(); }, timeoutMs + 5000);
     later.join();
     return result;
 }
@@ -80,14 +71,14 @@ TEST(SingleInstance, LaterStartHandsOverItsCommandLine)
 
     const QStringList arguments{QStringLiteral("/data/my"), QStringLiteral("run \u00e9.qln")};
     EXPECT_EQ(StartOnThread(dir.path(), arguments), StartResult::HandedOver);
-    PumpUntil([&] { return !primary.received.empty(); });
+    testsupport::PumpUntil([&] { return !primary.received.empty(); });
     ASSERT_EQ(primary.received.size(), 1u);
     EXPECT_EQ(primary.received[0].arguments, arguments);
     EXPECT_EQ(primary.received[0].workingDirectory, QDir::currentPath());
 
     // Every later start is served; an empty command line comes over as one.
     EXPECT_EQ(StartOnThread(dir.path(), {}), StartResult::HandedOver);
-    PumpUntil([&] { return primary.received.size() == 2; });
+    testsupport::PumpUntil([&] { return primary.received.size() == 2; });
     ASSERT_EQ(primary.received.size(), 2u);
     EXPECT_TRUE(primary.received[1].arguments.isEmpty());
 }
@@ -106,7 +97,7 @@ TEST(SingleInstance, LaterStartWaitsForThePrimaryToListenThenGivesUp)
     // A primary that begins listening while the later start retries gets the line.
     std::vector<HandedCommandLine> received;
     const auto result = StartOnThread(dir.path(), {QStringLiteral("b.qln")}, 5000, [&] {
-        PumpUntil([] { return false; }, 300);
+        testsupport::PumpUntil([] { return false; }, 300);
         ASSERT_TRUE(first.Listen([&](const HandedCommandLine& line) { received.push_back(line); }));
     });
     EXPECT_EQ(result, StartResult::HandedOver);
@@ -226,7 +217,7 @@ TEST(SingleInstance, MalformedOrOversizedFramesAreDropped)
         ASSERT_TRUE(client.waitForConnected(2000));
         client.write(bytes);
         client.flush();
-        PumpUntil([&] { return client.state() == QLocalSocket::UnconnectedState; }, 3000);
+        testsupport::PumpUntil([&] { return client.state() == QLocalSocket::UnconnectedState; }, 3000);
         EXPECT_EQ(client.state(), QLocalSocket::UnconnectedState) << bytes.left(8).toHex().toStdString();
         EXPECT_TRUE(client.readAll().isEmpty());
     }
@@ -272,7 +263,7 @@ int RunChild(const QString& folder, const QString& mode, const QStringList& argu
     if (!child.waitForStarted(5000))
         return -1;
     // The primary runs on this thread, so wait for the child with the event loop going.
-    PumpUntil([&] { return child.state() == QProcess::NotRunning; }, 30000);
+    testsupport::PumpUntil([&] { return child.state() == QProcess::NotRunning; }, 30000);
     if (child.state() != QProcess::NotRunning) {
         child.kill();
         child.waitForFinished();
