@@ -1,18 +1,19 @@
 #include "platform/Clock.h"
 #include "platform/Prompts.h"
 #include "platform/UiBridge.h"
+#include "support/PumpEvents.h"
 #include "support/ScriptedPrompts.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QThread>
 
 #include <atomic>
 #include <thread>
 
 using namespace platform;
+using testsupport::PumpUntil;
 
 namespace {
 
@@ -32,16 +33,6 @@ public:
     std::atomic<int> calls{0};
     QString text;
 };
-
-// Runs the event loop until done() holds or a generous limit passes.
-template <typename Pred>
-void PumpUntil(Pred done)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < 10000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-}
 
 } // namespace
 

@@ -59,10 +59,10 @@ void ScriptedPrompts::Clear()
     m_fileRequests.clear();
 }
 
-int ScriptedPrompts::MessageBox(QWidget*, const QString& text, const QString& caption, unsigned type)
+int ScriptedPrompts::MessageBox(QWidget* owner, const QString& text, const QString& caption, unsigned type)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
-    m_messages.push_back({caption, text, type});
+    m_messages.push_back({caption, text, type, owner});
     if (!m_answers.empty()) {
         const int answer = m_answers.front();
         m_answers.pop_front();

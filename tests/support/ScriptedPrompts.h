@@ -14,6 +14,7 @@ struct AskedMessage {
     QString caption;
     QString text;
     unsigned type = 0;
+    QWidget* owner = nullptr; // the window the box was owned by
 };
 
 class ScriptedPrompts : public platform::IPrompts {

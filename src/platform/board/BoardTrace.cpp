@@ -1,3 +1,4 @@
+// The bounded call trace of the board backends.
 #include "platform/board/BoardTrace.h"
 
 namespace platform::board {
@@ -8,6 +9,11 @@ std::string ToString(const BoardCall& call)
                                         "DACDirect",       "DIO_Write1",       "GenericVendorRead"};
     return std::string(names[static_cast<int>(call.op)]) + "(" + std::to_string(call.target) + ", " +
            std::to_string(call.value) + ")";
+}
+
+int64_t CounterMicroseconds(int64_t counter, int64_t frequency)
+{
+    return counter / frequency * 1000000 + counter % frequency * 1000000 / frequency;
 }
 
 void BoardTrace::Add(const BoardCall& call)

@@ -21,6 +21,10 @@ struct BoardCall {
 
 std::string ToString(const BoardCall& call);
 
+// A clock counter reading in microseconds, for the time of a call (computed so that a
+// nanosecond counter does not overflow).
+int64_t CounterMicroseconds(int64_t counter, int64_t frequency);
+
 class BoardTrace {
 public:
     explicit BoardTrace(size_t capacity = 1000000) : m_capacity(capacity) {}

@@ -80,7 +80,7 @@ int ScriptedBoard::ReadCount(uint16_t index) const
 
 void ScriptedBoard::Record(BoardOp op, uint32_t target, uint32_t value)
 {
-    m_trace.Add({Clock().PerformanceCounter() * 1000000 / Clock().PerformanceFrequency(), op, target, value});
+    m_trace.Add({CounterMicroseconds(Clock().PerformanceCounter(), Clock().PerformanceFrequency()), op, target, value});
 }
 
 uint32_t ScriptedBoard::QueryDeviceInfo(uint32_t deviceIndex, uint32_t* productId, uint32_t* nameSize, char* name,

@@ -1,0 +1,653 @@
+// Window data over local sockets: one endpoint per window in a folder of the user's own,
+// named by a hash of the window's title; one length-prefixed message and its result per
+// connection.
+#include "platform/WindowData.h"
+
+#include "platform/UiBridge.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QRandomGenerator>
+#include <QStandardPaths>
+#include <QThread>
+#include <QTimer>
+#include <QtEndian>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+constexpr uint32_t FRAME_MAGIC = 0x3144574B; // "KWD1" on the wire
+constexpr uint8_t FRAME_MESSAGE = 1;
+constexpr uint8_t FRAME_RESULT = 2;
+constexpr int HANDLE_LENGTH = 32;
+// magic, type, request id, reply-to id, dwData, sender length, data length
+constexpr int MESSAGE_HEADER_BYTES = 4 + 1 + 8 + 8 + 8 + 1 + 4;
+constexpr int MAX_MESSAGE_PAYLOAD = MESSAGE_HEADER_BYTES + HANDLE_LENGTH + MAX_COPY_DATA_BYTES;
+constexpr int RESULT_PAYLOAD = 4 + 1 + 8 + 8;
+// Connections an endpoint serves at once; more are refused.
+constexpr size_t MAX_CONNECTIONS = 16;
+
+std::atomic<int> g_connectMs{WindowDataTimeouts{}.connectMs};
+std::atomic<int> g_exchangeMs{WindowDataTimeouts{}.exchangeMs};
+
+// Live registered endpoints of this process by handle; guards each endpoint's handle too.
+std::mutex g_registryMutex;
+std::map<QString, CWindowDataEndpoint*> g_registry;
+std::atomic<CWindowDataEndpoint*> g_mainEndpoint{nullptr};
+
+bool IsValidHandle(const QString& handle)
+{
+    if (handle.size() != HANDLE_LENGTH)
+        return false;
+    for (QChar c : handle) {
+        if (!((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('a') && c <= QLatin1Char('f'))))
+            return false;
+    }
+    return true;
+}
+
+QString HandleForTitle(const QString& title)
+{
+    const QByteArray hash = QCryptographicHash::hash(title.toUtf8(), QCryptographicHash::Sha256);
+    return QString::fromLatin1(hash.toHex().left(HANDLE_LENGTH));
+}
+
+QString RandomHandle()
+{
+    QByteArray bytes(HANDLE_LENGTH / 2, Qt::Uninitialized);
+    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(bytes.data()), bytes.size() / 4);
+    return QString::fromLatin1(bytes.toHex());
+}
+
+// The user id of the process at the other end of a connected local socket; -1 when unknown.
+long long PeerUserId(int fd)
+{
+    struct ucred credentials {};
+    socklen_t length = sizeof(credentials);
+    if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0 || length != sizeof(credentials))
+        return -1;
+    return static_cast<long long>(credentials.uid);
+}
+
+bool IsOwnUser(int fd) { return PeerUserId(fd) == static_cast<long long>(geteuid()); }
+
+template <typename T>
+void AppendLE(QByteArray& out, T value)
+{
+    char bytes[sizeof(T)];
+    qToLittleEndian(value, bytes);
+    out.append(bytes, sizeof(T));
+}
+
+// A bounds-checked little-endian reader over one payload.
+class FrameReader {
+public:
+    explicit FrameReader(const QByteArray& bytes) : m_bytes(bytes) {}
+    template <typename T>
+    bool Read(T& value)
+    {
+        if (m_bytes.size() - m_pos < static_cast<qsizetype>(sizeof(T)))
+            return false;
+        value = qFromLittleEndian<T>(m_bytes.constData() + m_pos);
+        m_pos += sizeof(T);
+        return true;
+    }
+    bool ReadBytes(qsizetype count, QByteArray& out)
+    {
+        if (count < 0 || m_bytes.size() - m_pos < count)
+            return false;
+        out = m_bytes.mid(m_pos, count);
+        m_pos += count;
+        return true;
+    }
+    bool AtEnd() const { return m_pos == m_bytes.size(); }
+
+private:
+    const QByteArray& m_bytes;
+    qsizetype m_pos = 0;
+};
+
+QByteArray WithLength(const QByteArray& payload)
+{
+    QByteArray frame;
+    AppendLE<uint32_t>(frame, static_cast<uint32_t>(payload.size()));
+    frame.append(payload);
+    return frame;
+}
+
+QByteArray EncodeMessage(const CopyDataMessage& message)
+{
+    QByteArray payload;
+    AppendLE<uint32_t>(payload, FRAME_MAGIC);
+    AppendLE<uint8_t>(payload, FRAME_MESSAGE);
+    AppendLE<uint64_t>(payload, message.requestId);
+    AppendLE<uint64_t>(payload, message.inReplyTo);
+    AppendLE<uint64_t>(payload, message.dwData);
+    const QByteArray sender = message.sender.toLatin1();
+    AppendLE<uint8_t>(payload, static_cast<uint8_t>(sender.size()));
+    payload.append(sender);
+    AppendLE<uint32_t>(payload, static_cast<uint32_t>(message.data.size()));
+    payload.append(message.data);
+    return WithLength(payload);
+}
+
+std::optional<CopyDataMessage> DecodeMessage(const QByteArray& payload)
+{
+    FrameReader reader(payload);
+    uint32_t magic = 0;
+    uint8_t type = 0, senderLength = 0;
+    uint32_t dataLength = 0;
+    CopyDataMessage message;
+    QByteArray sender;
+    if (!reader.Read(magic) || magic != FRAME_MAGIC || !reader.Read(type) || type != FRAME_MESSAGE
+        || !reader.Read(message.requestId) || !reader.Read(message.inReplyTo) || !reader.Read(message.dwData)
+        || !reader.Read(senderLength) || !reader.ReadBytes(senderLength, sender) || !reader.Read(dataLength)
+        || dataLength > static_cast<uint32_t>(MAX_COPY_DATA_BYTES) || !reader.ReadBytes(dataLength, message.data)
+        || !reader.AtEnd())
+        return std::nullopt;
+    message.sender = QString::fromLatin1(sender);
+    if (!message.sender.isEmpty() && !IsValidHandle(message.sender))
+        return std::nullopt;
+    return message;
+}
+
+QByteArray EncodeResult(uint64_t requestId, LRESULT result)
+{
+    QByteArray payload;
+    AppendLE<uint32_t>(payload, FRAME_MAGIC);
+    AppendLE<uint8_t>(payload, FRAME_RESULT);
+    AppendLE<uint64_t>(payload, requestId);
+    AppendLE<int64_t>(payload, static_cast<int64_t>(result));
+    return WithLength(payload);
+}
+
+std::optional<LRESULT> DecodeResult(const QByteArray& payload, uint64_t requestId)
+{
+    FrameReader reader(payload);
+    uint32_t magic = 0;
+    uint8_t type = 0;
+    uint64_t id = 0;
+    int64_t result = 0;
+    if (!reader.Read(magic) || magic != FRAME_MAGIC || !reader.Read(type) || type != FRAME_RESULT || !reader.Read(id)
+        || id != requestId || !reader.Read(result) || !reader.AtEnd())
+        return std::nullopt;
+    return static_cast<LRESULT>(result);
+}
+
+// A socket descriptor closed when it goes out of scope.
+struct ScopedFd {
+    int fd = -1;
+    ~ScopedFd()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
+// Waits until fd is ready for events or the deadline passes.
+bool WaitFor(int fd, short events, const QDeadlineTimer& deadline)
+{
+    for (;;) {
+        const qint64 remaining = deadline.remainingTime();
+        if (remaining == 0)
+            return false;
+        struct pollfd p { fd, events, 0 };
+        const int ready = ::poll(&p, 1, static_cast<int>(qMin<qint64>(remaining, 1000)));
+        if (ready > 0)
+            return (p.revents & (events | POLLHUP | POLLERR)) != 0;
+        if (ready < 0 && errno != EINTR)
+            return false;
+    }
+}
+
+bool ConnectWithin(int fd, const sockaddr_un& address, const QDeadlineTimer& deadline)
+{
+    for (;;) {
+        if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0)
+            return true;
+        if (errno == EINTR)
+            continue;
+        if (errno == EAGAIN) { // the endpoint's backlog is full: try again shortly
+            if (deadline.hasExpired())
+                return false;
+            QThread::msleep(5);
+            continue;
+        }
+        if (errno == EINPROGRESS) {
+            if (!WaitFor(fd, POLLOUT, deadline))
+                return false;
+            int error = 0;
+            socklen_t length = sizeof(error);
+            return getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0;
+        }
+        return false;
+    }
+}
+
+bool WriteAll(int fd, const QByteArray& bytes, const QDeadlineTimer& deadline)
+{
+    qsizetype written = 0;
+    while (written < bytes.size()) {
+        const ssize_t n = ::send(fd, bytes.constData() + written, bytes.size() - written, MSG_NOSIGNAL);
+        if (n > 0) {
+            written += n;
+        } else if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
+            if (!WaitFor(fd, POLLOUT, deadline))
+                return false;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool ReadExactly(int fd, char* out, qsizetype count, const QDeadlineTimer& deadline)
+{
+    qsizetype got = 0;
+    while (got < count) {
+        const ssize_t n = ::recv(fd, out + got, count - got, 0);
+        if (n > 0) {
+            got += n;
+        } else if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
+            if (!WaitFor(fd, POLLIN, deadline))
+                return false;
+        } else {
+            return false; // closed by the peer, or broken
+        }
+    }
+    return true;
+}
+
+bool ToSocketAddress(const QString& path, sockaddr_un& address)
+{
+    const QByteArray encoded = QFile::encodeName(path);
+    std::memset(&address, 0, sizeof(address));
+    address.sun_family = AF_UNIX;
+    if (encoded.isEmpty() || encoded.size() >= static_cast<qsizetype>(sizeof(address.sun_path)))
+        return false;
+    std::memcpy(address.sun_path, encoded.constData(), encoded.size());
+    return true;
+}
+
+// One message to the endpoint at path; the peer's result, or nothing when the exchange
+// failed in any way.
+std::optional<LRESULT> Exchange(const QString& path, const QByteArray& frame, uint64_t requestId)
+{
+    sockaddr_un address;
+    if (!ToSocketAddress(path, address))
+        return std::nullopt;
+    ScopedFd socket{::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0)};
+    if (socket.fd < 0)
+        return std::nullopt;
+    if (!ConnectWithin(socket.fd, address, QDeadlineTimer(g_connectMs.load())))
+        return std::nullopt;
+    if (!IsOwnUser(socket.fd))
+        return std::nullopt;
+    const QDeadlineTimer deadline(g_exchangeMs.load());
+    if (!WriteAll(socket.fd, frame, deadline))
+        return std::nullopt;
+    char lengthBytes[4];
+    if (!ReadExactly(socket.fd, lengthBytes, 4, deadline))
+        return std::nullopt;
+    if (qFromLittleEndian<uint32_t>(lengthBytes) != static_cast<uint32_t>(RESULT_PAYLOAD))
+        return std::nullopt;
+    QByteArray payload(RESULT_PAYLOAD, Qt::Uninitialized);
+    if (!ReadExactly(socket.fd, payload.data(), payload.size(), deadline))
+        return std::nullopt;
+    return DecodeResult(payload, requestId);
+}
+
+// True when something accepts connections at path.
+bool IsLiveEndpoint(const QString& path)
+{
+    sockaddr_un address;
+    if (!ToSocketAddress(path, address))
+        return false;
+    ScopedFd socket{::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0)};
+    return socket.fd >= 0 && ConnectWithin(socket.fd, address, QDeadlineTimer(g_connectMs.load()));
+}
+
+} // namespace
+
+void SetWindowDataTimeouts(const WindowDataTimeouts& timeouts)
+{
+    g_connectMs.store(qMax(1, timeouts.connectMs));
+    g_exchangeMs.store(qMax(1, timeouts.exchangeMs));
+}
+
+WindowDataTimeouts GetWindowDataTimeouts() { return {g_connectMs.load(), g_exchangeMs.load()}; }
+
+QByteArray Utf16WithTerminator(const QString& text)
+{
+    QByteArray bytes;
+    for (QChar c : text)
+        AppendLE<uint16_t>(bytes, c.unicode());
+    AppendLE<uint16_t>(bytes, 0);
+    return bytes;
+}
+
+uint64_t NewCopyDataRequestId()
+{
+    uint64_t id = 0;
+    while (id == 0)
+        id = QRandomGenerator::system()->generate64();
+    return id;
+}
+
+QString WindowDataFolder()
+{
+    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (runtime.isEmpty())
+        return QString();
+    const QString folder = runtime + QStringLiteral("/kivra-window-data");
+    const QByteArray encoded = QFile::encodeName(folder);
+    if (::mkdir(encoded.constData(), 0700) != 0 && errno != EEXIST)
+        return QString();
+    // Only a real folder of this user that no one else may enter holds endpoints.
+    struct stat info {};
+    if (::lstat(encoded.constData(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != geteuid()
+        || (info.st_mode & 077) != 0)
+        return QString();
+    return folder;
+}
+
+QString WindowDataEndpointPath(const WindowHandle& handle)
+{
+    if (!IsValidHandle(handle))
+        return QString();
+    const QString folder = WindowDataFolder();
+    if (folder.isEmpty())
+        return QString();
+    return folder + QLatin1Char('/') + handle;
+}
+
+WindowHandle FindWindowByTitle(const QString& title)
+{
+    const WindowHandle handle = HandleForTitle(title);
+    const QString path = WindowDataEndpointPath(handle);
+    if (path.isEmpty())
+        return WindowHandle();
+    struct stat info {};
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISSOCK(info.st_mode))
+        return WindowHandle();
+    return handle;
+}
+
+LRESULT SendCopyData(const WindowHandle& to, const WindowHandle& from, const CopyDataRequest& request,
+                     uint64_t* requestId)
+{
+    const uint64_t id = request.requestId != 0 ? request.requestId : NewCopyDataRequestId();
+    if (requestId)
+        *requestId = id;
+    if (!IsValidHandle(to) || (!from.isEmpty() && !IsValidHandle(from))
+        || request.data.size() > MAX_COPY_DATA_BYTES)
+        return 0;
+    CopyDataMessage message;
+    message.sender = from;
+    message.dwData = request.dwData;
+    message.data = request.data;
+    message.requestId = id;
+    message.inReplyTo = request.inReplyTo;
+
+    // A receiver on this very thread could not serve the socket while we wait: call it.
+    CWindowDataEndpoint* local = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(g_registryMutex);
+        const auto it = g_registry.find(to);
+        if (it != g_registry.end() && it->second->thread() == QThread::currentThread())
+            local = it->second;
+    }
+    if (local)
+        return local->Deliver(message);
+
+    const QString path = WindowDataEndpointPath(to);
+    if (path.isEmpty())
+        return 0;
+    return Exchange(path, EncodeMessage(message), id).value_or(0);
+}
+
+// ---------------------------------------------------------------------------
+
+struct CWindowDataEndpoint::Private {
+    struct Connection {
+        QByteArray buffer;
+        QTimer* timer = nullptr;
+        bool busy = false;     // its message is being delivered
+        bool answered = false; // its result has been written
+    };
+
+    Handler handler;
+    QLocalServer* server = nullptr;
+    WindowHandle handle; // written under g_registryMutex
+    std::map<QLocalSocket*, Connection> connections;
+    int delivered = 0;
+
+    void Drop(QLocalSocket* socket)
+    {
+        const auto it = connections.find(socket);
+        if (it == connections.end())
+            return;
+        connections.erase(it);
+        socket->disconnect();
+        socket->abort();
+        socket->deleteLater();
+    }
+};
+
+CWindowDataEndpoint::CWindowDataEndpoint(Handler handler, QObject* parent)
+    : QObject(parent), d(std::make_unique<Private>())
+{
+    d->handler = std::move(handler);
+}
+
+CWindowDataEndpoint::~CWindowDataEndpoint()
+{
+    CWindowDataEndpoint* self = this;
+    g_mainEndpoint.compare_exchange_strong(self, nullptr);
+    Unregister();
+}
+
+bool CWindowDataEndpoint::Register(const QString& title)
+{
+    Unregister();
+    const WindowHandle handle = title.isEmpty() ? RandomHandle() : HandleForTitle(title);
+    const QString path = WindowDataEndpointPath(handle);
+    sockaddr_un address;
+    if (path.isEmpty() || !ToSocketAddress(path, address))
+        return false;
+    if (QFile::exists(path)) {
+        if (IsLiveEndpoint(path))
+            return false; // another window holds this title
+        QLocalServer::removeServer(path);
+    }
+    auto* server = new QLocalServer(this);
+    server->setSocketOptions(QLocalServer::UserAccessOption);
+    if (!server->listen(path)) {
+        delete server;
+        return false;
+    }
+    connect(server, &QLocalServer::newConnection, this, &CWindowDataEndpoint::OnNewConnection);
+    d->server = server;
+    std::lock_guard<std::mutex> lock(g_registryMutex);
+    d->handle = handle;
+    g_registry[handle] = this;
+    return true;
+}
+
+void CWindowDataEndpoint::Unregister()
+{
+    {
+        std::lock_guard<std::mutex> lock(g_registryMutex);
+        if (!d->handle.isEmpty()) {
+            const auto it = g_registry.find(d->handle);
+            if (it != g_registry.end() && it->second == this)
+                g_registry.erase(it);
+        }
+        d->handle.clear();
+    }
+    while (!d->connections.empty())
+        d->Drop(d->connections.begin()->first);
+    if (d->server) {
+        d->server->close(); // removes the socket file
+        delete d->server;
+        d->server = nullptr;
+    }
+}
+
+bool CWindowDataEndpoint::IsRegistered() const { return d->server != nullptr; }
+
+WindowHandle CWindowDataEndpoint::Handle() const
+{
+    std::lock_guard<std::mutex> lock(g_registryMutex);
+    return d->handle;
+}
+
+LRESULT CWindowDataEndpoint::Deliver(const CopyDataMessage& message)
+{
+    ++d->delivered;
+    return d->handler ? d->handler(message) : 0;
+}
+
+void CWindowDataEndpoint::OnNewConnection()
+{
+    while (d->server) {
+        QLocalSocket* socket = d->server->nextPendingConnection();
+        if (!socket)
+            break;
+        if (d->connections.size() >= MAX_CONNECTIONS || !IsOwnUser(static_cast<int>(socket->socketDescriptor()))) {
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        Private::Connection& connection = d->connections[socket];
+        // A sender that does not complete its message in time, or does not go after its
+        // result, is dropped.
+        connection.timer = new QTimer(socket);
+        connection.timer->setSingleShot(true);
+        connect(connection.timer, &QTimer::timeout, this, [this, socket] { d->Drop(socket); });
+        connection.timer->start(g_exchangeMs.load());
+        connect(socket, &QLocalSocket::disconnected, this, [this, socket] { d->Drop(socket); });
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { OnReadyRead(socket); });
+        OnReadyRead(socket);
+    }
+}
+
+void CWindowDataEndpoint::OnReadyRead(QLocalSocket* socket)
+{
+    const auto it = d->connections.find(socket);
+    if (it == d->connections.end())
+        return;
+    Private::Connection& connection = it->second;
+    connection.buffer.append(socket->readAll());
+    if (connection.busy || connection.answered || connection.buffer.size() < 4)
+        return;
+    const uint32_t length = qFromLittleEndian<uint32_t>(connection.buffer.constData());
+    if (length > static_cast<uint32_t>(MAX_MESSAGE_PAYLOAD)) {
+        d->Drop(socket);
+        return;
+    }
+    if (connection.buffer.size() < 4 + static_cast<qsizetype>(length))
+        return;
+    const std::optional<CopyDataMessage> message = DecodeMessage(connection.buffer.mid(4, length));
+    if (!message) {
+        d->Drop(socket);
+        return;
+    }
+    connection.busy = true;
+    const LRESULT result = Deliver(*message);
+    // The handler may have run an event loop in which the connection went away.
+    const auto again = d->connections.find(socket);
+    if (again == d->connections.end())
+        return;
+    again->second.busy = false;
+    again->second.answered = true;
+    socket->write(EncodeResult(message->requestId, result));
+    socket->flush();
+    socket->disconnectFromServer();
+}
+
+bool CWindowDataEndpoint::DrainWaiting()
+{
+    if (!d->server)
+        return false;
+    const int before = d->delivered;
+    bool timedOut = false;
+    for (int i = 0; i < 16 && d->server && d->server->waitForNewConnection(0, &timedOut); ++i) {
+    }
+    std::vector<QLocalSocket*> sockets;
+    for (const auto& entry : d->connections)
+        sockets.push_back(entry.first);
+    for (QLocalSocket* socket : sockets) {
+        if (d->connections.count(socket) != 0)
+            socket->waitForReadyRead(0);
+    }
+    return d->delivered > before;
+}
+
+bool CWindowDataEndpoint::PollCopyData()
+{
+    if (QThread::currentThread() == thread())
+        return DrainWaiting();
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || thread() != app->thread())
+        return false; // the endpoint's own event loop delivers its messages
+    bool delivered = false;
+    CWindowDataEndpoint* self = this;
+    RunOnUiThread([&] {
+        // Endpoints are destroyed on their own thread: on it, the registry tells whether
+        // this one still exists.
+        bool live = false;
+        {
+            std::lock_guard<std::mutex> lock(g_registryMutex);
+            for (const auto& entry : g_registry)
+                live = live || entry.second == self;
+        }
+        if (live)
+            delivered = self->DrainWaiting();
+    });
+    return delivered;
+}
+
+void SetMainWindowDataEndpoint(CWindowDataEndpoint* endpoint) { g_mainEndpoint.store(endpoint); }
+
+WindowHandle MainWindowDataHandle()
+{
+    std::lock_guard<std::mutex> lock(g_registryMutex);
+    CWindowDataEndpoint* endpoint = g_mainEndpoint.load();
+    for (const auto& entry : g_registry) {
+        if (entry.second == endpoint)
+            return entry.first;
+    }
+    return WindowHandle();
+}
+
+bool PollMainWindowCopyData()
+{
+    bool delivered = false;
+    RunOnUiThread([&] {
+        if (CWindowDataEndpoint* endpoint = g_mainEndpoint.load())
+            delivered = endpoint->PollCopyData();
+    });
+    return delivered;
+}
+
+} // namespace platform
