@@ -6,6 +6,7 @@
 #include "graph/PointFont.h"
 #include "graph/ViewOptions.h"
 #include "platform/Prompts.h"
+#include "settings/SettingsTree.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -21,6 +22,18 @@ using platform::CSize;
 IMPLEMENT_SERIAL_CLASS(CTextAnnotation, 0)
 
 namespace {
+
+// Keys of the text-annotation defaults in section "view_annotations", as the settings
+// file has always spelt them.
+const QString kRedKey = QStringLiteral("annotation_text_color_red");
+const QString kGreenKey = QStringLiteral("anootation_text_color_green");
+const QString kBlueKey = QStringLiteral("annotation_text_color_blue");
+const QString kFaceKey = QStringLiteral("annotation_text_font_name");
+const QString kSizeKey = QStringLiteral("annotation_text_font_size");
+const QString kWeightKey = QStringLiteral("annotation_text_font_weight");
+const QString kItalicKey = QStringLiteral("annotation_text_font_is_italic");
+const QString kStrikeOutKey = QStringLiteral("annotation_text_font_is_stikeout");
+const QString kUnderlineKey = QStringLiteral("annotation_text_font_is_underline");
 
 bool g_defaultsLoaded = false;
 CTextAnnotation::EditDialog g_editDialog;
@@ -64,9 +77,38 @@ void ResetTextAnnotationDefaults()
 void LoadTextAnnotationDefaults()
 {
     g_defaultsLoaded = true;
+    CSettingsTree& tree = GetSettingsTree();
+    tree.LoadSettings();
+    TextAnnotationDefaults& d = GetTextAnnotationDefaults();
+    const SettingsSection section = SECTION_VIEW_ANNOTATIONS;
+    const int red = tree.GetSetting(section, kRedKey, 0);
+    const int green = tree.GetSetting(section, kGreenKey, 0);
+    const int blue = tree.GetSetting(section, kBlueKey, 0);
+    d.m_color = platform::RGB(unsigned(red), unsigned(green), unsigned(blue));
+    d.m_strFace = tree.GetSetting(section, kFaceKey, d.m_strFace);
+    d.m_nSize = tree.GetSetting(section, kSizeKey, d.m_nSize);
+    d.m_nWeight = tree.GetSetting(section, kWeightKey, d.m_nWeight);
+    d.m_bItalic = tree.GetSetting(section, kItalicKey, d.m_bItalic);
+    d.m_bStrikeOut = tree.GetSetting(section, kStrikeOutKey, d.m_bStrikeOut);
+    d.m_bUnderline = tree.GetSetting(section, kUnderlineKey, d.m_bUnderline);
 }
 
-void SaveTextAnnotationDefaults() {}
+void SaveTextAnnotationDefaults()
+{
+    CSettingsTree& tree = GetSettingsTree();
+    const TextAnnotationDefaults& d = GetTextAnnotationDefaults();
+    const SettingsSection section = SECTION_VIEW_ANNOTATIONS;
+    tree.SetSetting(section, kRedKey, int(platform::GetRValue(d.m_color)));
+    tree.SetSetting(section, kGreenKey, int(platform::GetGValue(d.m_color)));
+    tree.SetSetting(section, kBlueKey, int(platform::GetBValue(d.m_color)));
+    tree.SetSetting(section, kFaceKey, d.m_strFace);
+    tree.SetSetting(section, kSizeKey, d.m_nSize);
+    tree.SetSetting(section, kWeightKey, d.m_nWeight);
+    tree.SetSetting(section, kItalicKey, d.m_bItalic);
+    tree.SetSetting(section, kStrikeOutKey, d.m_bStrikeOut);
+    tree.SetSetting(section, kUnderlineKey, d.m_bUnderline);
+    tree.SaveSettings();
+}
 
 void CTextAnnotation::SetEditDialog(EditDialog dialog) { g_editDialog = std::move(dialog); }
 

@@ -276,3 +276,59 @@ TEST(AnnotationList, OldBlocksAndNullEntriesLoad)
     EXPECT_THROW(refused.Serialize(hugeIn), CArchiveException);
     EXPECT_TRUE(refused.IsEmpty());
 }
+
+namespace {
+void WriteSettingsFile(const QByteArray& text)
+{
+    QFile file(GetSettingsFilePath());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(text);
+}
+QByteArray ReadSettingsFile()
+{
+    QFile file(GetSettingsFilePath());
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+} // namespace
+
+TEST(TextAnnotation, DefaultsComeFromTheSettingsFileOnceAndGoBackOnEdit)
+{
+    ScopedGraphOptions options;
+    WriteSettingsFile("[view_annotations]\r\n"
+                      "annotation_text_color_red=300\r\n" // only the low byte counts
+                      "anootation_text_color_green=2\r\n"
+                      "annotation_text_font_name=Courier\r\n"
+                      "annotation_text_font_size=120\r\n"
+                      "annotation_text_font_is_stikeout=1\r\n");
+    const CTextAnnotation first;
+    EXPECT_EQ(first.GetColor(), RGB(44, 2, 0));
+    EXPECT_EQ(first.GetFace(), "Courier");
+    EXPECT_EQ(first.GetSize(), 120);
+    EXPECT_EQ(first.GetWeight(), 400); // missing: the value in memory
+    EXPECT_EQ(first.IsStrikeOut(), 1);
+
+    WriteSettingsFile("[view_annotations]\r\nannotation_text_font_size=60\r\n");
+    EXPECT_EQ(CTextAnnotation().GetSize(), 120); // read once per process
+
+    CTextAnnotation::SetEditDialog([](CTextAnnotation& copy) {
+        LOGFONT lf;
+        lf.lfWeight = 700;
+        lf.lfItalic = 1;
+        SetFaceName(lf, "Times");
+        copy.SetFont(lf, 100, RGB(1, 2, 3));
+        return IDOK;
+    });
+    CTextAnnotation edited;
+    ASSERT_EQ(edited.Edit(), IDOK);
+    // Keys already in the tree keep their place; the others follow.
+    EXPECT_EQ(ReadSettingsFile(), QByteArray("[view_annotations]\r\n"
+                                             "annotation_text_color_red=1\r\n"
+                                             "anootation_text_color_green=2\r\n"
+                                             "annotation_text_font_name=Times\r\n"
+                                             "annotation_text_font_size=100\r\n"
+                                             "annotation_text_font_is_stikeout=0\r\n"
+                                             "annotation_text_color_blue=3\r\n"
+                                             "annotation_text_font_weight=700\r\n"
+                                             "annotation_text_font_is_italic=1\r\n"
+                                             "annotation_text_font_is_underline=0\r\n"));
+}
