@@ -163,6 +163,19 @@ TEST_F(AnnotationTest, HitTestsFindTheNewestAnnotationUnderThePoint)
     EXPECT_FALSE(plain.HitTest(&m_graph, &m_dc, CPoint(0, 0)));
 }
 
+namespace {
+// An edit dialog confirmed after typing text (unless null) and choosing a font.
+CTextAnnotation::EditDialog ConfirmingDialog(const char* text, const LOGFONT& font, int sizeTenths, COLORREF color)
+{
+    return [=](CTextAnnotation& copy) {
+        if (text)
+            copy.SetText(text);
+        copy.SetFont(font, sizeTenths, color);
+        return IDOK;
+    };
+}
+} // namespace
+
 TEST(TextAnnotation, FirstOneWithoutSettingsIsBlackEightPointArial)
 {
     ScopedGraphOptions options;
@@ -189,22 +202,18 @@ TEST(TextAnnotation, ConfirmedEditDropsTheFinalLineEndAndSetsTheDefaults)
     struct Case { const char* typed; const char* kept; };
     const Case cases[] = {{"Peak\r\n", "Peak"}, {"One\r\nTwo", "One\r\nTwo"}, {"Plain", "Plain"}, {"Line\n", "Line"}};
     for (const Case& c : cases) {
-        CTextAnnotation::SetEditDialog([&](CTextAnnotation& copy) {
-            copy.SetText(c.typed);
-            LOGFONT lf;
-            lf.lfWeight = 700;
-            lf.lfUnderline = 9;
-            SetFaceName(lf, "A face name much longer than thirty-one characters");
-            copy.SetFont(lf, 140, RGB(0, 128, 0));
-            return IDOK;
-        });
+        LOGFONT lf;
+        lf.lfWeight = 700;
+        lf.lfUnderline = 9;
+        SetFaceName(lf, "A face name much longer than thirty-one characters");
+        CTextAnnotation::SetEditDialog(ConfirmingDialog(c.typed, lf, 140, RGB(0, 128, 0)));
         CTextAnnotation a(10, 20, "before");
         EXPECT_EQ(a.Edit(), IDOK);
         EXPECT_EQ(a.GetText(), c.kept);
         EXPECT_EQ(a.GetX(), 10);
         EXPECT_EQ(a.IsUnderline(), 1);
     }
-    const TextAnnotationDefaults& d = GetTextAnnotationDefaults();
+    const TextAppearance& d = GetTextAnnotationDefaults();
     EXPECT_EQ(d.m_nSize, 140);
     EXPECT_EQ(d.m_nWeight, 700);
     EXPECT_EQ(d.m_color, RGB(0, 128, 0));
@@ -310,14 +319,11 @@ TEST(TextAnnotation, DefaultsComeFromTheSettingsFileOnceAndGoBackOnEdit)
     WriteSettingsFile("[view_annotations]\r\nannotation_text_font_size=60\r\n");
     EXPECT_EQ(CTextAnnotation().GetSize(), 120); // read once per process
 
-    CTextAnnotation::SetEditDialog([](CTextAnnotation& copy) {
-        LOGFONT lf;
-        lf.lfWeight = 700;
-        lf.lfItalic = 1;
-        SetFaceName(lf, "Times");
-        copy.SetFont(lf, 100, RGB(1, 2, 3));
-        return IDOK;
-    });
+    LOGFONT lf;
+    lf.lfWeight = 700;
+    lf.lfItalic = 1;
+    SetFaceName(lf, "Times");
+    CTextAnnotation::SetEditDialog(ConfirmingDialog(nullptr, lf, 100, RGB(1, 2, 3)));
     CTextAnnotation edited;
     ASSERT_EQ(edited.Edit(), IDOK);
     // Keys already in the tree keep their place; the others follow.
