@@ -62,22 +62,26 @@ std::vector<float> SlopeWeights(int points)
     return w;
 }
 
-void BM_SmoothCurve(benchmark::State& state)
+using CurveOperation = int (*)(const CData<float>&, CData<float>&, int);
+using WeightsOf = std::vector<float> (*)(int);
+
+// The operation from one curve into another of the same size.
+void BM_Curve(benchmark::State& state, CurveOperation operation)
 {
     const CData<float> input = TestCurve();
     CData<float> output(VALUES);
     for (auto _ : state) {
-        SmoothCurve(input, output, static_cast<int>(state.range(0)));
+        operation(input, output, static_cast<int>(state.range(0)));
         benchmark::DoNotOptimize(output.GetData());
     }
     state.SetItemsProcessed(state.iterations() * VALUES);
 }
-BENCHMARK(BM_SmoothCurve)->Arg(5)->Arg(11)->Arg(25)->Unit(benchmark::kMillisecond);
 
-void BM_ReferenceSmooth(benchmark::State& state)
+// The plain convolution with the weights of the operation's window.
+void BM_Reference(benchmark::State& state, WeightsOf weightsOf)
 {
     const std::vector<float> x = TestValues();
-    const std::vector<float> w = SmoothWeights(static_cast<int>(state.range(0)));
+    const std::vector<float> w = weightsOf(static_cast<int>(state.range(0)));
     std::vector<float> out(x.size());
     for (auto _ : state) {
         ReferenceConvolution(x, w, out);
@@ -85,32 +89,11 @@ void BM_ReferenceSmooth(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * VALUES);
 }
-BENCHMARK(BM_ReferenceSmooth)->Arg(5)->Arg(11)->Arg(25)->Unit(benchmark::kMillisecond);
 
-void BM_DifferentiateCurve(benchmark::State& state)
-{
-    const CData<float> input = TestCurve();
-    CData<float> output(VALUES);
-    for (auto _ : state) {
-        DifferentiateCurve(input, output, static_cast<int>(state.range(0)));
-        benchmark::DoNotOptimize(output.GetData());
-    }
-    state.SetItemsProcessed(state.iterations() * VALUES);
-}
-BENCHMARK(BM_DifferentiateCurve)->Arg(5)->Arg(11)->Arg(25)->Unit(benchmark::kMillisecond);
-
-void BM_ReferenceDifferentiate(benchmark::State& state)
-{
-    const std::vector<float> x = TestValues();
-    const std::vector<float> w = SlopeWeights(static_cast<int>(state.range(0)));
-    std::vector<float> out(x.size());
-    for (auto _ : state) {
-        ReferenceConvolution(x, w, out);
-        benchmark::DoNotOptimize(out.data());
-    }
-    state.SetItemsProcessed(state.iterations() * VALUES);
-}
-BENCHMARK(BM_ReferenceDifferentiate)->Arg(5)->Arg(11)->Arg(25)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Curve, SmoothCurve, &SmoothCurve)->Arg(5)->Arg(11)->Arg(25)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Reference, Smooth, &SmoothWeights)->Arg(5)->Arg(11)->Arg(25)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Curve, DifferentiateCurve, &DifferentiateCurve)->Arg(5)->Arg(11)->Arg(25)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Reference, Differentiate, &SlopeWeights)->Arg(5)->Arg(11)->Arg(25)->Unit(benchmark::kMillisecond);
 
 // In place, as the history replay applies a command to its processed curve.
 void BM_SmoothCurveInPlace(benchmark::State& state)
