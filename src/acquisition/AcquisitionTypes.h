@@ -1,5 +1,6 @@
-// Values shared by the acquisitions, their graphs and their markers.
+// Values shared by the acquisitions, their curves, graphs and markers.
 #pragma once
 
-// The not-set value (2^31) of graph ranges, curve minima and marker second points.
-inline constexpr double VALUE_UNSET = 2147483648.0;
+// The not-set value (2^31) of curve minima, graph ranges and marker second points.
+// 2^31 is exact in float and double alike, so comparisons hold in either type.
+inline constexpr float VALUE_UNSET = 2147483648.0f;

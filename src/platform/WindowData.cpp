@@ -3,6 +3,8 @@
 // connection.
 #include "platform/WindowData.h"
 
+#include "platform/Paths.h"
+#include "platform/LocalSocketIo.h"
 #include "platform/UiBridge.h"
 
 #include <QCoreApplication>
@@ -77,18 +79,6 @@ QString RandomHandle()
     QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(bytes.data()), bytes.size() / 4);
     return QString::fromLatin1(bytes.toHex());
 }
-
-// The user id of the process at the other end of a connected local socket; -1 when unknown.
-long long PeerUserId(int fd)
-{
-    struct ucred credentials {};
-    socklen_t length = sizeof(credentials);
-    if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0 || length != sizeof(credentials))
-        return -1;
-    return static_cast<long long>(credentials.uid);
-}
-
-bool IsOwnUser(int fd) { return PeerUserId(fd) == static_cast<long long>(geteuid()); }
 
 template <typename T>
 void AppendLE(QByteArray& out, T value)
@@ -193,101 +183,6 @@ std::optional<LRESULT> DecodeResult(const QByteArray& payload, uint64_t requestI
     return static_cast<LRESULT>(result);
 }
 
-// A socket descriptor closed when it goes out of scope.
-struct ScopedFd {
-    int fd = -1;
-    ~ScopedFd()
-    {
-        if (fd >= 0)
-            ::close(fd);
-    }
-};
-
-// Waits until fd is ready for events or the deadline passes.
-bool WaitFor(int fd, short events, const QDeadlineTimer& deadline)
-{
-    for (;;) {
-        const qint64 remaining = deadline.remainingTime();
-        if (remaining == 0)
-            return false;
-        struct pollfd p { fd, events, 0 };
-        const int ready = ::poll(&p, 1, static_cast<int>(qMin<qint64>(remaining, 1000)));
-        if (ready > 0)
-            return (p.revents & (events | POLLHUP | POLLERR)) != 0;
-        if (ready < 0 && errno != EINTR)
-            return false;
-    }
-}
-
-bool ConnectWithin(int fd, const sockaddr_un& address, const QDeadlineTimer& deadline)
-{
-    for (;;) {
-        if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0)
-            return true;
-        if (errno == EINTR)
-            continue;
-        if (errno == EAGAIN) { // the endpoint's backlog is full: try again shortly
-            if (deadline.hasExpired())
-                return false;
-            QThread::msleep(5);
-            continue;
-        }
-        if (errno == EINPROGRESS) {
-            if (!WaitFor(fd, POLLOUT, deadline))
-                return false;
-            int error = 0;
-            socklen_t length = sizeof(error);
-            return getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0;
-        }
-        return false;
-    }
-}
-
-bool WriteAll(int fd, const QByteArray& bytes, const QDeadlineTimer& deadline)
-{
-    qsizetype written = 0;
-    while (written < bytes.size()) {
-        const ssize_t n = ::send(fd, bytes.constData() + written, bytes.size() - written, MSG_NOSIGNAL);
-        if (n > 0) {
-            written += n;
-        } else if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
-            if (!WaitFor(fd, POLLOUT, deadline))
-                return false;
-        } else {
-            return false;
-        }
-    }
-    return true;
-}
-
-bool ReadExactly(int fd, char* out, qsizetype count, const QDeadlineTimer& deadline)
-{
-    qsizetype got = 0;
-    while (got < count) {
-        const ssize_t n = ::recv(fd, out + got, count - got, 0);
-        if (n > 0) {
-            got += n;
-        } else if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
-            if (!WaitFor(fd, POLLIN, deadline))
-                return false;
-        } else {
-            return false; // closed by the peer, or broken
-        }
-    }
-    return true;
-}
-
-bool ToSocketAddress(const QString& path, sockaddr_un& address)
-{
-    const QByteArray encoded = QFile::encodeName(path);
-    std::memset(&address, 0, sizeof(address));
-    address.sun_family = AF_UNIX;
-    if (encoded.isEmpty() || encoded.size() >= static_cast<qsizetype>(sizeof(address.sun_path)))
-        return false;
-    std::memcpy(address.sun_path, encoded.constData(), encoded.size());
-    return true;
-}
-
 // One message to the endpoint at path; the peer's result, or nothing when the exchange
 // failed in any way.
 std::optional<LRESULT> Exchange(const QString& path, const QByteArray& frame, uint64_t requestId)
@@ -300,7 +195,7 @@ std::optional<LRESULT> Exchange(const QString& path, const QByteArray& frame, ui
         return std::nullopt;
     if (!ConnectWithin(socket.fd, address, QDeadlineTimer(g_connectMs.load())))
         return std::nullopt;
-    if (!IsOwnUser(socket.fd))
+    if (!IsOwnUserPeer(socket.fd))
         return std::nullopt;
     const QDeadlineTimer deadline(g_exchangeMs.load());
     if (!WriteAll(socket.fd, frame, deadline))
@@ -359,15 +254,8 @@ QString WindowDataFolder()
     if (runtime.isEmpty())
         return QString();
     const QString folder = runtime + QStringLiteral("/kivra-window-data");
-    const QByteArray encoded = QFile::encodeName(folder);
-    if (::mkdir(encoded.constData(), 0700) != 0 && errno != EEXIST)
-        return QString();
     // Only a real folder of this user that no one else may enter holds endpoints.
-    struct stat info {};
-    if (::lstat(encoded.constData(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != geteuid()
-        || (info.st_mode & 077) != 0)
-        return QString();
-    return folder;
+    return EnsurePrivateFolder(folder) ? folder : QString();
 }
 
 QString WindowDataEndpointPath(const WindowHandle& handle)
@@ -533,7 +421,7 @@ void CWindowDataEndpoint::OnNewConnection()
         QLocalSocket* socket = d->server->nextPendingConnection();
         if (!socket)
             break;
-        if (d->connections.size() >= MAX_CONNECTIONS || !IsOwnUser(static_cast<int>(socket->socketDescriptor()))) {
+        if (d->connections.size() >= MAX_CONNECTIONS || !IsOwnUserPeer(static_cast<int>(socket->socketDescriptor()))) {
             socket->abort();
             socket->deleteLater();
             continue;

@@ -1,0 +1,397 @@
+// Compound files through libgsf: the storage tree to and from a file image, the file
+// written through a temporary file and a rename.
+#include "platform/CompoundFile.h"
+
+#include "platform/TextFile.h"
+
+#include <QFile>
+
+#include <gsf/gsf-infile-msole.h>
+#include <gsf/gsf-infile.h>
+#include <gsf/gsf-input-memory.h>
+#include <gsf/gsf-outfile-msole.h>
+#include <gsf/gsf-outfile.h>
+#include <gsf/gsf-output-memory.h>
+#include <gsf/gsf-utils.h>
+
+#include <memory>
+#include <mutex>
+
+namespace platform {
+
+namespace {
+
+// Deepest nesting of storages and most entries read from one file: a damaged
+// directory cannot make the reader recurse or allocate without end.
+constexpr int MAX_DEPTH = 64;
+constexpr int MAX_ENTRIES = 100000;
+
+const char SIGNATURE[8] = {'\xD0', '\xCF', '\x11', '\xE0', '\xA1', '\xB1', '\x1A', '\xE1'};
+
+void DropLibraryWarning(const gchar*, GLogLevelFlags, const gchar*, gpointer) {}
+
+// Starts libgsf once, whichever thread comes first. Its complaints about damaged files
+// (the compound-file reader checks blocks with assertions that return) are dropped:
+// the reader reports the damage itself.
+void InitGsf()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        gsf_init();
+        const auto levels = GLogLevelFlags(G_LOG_LEVEL_WARNING | G_LOG_LEVEL_MESSAGE | G_LOG_LEVEL_INFO);
+        g_log_set_handler("libgsf", levels, DropLibraryWarning, nullptr);
+        g_log_set_handler("libgsf:msole", GLogLevelFlags(levels | G_LOG_LEVEL_CRITICAL), DropLibraryWarning,
+                          nullptr);
+    });
+}
+
+struct GObjectUnref {
+    void operator()(void* object) const
+    {
+        if (object)
+            g_object_unref(object);
+    }
+};
+template <typename T>
+using GsfRef = std::unique_ptr<T, GObjectUnref>;
+
+void SetError(QString* error, const QString& text)
+{
+    if (error)
+        *error = text;
+}
+
+QString TakeGError(GError* err)
+{
+    if (!err)
+        return QString();
+    QString text = QString::fromUtf8(err->message);
+    g_error_free(err);
+    return text;
+}
+
+bool CheckName(const QString& name, QString* error)
+{
+    static const QString forbidden = QStringLiteral("/\\:!");
+    bool bad = name.isEmpty() || name.size() > CCompoundFile::MAX_NAME_LENGTH;
+    for (QChar c : name)
+        bad = bad || forbidden.contains(c) || c.isNull();
+    if (bad)
+        SetError(error, QStringLiteral("\"%1\" cannot name a stream or storage.").arg(name));
+    return !bad;
+}
+
+// Checks every name of one storage (no repeats, compared as the format compares them)
+// and then its child storages.
+bool CheckStorage(const CompoundStorage& storage, QString* error)
+{
+    std::vector<QString> names;
+    for (const CompoundStream& stream : storage.streams)
+        names.push_back(stream.name);
+    for (const CompoundStorage& child : storage.storages)
+        names.push_back(child.name);
+    for (size_t i = 0; i < names.size(); ++i) {
+        if (!CheckName(names[i], error))
+            return false;
+        for (size_t j = 0; j < i; ++j) {
+            if (names[i].compare(names[j], Qt::CaseInsensitive) == 0) {
+                SetError(error, QStringLiteral("\"%1\" is used twice in one storage.").arg(names[i]));
+                return false;
+            }
+        }
+    }
+    for (const CompoundStorage& child : storage.storages) {
+        if (!CheckStorage(child, error))
+            return false;
+    }
+    return true;
+}
+
+bool WriteStorage(GsfOutfile* outfile, const CompoundStorage& storage, QString* error)
+{
+    if (!storage.classId.IsNull() &&
+        !gsf_outfile_msole_set_class_id(GSF_OUTFILE_MSOLE(outfile), storage.classId.bytes.data())) {
+        SetError(error, QStringLiteral("The class id could not be written."));
+        return false;
+    }
+    for (const CompoundStream& stream : storage.streams) {
+        GsfRef<GsfOutput> child(gsf_outfile_new_child(outfile, stream.name.toUtf8().constData(), FALSE));
+        bool ok = child && gsf_output_write(child.get(), stream.bytes.size(),
+                                            reinterpret_cast<const guint8*>(stream.bytes.constData()));
+        ok = child && gsf_output_close(child.get()) && ok;
+        if (!ok) {
+            SetError(error, QStringLiteral("The stream \"%1\" could not be written.").arg(stream.name));
+            return false;
+        }
+    }
+    for (const CompoundStorage& sub : storage.storages) {
+        GsfRef<GsfOutput> child(gsf_outfile_new_child(outfile, sub.name.toUtf8().constData(), TRUE));
+        if (!child) {
+            SetError(error, QStringLiteral("The storage \"%1\" could not be written.").arg(sub.name));
+            return false;
+        }
+        bool ok = WriteStorage(GSF_OUTFILE(child.get()), sub, error);
+        ok = gsf_output_close(child.get()) && ok;
+        if (!ok) {
+            if (error && error->isEmpty())
+                SetError(error, QStringLiteral("The storage \"%1\" could not be written.").arg(sub.name));
+            return false;
+        }
+    }
+    return true;
+}
+
+class StorageReader {
+public:
+    StorageReader(qint64 fileSize, QString* error) : m_fileSize(fileSize), m_error(error) {}
+
+    bool Read(GsfInfile* infile, CompoundStorage& storage, int depth)
+    {
+        if (depth > MAX_DEPTH)
+            return Fail(QStringLiteral("Its storages are nested too deeply."));
+        // A root without a class id leaves the id null, as it was written.
+        gsf_infile_msole_get_class_id(GSF_INFILE_MSOLE(infile), storage.classId.bytes.data());
+        const int count = gsf_infile_num_children(infile);
+        for (int i = 0; i < count; ++i) {
+            if (++m_entries > MAX_ENTRIES)
+                return Fail(QStringLiteral("It holds too many entries."));
+            const char* rawName = gsf_infile_name_by_index(infile, i);
+            GsfRef<GsfInput> child(gsf_infile_child_by_index(infile, i));
+            const QString name = QString::fromUtf8(rawName ? rawName : "");
+            if (!child || !rawName)
+                return Fail(QStringLiteral("The entry \"%1\" cannot be read.").arg(name));
+            if (GSF_IS_INFILE(child.get()) && gsf_infile_num_children(GSF_INFILE(child.get())) >= 0) {
+                CompoundStorage& sub = storage.storages.emplace_back();
+                sub.name = name;
+                if (!Read(GSF_INFILE(child.get()), sub, depth + 1))
+                    return false;
+            } else if (!ReadStream(child.get(), name, storage)) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    bool Fail(const QString& text)
+    {
+        SetError(m_error, text);
+        return false;
+    }
+
+private:
+    bool ReadStream(GsfInput* input, const QString& name, CompoundStorage& storage)
+    {
+        const gsf_off_t size = gsf_input_size(input);
+        // No stream of a sound file is larger than the file that holds it.
+        if (size < 0 || size > m_fileSize)
+            return Fail(QStringLiteral("The stream \"%1\" has an impossible size.").arg(name));
+        CompoundStream& stream = storage.streams.emplace_back();
+        stream.name = name;
+        stream.bytes.resize(static_cast<qsizetype>(size));
+        if (size > 0 &&
+            !gsf_input_read(input, static_cast<size_t>(size), reinterpret_cast<guint8*>(stream.bytes.data())))
+            return Fail(QStringLiteral("The stream \"%1\" is cut short.").arg(name));
+        return true;
+    }
+
+    qint64 m_fileSize;
+    QString* m_error;
+    int m_entries = 0;
+};
+
+// Where each stored byte of a class id stands in its text: the first three fields are
+// stored little-endian, the rest in text order.
+constexpr int CLASS_ID_TEXT_ORDER[16] = {3, 2, 1, 0, 5, 4, 7, 6, 8, 9, 10, 11, 12, 13, 14, 15};
+
+int HexValue(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u >= '0' && u <= '9')
+        return u - '0';
+    if (u >= 'a' && u <= 'f')
+        return u - 'a' + 10;
+    if (u >= 'A' && u <= 'F')
+        return u - 'A' + 10;
+    return -1;
+}
+
+} // namespace
+
+bool ClassId::FromString(const QString& text)
+{
+    QString t = text;
+    if (t.startsWith(QLatin1Char('{')) && t.endsWith(QLatin1Char('}')))
+        t = t.mid(1, t.size() - 2);
+    // 8-4-4-4-12 hexadecimal digits.
+    if (t.size() != 36 || t[8] != QLatin1Char('-') || t[13] != QLatin1Char('-') || t[18] != QLatin1Char('-') ||
+        t[23] != QLatin1Char('-'))
+        return false;
+    t.remove(QLatin1Char('-'));
+    if (t.size() != 32)
+        return false;
+    std::array<uint8_t, 16> text16{};
+    for (int i = 0; i < 16; ++i) {
+        const int hi = HexValue(t[2 * i]);
+        const int lo = HexValue(t[2 * i + 1]);
+        if (hi < 0 || lo < 0)
+            return false;
+        text16[i] = static_cast<uint8_t>(hi * 16 + lo);
+    }
+    for (int i = 0; i < 16; ++i)
+        bytes[i] = text16[CLASS_ID_TEXT_ORDER[i]];
+    return true;
+}
+
+QString ClassId::ToString() const
+{
+    QString out = QStringLiteral("{");
+    for (int i = 0; i < 16; ++i) {
+        if (i == 4 || i == 6 || i == 8 || i == 10)
+            out += QLatin1Char('-');
+        out += QStringLiteral("%1").arg(bytes[CLASS_ID_TEXT_ORDER[i]], 2, 16, QLatin1Char('0')).toUpper();
+    }
+    return out + QLatin1Char('}');
+}
+
+bool ClassId::IsNull() const
+{
+    for (uint8_t b : bytes) {
+        if (b)
+            return false;
+    }
+    return true;
+}
+
+const QByteArray* CompoundStorage::FindStream(const QString& streamName) const
+{
+    for (const CompoundStream& stream : streams) {
+        if (stream.name.compare(streamName, Qt::CaseInsensitive) == 0)
+            return &stream.bytes;
+    }
+    return nullptr;
+}
+
+const CompoundStorage* CompoundStorage::FindStorage(const QString& storageName) const
+{
+    for (const CompoundStorage& storage : storages) {
+        if (storage.name.compare(storageName, Qt::CaseInsensitive) == 0)
+            return &storage;
+    }
+    return nullptr;
+}
+
+void CompoundStorage::SetStream(const QString& streamName, const QByteArray& data)
+{
+    for (CompoundStream& stream : streams) {
+        if (stream.name.compare(streamName, Qt::CaseInsensitive) == 0) {
+            stream.bytes = data;
+            return;
+        }
+    }
+    streams.push_back({streamName, data});
+}
+
+CompoundStorage& CompoundStorage::AddStorage(const QString& storageName, const ClassId& id)
+{
+    CompoundStorage& child = storages.emplace_back();
+    child.name = storageName;
+    child.classId = id;
+    return child;
+}
+
+bool CCompoundFile::HasSignature(const QByteArray& data)
+{
+    return data.size() >= qsizetype(sizeof SIGNATURE) && memcmp(data.constData(), SIGNATURE, sizeof SIGNATURE) == 0;
+}
+
+bool CCompoundFile::ToBytes(const CompoundStorage& root, QByteArray& out, QString* error)
+{
+    out.clear();
+    if (error)
+        error->clear();
+    if (!CheckStorage(root, error))
+        return false;
+    InitGsf();
+    GsfRef<GsfOutput> sink(gsf_output_memory_new());
+    GsfRef<GsfOutfile> ole(gsf_outfile_msole_new(sink.get()));
+    if (!sink || !ole) {
+        SetError(error, QStringLiteral("The compound file could not be started."));
+        return false;
+    }
+    bool ok = WriteStorage(ole.get(), root, error);
+    // Closing the root writes the directory and the allocation tables.
+    ok = gsf_output_close(GSF_OUTPUT(ole.get())) && ok;
+    if (!ok) {
+        if (error && error->isEmpty())
+            SetError(error, QStringLiteral("The compound file could not be written."));
+        return false;
+    }
+    const gsf_off_t size = gsf_output_size(sink.get());
+    const guint8* bytes = gsf_output_memory_get_bytes(GSF_OUTPUT_MEMORY(sink.get()));
+    if (size <= 0 || !bytes) {
+        SetError(error, QStringLiteral("The compound file could not be written."));
+        return false;
+    }
+    out = QByteArray(reinterpret_cast<const char*>(bytes), static_cast<qsizetype>(size));
+    return true;
+}
+
+bool CCompoundFile::Write(const QString& path, const CompoundStorage& root, QString* error)
+{
+    QByteArray bytes;
+    if (!ToBytes(root, bytes, error))
+        return false;
+    return SaveFileAtomically(path, bytes, error);
+}
+
+CCompoundFile::ReadStatus CCompoundFile::FromBytes(const QByteArray& data, CompoundStorage& root, QString* error)
+{
+    root = CompoundStorage();
+    if (!HasSignature(data)) {
+        SetError(error, QStringLiteral("The file is not a compound file."));
+        return ReadStatus::NotCompound;
+    }
+    InitGsf();
+    GsfRef<GsfInput> input(
+        gsf_input_memory_new(reinterpret_cast<const guint8*>(data.constData()), data.size(), FALSE));
+    GError* err = nullptr;
+    GsfRef<GsfInfile> ole(input ? gsf_infile_msole_new(input.get(), &err) : nullptr);
+    const QString why = TakeGError(err);
+    if (!ole) {
+        SetError(error, why.isEmpty() ? QStringLiteral("The compound file is damaged.")
+                                      : QStringLiteral("The compound file is damaged: %1").arg(why));
+        return ReadStatus::Damaged;
+    }
+    StorageReader reader(data.size(), error);
+    if (!reader.Read(ole.get(), root, 0)) {
+        root = CompoundStorage();
+        if (error)
+            *error = QStringLiteral("The compound file is damaged: %1").arg(*error);
+        return ReadStatus::Damaged;
+    }
+    return ReadStatus::Ok;
+}
+
+CCompoundFile::ReadStatus CCompoundFile::Read(const QString& path, CompoundStorage& root, QByteArray* fileBytes,
+                                              QString* error)
+{
+    root = CompoundStorage();
+    if (fileBytes)
+        fileBytes->clear();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        SetError(error, file.errorString());
+        return ReadStatus::CannotOpen;
+    }
+    QByteArray data = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        SetError(error, file.errorString());
+        return ReadStatus::CannotOpen;
+    }
+    const ReadStatus status = FromBytes(data, root, error);
+    if (status == ReadStatus::NotCompound && fileBytes)
+        *fileBytes = std::move(data);
+    return status;
+}
+
+} // namespace platform
