@@ -24,7 +24,8 @@ constexpr double WEHNELT_HIGH_CORNER_VOLTS = 3000.0;
 constexpr int EMISSION_DISCARDED_READS = 10;
 constexpr int EMISSION_AVERAGED_READS = 10;
 constexpr double EMISSION_MICROAMPS_PER_VOLT = 4.0;
-// The counting electronics add to the emission channel while an acquisition runs.
+// The multiplier, enabled during an acquisition, adds about 0.0625 V (0.25 uA) to the
+// emission input.
 constexpr double EMISSION_ACQUISITION_CORRECTION = 0.25;
 
 std::atomic<CSystemControl::AcquiringQuery> g_acquiringQuery{nullptr};
