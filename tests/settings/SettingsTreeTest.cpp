@@ -2,6 +2,7 @@
 // reader's rules and rejections, the load and save discipline, export and import.
 #include "settings/SettingsIniFile.h"
 #include "settings/SettingsTree.h"
+#include "support/FileBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -14,20 +15,11 @@
 #include <functional>
 #include <limits>
 
+using testsupport::ReadFileBytes;
+
 namespace {
 
-QByteArray ReadBytes(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void WriteBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
+void WriteBytes(const QString& path, const QByteArray& bytes) { ASSERT_TRUE(testsupport::WriteFileBytes(path, bytes)); }
 
 QString BadPath() { return GetSettingsFilePath() + QStringLiteral(".bad"); }
 
@@ -208,7 +200,7 @@ TEST_F(SettingsFileTest, FileBytesOfASmallTree)
     tree.SetSetting(SECTION_SYSTEM_CONTROL, QStringLiteral("aes_sweep_delay"), 750.0); // replaced in place
     tree.SetSetting(SECTION_VIEW_GRAPH, QStringLiteral("ratio"), 0.1f);
     ASSERT_TRUE(tree.SaveSettings());
-    EXPECT_EQ(ReadBytes(GetSettingsFilePath()),
+    EXPECT_EQ(ReadFileBytes(GetSettingsFilePath()),
               QByteArray("[system_control]\r\naes_sweep_delay=750\r\naes_analyzer_gain=1\r\n"
                          "[misc]\r\nflag=true\r\n[view_graph]\r\nratio=0.100000001\r\n"));
     EXPECT_TRUE(GetSettingsFilePath().endsWith(QStringLiteral("/Zelkor Radirudizuv/Kivra/kivra.ini")));
@@ -220,7 +212,7 @@ TEST_F(SettingsFileTest, TextIsWrittenOneLineOneByteACharacter)
     tree.SetSetting(SECTION_DATA, QStringLiteral("comment"), QStringLiteral("one\r\ntwo\nthree\rfour \u00e9\u20ac"));
     tree.SetSetting(SECTION_DATA, QStringLiteral("after"), 1);
     ASSERT_TRUE(tree.SaveSettings());
-    EXPECT_EQ(ReadBytes(GetSettingsFilePath()),
+    EXPECT_EQ(ReadFileBytes(GetSettingsFilePath()),
               QByteArray("[data]\r\ncomment=one two three four \xe9?\r\nafter=1\r\n"));
     ASSERT_TRUE(tree.LoadSettings());
     EXPECT_EQ(tree.GetSetting(SECTION_DATA, QStringLiteral("comment"), u""),
@@ -242,7 +234,7 @@ TEST_F(SettingsFileTest, ReaderAcceptsCommentsBlanksAndSpaces)
     EXPECT_EQ(order, QStringList({"top", "data", "misc"}));
     // Keys under the root are written first, then the sections in order.
     ASSERT_TRUE(tree.SaveSettings());
-    EXPECT_EQ(ReadBytes(GetSettingsFilePath()), QByteArray("top=1\r\n[data]\r\nkey=some value\r\n[misc]\r\nx=\r\n"));
+    EXPECT_EQ(ReadFileBytes(GetSettingsFilePath()), QByteArray("top=1\r\n[data]\r\nkey=some value\r\n[misc]\r\nx=\r\n"));
 }
 
 TEST_F(SettingsFileTest, RejectedFileIsReportedOnceAndMovedAsideBeforeTheFirstSave)
@@ -283,13 +275,13 @@ TEST_F(SettingsFileTest, RejectedFileIsReportedOnceAndMovedAsideBeforeTheFirstSa
 
         t.SetSetting(SECTION_MISC, QStringLiteral("new"), 2);
         ASSERT_TRUE(t.SaveSettings());
-        EXPECT_EQ(ReadBytes(BadPath()), c.bytes);
-        EXPECT_EQ(ReadBytes(GetSettingsFilePath()), QByteArray("[misc]\r\nnew=2\r\n"));
+        EXPECT_EQ(ReadFileBytes(BadPath()), c.bytes);
+        EXPECT_EQ(ReadFileBytes(GetSettingsFilePath()), QByteArray("[misc]\r\nnew=2\r\n"));
         EXPECT_TRUE(t.LoadSettings());
         EXPECT_FALSE(t.LastLoadError().IsSet());
         // Later saves leave the kept copy alone.
         ASSERT_TRUE(t.SaveSettings());
-        EXPECT_EQ(ReadBytes(BadPath()), c.bytes);
+        EXPECT_EQ(ReadFileBytes(BadPath()), c.bytes);
     }
 }
 
@@ -300,7 +292,7 @@ TEST_F(SettingsFileTest, RejectedFileThatCannotBeMovedAsideIsNotOverwritten)
     EXPECT_FALSE(tree.LoadSettings());
     tree.SetSetting(SECTION_MISC, QStringLiteral("k"), 1);
     EXPECT_FALSE(tree.SaveSettings());
-    EXPECT_EQ(ReadBytes(GetSettingsFilePath()), QByteArray("[misc]\r\nbroken\r\n"));
+    EXPECT_EQ(ReadFileBytes(GetSettingsFilePath()), QByteArray("[misc]\r\nbroken\r\n"));
 }
 
 TEST_F(SettingsFileTest, ReReadAndWriteDiscipline)
@@ -317,7 +309,7 @@ TEST_F(SettingsFileTest, ReReadAndWriteDiscipline)
     tree.SetSetting(SECTION_MISC, QStringLiteral("a"), 2);
     tree.SetSetting(SECTION_SYSTEM_CONTROL, QStringLiteral("aes_sweep_delay"), 750.0);
     ASSERT_TRUE(tree.SaveSettings());
-    EXPECT_EQ(ReadBytes(GetSettingsFilePath()),
+    EXPECT_EQ(ReadFileBytes(GetSettingsFilePath()),
               QByteArray("[print]\r\nmargin=10\r\n[misc]\r\na=2\r\n[system_control]\r\naes_sweep_delay=750\r\n"));
 
     // A re-read replaces the whole tree.
@@ -333,7 +325,7 @@ TEST_F(SettingsFileTest, ReReadAndWriteDiscipline)
     EXPECT_EQ(tree.GetSetting(SECTION_DATA, QStringLiteral("b"), 0), 0);
     tree.SetSetting(SECTION_MISC, QStringLiteral("c"), false);
     ASSERT_TRUE(tree.SaveSettings());
-    EXPECT_EQ(ReadBytes(GetSettingsFilePath()), QByteArray("[misc]\r\nc=false\r\n"));
+    EXPECT_EQ(ReadFileBytes(GetSettingsFilePath()), QByteArray("[misc]\r\nc=false\r\n"));
 }
 
 TEST_F(SettingsFileTest, ExportWritesTheFileFormAndReportsFailures)
@@ -343,7 +335,7 @@ TEST_F(SettingsFileTest, ExportWritesTheFileFormAndReportsFailures)
     const QString copy = dir.filePath(QStringLiteral("Kivra Settings.txt"));
     QString error;
     ASSERT_TRUE(tree.ExportSettings(copy, &error));
-    EXPECT_EQ(ReadBytes(copy), QByteArray("[system_control]\r\naes_sweep_delay=750\r\n"));
+    EXPECT_EQ(ReadFileBytes(copy), QByteArray("[system_control]\r\naes_sweep_delay=750\r\n"));
     EXPECT_FALSE(QFile::exists(GetSettingsFilePath()));
 
     const QString unwritable = dir.filePath(QStringLiteral("no such folder/copy.txt"));
@@ -352,7 +344,7 @@ TEST_F(SettingsFileTest, ExportWritesTheFileFormAndReportsFailures)
     error.clear();
     EXPECT_FALSE(tree.ExportSettings(dir.path(), &error)); // a folder stands at the path
     EXPECT_FALSE(error.isEmpty());
-    EXPECT_EQ(ReadBytes(copy), QByteArray("[system_control]\r\naes_sweep_delay=750\r\n"));
+    EXPECT_EQ(ReadFileBytes(copy), QByteArray("[system_control]\r\naes_sweep_delay=750\r\n"));
 }
 
 TEST_F(SettingsFileTest, ImportReplacesTheTreeOnlyWithAnAcceptableCopy)

@@ -1,0 +1,184 @@
+// The hardware controller: the one object that talks to the data-acquisition board,
+// with the instrument's set-points, state and calibration, and its settings sections.
+#pragma once
+
+#include <QString>
+
+#include <atomic>
+#include <cstdint>
+
+class CDlgElectronGunControl;
+class CDlgDiagnosticsDorv;
+
+class CSystemControl {
+public:
+    // Builds the controller: clears the present values and state, loads every settings
+    // section (re-reading the settings file), probes the board and switches the ion gun's
+    // remote line off. The controller reaches the settings through GetSettingsTree().
+    CSystemControl();
+    CSystemControl(const CSystemControl&) = delete;
+    CSystemControl& operator=(const CSystemControl&) = delete;
+    // Deleted without any board call: the outputs keep their last values.
+    ~CSystemControl() = default;
+
+    // Board channels.
+    static constexpr unsigned DAC_FILAMENT = 0;   // filament current
+    static constexpr unsigned DAC_BEAM = 1;       // beam voltage
+    static constexpr unsigned DAC_WEHNELT = 2;    // Wehnelt
+    static constexpr unsigned DAC_ANALYZER = 3;   // analyzer (outer cylinder)
+    static constexpr unsigned DAC_MULTIPLIER = 4; // multiplier
+    static constexpr unsigned LINE_FILAMENT = 0;  // filament enable (and indicator)
+    static constexpr unsigned LINE_BEAM_LED = 1;  // beam indicator
+    static constexpr unsigned LINE_ION_GUN_REMOTE = 2;
+    static constexpr unsigned LINE_LINEAR_MOTION = 3;
+    static constexpr unsigned LINE_ANALYZER_DISCHARGE = 4;
+    static constexpr unsigned LINE_BEAM_ENABLE = 5;
+    static constexpr unsigned LINE_ANALYZER_ENABLE = 6;
+    static constexpr unsigned LINE_MULTIPLIER_ENABLE = 7;
+
+    // ---- Board layer (SystemControl.cpp) ---------------------------------------------
+    // Probes the board and puts every output in its safe state; true when a board with a
+    // product id in 0x8060..0x807F answers.
+    bool OpenBoard();
+    bool IsBoardPresent() const { return m_bBoardPresent; }
+    // Analog output channel (0..15) to volts (0..5 V as 0..65535 counts, 13107 counts per
+    // volt, clamped to the 16-bit range). False for a channel above 15.
+    bool WriteDac(unsigned channel, float volts);
+    bool WriteDigitalBit(unsigned line, bool value);
+    // Digital lines, written only with a board present.
+    void SetFilamentLine(bool value);       // line 0
+    void SetBeamLedLine(bool value);        // line 1
+    void SetBeamEnableLine(bool value);     // line 5
+    void SetAnalyzerEnableLine(bool value); // line 6
+    void SetMultiplierEnableLine(bool value); // line 7
+    // Counting input (read index 2): mean of the 32 samples, raw counts.
+    void ReadCountChannel(double& mean);
+    // Emission input (read index 1): integer mean of samples 2..29, in volts.
+    void ReadEmissionChannel(double& volts);
+    // Analog input 0 (emission) or 1 (counting): integer mean of the 32 samples, volts.
+    bool ReadAnalogInput(unsigned input, double& volts);
+    // Mean counting-channel value over a dwell of dwellMs (at least one read); false
+    // without a board, rate then untouched.
+    bool CountForDwell(int32_t& rate, double dwellMs);
+    // Busy wait on the process clock; blocks the calling thread without pumping messages.
+    void WaitMilliseconds(int64_t ms);
+    // The instrument windows forget themselves here when they close; the gun control
+    // dialog's close also saves the gun user's section and writes the settings file.
+    void OnGunControlClosed(CDlgElectronGunControl* dialog);
+    void OnDiagnosticsClosed(CDlgDiagnosticsDorv* window);
+
+    // ---- Analyzer and multiplier operations (SystemControlAnalyzer.cpp) ---------------
+
+    // ---- Electron-gun operations (SystemControlGun.cpp) -------------------------------
+    // Ion gun's remote line (line 2): on writes the opposite of "ion_gun_remote_on_low",
+    // off writes its value; both only with a board, which is also when the flag changes.
+    void IonGunRemoteOn();
+    void IonGunRemoteOff();
+
+    // ---- Settings sections (SystemControlSettings.cpp) --------------------------------
+    // One loader per section; reread re-reads the settings file first.
+    void LoadSystemSettings(bool reread);                 // "system_control"
+    void LoadGunUserSettings(bool reread);                // "system_control_electron_gun_user"
+    void LoadMultiplierSettings(bool reread);             // "system_control_multiplier"
+    void LoadMultiplierConditioningSettings(bool reread); // "system_control_multiplier_conditioning"
+    void LoadBeamConditioningSettings(bool reread);       // "system_control_electon_gun_beam_conditioning"
+    void LoadFilamentDegasSettings(bool reread);          // "system_control_electron_gun_filament_degas"
+    void LoadExtendedConditioningSettings(bool reread);   // "..._filament_extended_conditioning"
+    void LoadConditionAllSettings(bool reread);           // "system_control_condition_all"
+    // One saver per section; write writes the settings file after putting the keys.
+    void SaveSystemSettings(bool write);
+    void SaveGunUserSettings(bool write);
+    void SaveMultiplierSettings(bool write);
+    void SaveMultiplierConditioningSettings(bool write);
+    void SaveBeamConditioningSettings(bool write);
+    void SaveFilamentDegasSettings(bool write);
+    void SaveExtendedConditioningSettings(bool write);
+    void SaveConditionAllSettings(bool write);
+    // All eight sections (order 1, 2, 3, 4, 6, 7, 9, 8), one re-read or one write.
+    void LoadAllSettings(bool reread);
+    void SaveAllSettings(bool write);
+    // The gun user's section with a write (the gun pane when it closes).
+    void FlushGunUserSettings();
+    // Takes the controller's eight sections over from a settings copy: the tree becomes
+    // the copy, the controller loads its sections from it (keeping the live beam,
+    // filament and Wehnelt set-points), the settings file is re-read and the controller's
+    // sections are put back and written. A copy that is missing, unreadable, rejected or
+    // holds none of the eight sections changes nothing: false with the reason in *error.
+    // The caller saves its own options to the settings file first.
+    bool ImportControllerSettings(const QString& path, QString* error = nullptr);
+
+    // Process-wide values of the controller, 0 at start: the last analyzer energy (eV)
+    // and the last beam voltage (V) written to the board.
+    static std::atomic<double> s_lastAnalyzerEnergy;
+    static std::atomic<double> s_lastBeamVoltage;
+
+    // ---- Fields, in their documented order ---------------------------------------------
+    // The property pages and instrument windows read and write the settings-backed
+    // fields directly; the state shared with acquisition threads is atomic.
+    double m_dBeamVoltageSetpoint = 0.0;      // V
+    double m_dFilamentCurrentSetpoint = 0.0;  // A
+    double m_dFilamentStandbyCurrent = 0.75;  // A, "user_filament_standby_current"
+    double m_dWehneltSetpoint = 0.0;          // percent
+    bool m_bConditionAllDegasFilament = true;       // "condition_all_degas_filament"
+    bool m_bConditionAllConditionBeam = true;       // "condition_all_condition_beam"
+    bool m_bConditionAllConditionMultiplier = false; // "condition_all_condition_multiplier"
+    double m_dBeamConditioningStartVoltage = 1000.0; // "beam_conditioning_start_voltage"
+    double m_dBeamConditioningEndVoltage = 3000.0;   // "beam_conditioning_end_voltage"
+    double m_dBeamConditioningTimeMins = 60.0;       // "beam_conditioning_time_mins"
+    bool m_bBeamConditioningFilamentCurrentOn = true; // "beam_conditioning_filament_current_on"
+    double m_dFilamentDegasStartCurrent = 0.0;       // A, 0 after every load, not stored
+    double m_dFilamentDegasTimeMins = 60.0;          // "filament_degas_time_mins"
+    bool m_bFilamentExtendedConditioning = false;    // "filament_extended_conditioning"
+    double m_dFilamentExtendedConditioningTime = 120.0; // "filament_extended_conditioning_time", minutes
+    bool m_bConditionAllStandbyOnComplete = false;   // "condition_all_standby_on_complete"
+    bool m_bConditionAllCloseOnComplete = false;     // "condition_all_close_on_complete"
+    double m_dPresentBeamVoltage = 0.0;       // V, last written to the board
+    double m_dPresentFilamentCurrent = 0.0;   // A, last written
+    double m_dPresentWehnelt = 0.0;           // percent, last written
+    std::atomic<bool> m_bBeamOn{false};
+    std::atomic<bool> m_bBeamBlanked{false};
+    std::atomic<bool> m_bFilamentOn{false};
+    std::atomic<bool> m_bStandby{false};
+    std::atomic<bool> m_bIonGunRemoteOn{false};
+    double m_dAnalyzerGain = 1.0;             // "aes_analyzer_gain"
+    double m_dSweepDelay = 500.0;             // "aes_sweep_delay", ms
+    double m_dFilamentScaleFactor = 1.0;      // fixed, not stored
+    double m_dBeamVoltageGain = 1.0;          // "beam_voltage_gain"
+    double m_dEmissionCurrentOffset = 0.0;    // "emission_current_offset", uA
+    double m_dFilamentOperatingCurrent = 0.0; // "filament_operating_current", A
+    double m_dFilamentDegasCurrent = 0.0;     // "filament_degas_current", A
+    double m_dFilamentCurrentLimit = 0.8;     // "filament_current_limit", A
+    double m_dEmissionCurrentLimit = 15.0;    // "emission_current_limit", uA
+    double m_dWehneltVoltage2kV = 30.0;       // "user_wehnelt_voltage_2kv", percent
+    double m_dWehneltVoltage3kV = 30.0;       // "user_wehnelt_voltage_3kv", percent
+    bool m_bAutoBlankBeamAcquisition = false; // "auto_blank_beam_acquisition"
+    std::atomic<bool> m_bUnblankedForAcquisition{false};
+    bool m_bIonGunRemoteOnLow = true;         // "ion_gun_remote_on_low"
+    std::atomic<double> m_dLastEmissionReading{0.0}; // uA, the cached reading
+    bool m_bUse7406 = false;                  // "use_7406"
+    bool m_bEstimateTargetCurrent = false;    // "estimate_target_current"
+    double m_dEmissionCurrentRatio = 20.0;    // "emission_current_ratio"
+    bool m_bMultiplierAutoEms = true;                  // "aes_multiplier_auto_ems"
+    double m_dMultiplierSetpointPercentAlign = 30.0;    // "aes_multiplier_setpoint_percent_align"
+    double m_dMultiplierSetpointPercentSurvey = 80.0;   // "aes_multiplier_setpoint_percent_survey"
+    double m_dMultiplierSetpointPercentProfile = 50.0;  // "aes_multiplier_setpoint_percent_profile"
+    double m_dMultiplierSetpointPercentMultiplex = 50.0; // "aes_multiplier_setpoint_percent_multiplex"
+    double m_dMultiplierDefaultVoltage = 1250.0;        // "aes_multiplier_default_voltage", V
+    double m_dGainCurveStartingVoltage = 500.0;         // "aes_multiplier_gain_curve_starting_voltage", V
+    double m_dGainCurveMaximumVoltage = 1400.0;         // "aes_multiplier_gain_curve_maximum_voltage", V
+    double m_dGainCurveVoltagePerStep = 5.0;            // "aes_multiplier_gain_curve_voltage_per_step", V
+    double m_dGainCurveTimePerStep = 25.0;              // "aes_multiplier_gain_curve_time_per_step", ms
+    double m_dGainCurveAnalyzerEnergy = 1000.0;         // "aes_multiplier_gain_curve_analyzer_energy", eV
+    double m_dMultiplierConditioningStartVoltage = 0.0;     // "multiplier_conditioning_start_voltage"
+    double m_dMultiplierConditioningEndVoltage = 1200.0;    // "multiplier_conditioning_end_voltage"
+    double m_dMultiplierConditioningTimeMins = 20.0;        // "multiplier_conditioning_time_mins"
+    bool m_bMultiplierConditioningDynamicMode = false;      // "multiplier_conditioning_dynamic_mode"
+    double m_dMultiplierConditioningDynamicMaxCountsPercent = 60.0; // "..._dynamic_max_counts_percent"
+    double m_dMultiplierConditioningDynamicAnalyzerVoltage = 1030.0; // "..._dynamic_analyzer_voltage"
+    CDlgElectronGunControl* m_pGunControlDialog = nullptr; // the open gun control dialog or none
+    CDlgDiagnosticsDorv* m_pDiagnosticsWindow = nullptr;   // the open diagnostics window or none
+    bool m_bBoardPresent = false;             // decided once, at construction
+
+private:
+    void ResetGunSetpoints();
+};

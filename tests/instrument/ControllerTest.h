@@ -1,0 +1,45 @@
+// A fixture for tests of the hardware controller: a manual clock, a scripted board and a
+// settings tree of the test's own, with no settings file before and after each test.
+#pragma once
+
+#include "instrument/SystemControl.h"
+#include "platform/Clock.h"
+#include "platform/board/ScriptedBoard.h"
+#include "settings/SettingsTree.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+#include <memory>
+
+class ControllerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QFile::remove(GetSettingsFilePath());
+        platform::SetClock(&clock);
+        platform::board::SetBackend(board);
+        SetSettingsTree(&tree);
+        CSystemControl::s_lastAnalyzerEnergy = 0.0;
+        CSystemControl::s_lastBeamVoltage = 0.0;
+    }
+    void TearDown() override
+    {
+        SetSettingsTree(nullptr);
+        platform::board::SetBackend(nullptr);
+        platform::SetClock(nullptr);
+        QFile::remove(GetSettingsFilePath());
+    }
+    // A controller built on the board, with the construction's calls cleared from the trace.
+    std::unique_ptr<CSystemControl> Built()
+    {
+        auto control = std::make_unique<CSystemControl>();
+        board->Trace().Clear();
+        return control;
+    }
+
+    platform::ManualClock clock;
+    std::shared_ptr<platform::board::ScriptedBoard> board = std::make_shared<platform::board::ScriptedBoard>();
+    CSettingsTree tree;
+};
