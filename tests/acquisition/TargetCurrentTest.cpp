@@ -117,11 +117,7 @@ TEST_F(TargetCurrentTest, RequestAgainstThePicoammeter)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::optional<FakePicoammeter> peer;
-        if (c.configure) {
-            peer.emplace();
-            ASSERT_TRUE(peer->IsRegistered());
-            c.configure(*peer);
-        }
+        ASSERT_TRUE(testsupport::StartPicoammeter(peer, c.configure));
         testsupport::ScopedPrompts prompts;
         CAcquisition acquisition;
         m_clock.sleeps = 0;
