@@ -1,5 +1,5 @@
-// Values shared by the acquisitions, their graphs and their markers.
+// Values shared by the acquisitions, their curves, graphs and markers.
 #pragma once
 
-// The not-set value (2^31) of graph ranges, curve minima and marker second points.
-inline constexpr double VALUE_UNSET = 2147483648.0;
+// VALUE_UNSET, the not-set value of curve minima, graph ranges and marker second points.
+#include "graph/GraphTypes.h"

@@ -2,6 +2,7 @@
 #include "graph/LineStyle.h"
 
 #include "platform/Archive.h"
+#include "settings/SettingsTree.h"
 
 namespace {
 const char16_t* const kStyleNames[] = {u"Solid", u"Dash", u"Dot", u"DashDot", u"DashDotDot"};
@@ -46,4 +47,20 @@ void LineStyle::Read(platform::CArchive& ar)
     m_nWidth = width;
     m_nSecondWidth = second;
     m_crColor = color;
+}
+
+void LineStyle::GetSettings(const CSettingsTree& tree, SettingsSection section, const QString& colorKey,
+                            const QString& widthKey, const QString& typeKey)
+{
+    m_crColor = tree.GetSetting(section, colorKey, uint32_t(m_crColor));
+    m_nWidth = int(tree.GetSetting(section, widthKey, long(m_nWidth)));
+    SetStyleFromName(tree.GetSetting(section, typeKey, GetStyleName()));
+}
+
+void LineStyle::PutSettings(CSettingsTree& tree, SettingsSection section, const QString& colorKey,
+                            const QString& widthKey, const QString& typeKey) const
+{
+    tree.SetSetting(section, colorKey, uint32_t(m_crColor));
+    tree.SetSetting(section, widthKey, long(m_nWidth));
+    tree.SetSetting(section, typeKey, GetStyleName());
 }

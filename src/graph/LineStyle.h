@@ -5,7 +5,9 @@
 #include <QString>
 
 #include "platform/draw/DrawTypes.h"
+#include "settings/SettingsSection.h"
 
+class CSettingsTree;
 namespace platform {
 class CArchive;
 }
@@ -27,6 +29,14 @@ public:
     // Sets the style from its word and returns the new value.
     int SetStyleFromName(const QString& name) { return m_nStyle = LineStyleFromName(name); }
     platform::LOGPEN ToLogPen() const;
+
+    // The settings form: the colour (a decimal COLORREF), the width (pixels) and the
+    // line type (its word) under three keys of a section, in that order. A missing or
+    // unreadable value keeps the member as it is; an unknown word reads as Solid.
+    void GetSettings(const CSettingsTree& tree, SettingsSection section, const QString& colorKey,
+                     const QString& widthKey, const QString& typeKey);
+    void PutSettings(CSettingsTree& tree, SettingsSection section, const QString& colorKey, const QString& widthKey,
+                     const QString& typeKey) const;
 
     // The 16-byte archive form: style, width, second width, colour.
     void Write(platform::CArchive& ar) const;

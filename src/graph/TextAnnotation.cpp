@@ -6,6 +6,7 @@
 #include "graph/PointFont.h"
 #include "graph/ViewOptions.h"
 #include "platform/Prompts.h"
+#include "settings/SettingsTree.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -21,6 +22,18 @@ using platform::CSize;
 IMPLEMENT_SERIAL_CLASS(CTextAnnotation, 0)
 
 namespace {
+
+// Keys of the text-annotation defaults in section "view_annotations", as the settings
+// file has always spelt them.
+const QString kRedKey = QStringLiteral("annotation_text_color_red");
+const QString kGreenKey = QStringLiteral("anootation_text_color_green");
+const QString kBlueKey = QStringLiteral("annotation_text_color_blue");
+const QString kFaceKey = QStringLiteral("annotation_text_font_name");
+const QString kSizeKey = QStringLiteral("annotation_text_font_size");
+const QString kWeightKey = QStringLiteral("annotation_text_font_weight");
+const QString kItalicKey = QStringLiteral("annotation_text_font_is_italic");
+const QString kStrikeOutKey = QStringLiteral("annotation_text_font_is_stikeout");
+const QString kUnderlineKey = QStringLiteral("annotation_text_font_is_underline");
 
 bool g_defaultsLoaded = false;
 CTextAnnotation::EditDialog g_editDialog;
@@ -49,24 +62,53 @@ int ScreenDpiY()
 
 } // namespace
 
-TextAnnotationDefaults& GetTextAnnotationDefaults()
+TextAppearance& GetTextAnnotationDefaults()
 {
-    static TextAnnotationDefaults defaults;
+    static TextAppearance defaults;
     return defaults;
 }
 
 void ResetTextAnnotationDefaults()
 {
-    GetTextAnnotationDefaults() = TextAnnotationDefaults();
+    GetTextAnnotationDefaults() = TextAppearance();
     g_defaultsLoaded = false;
 }
 
 void LoadTextAnnotationDefaults()
 {
     g_defaultsLoaded = true;
+    CSettingsTree& tree = GetSettingsTree();
+    tree.LoadSettings();
+    TextAppearance& d = GetTextAnnotationDefaults();
+    const SettingsSection section = SECTION_VIEW_ANNOTATIONS;
+    const int red = tree.GetSetting(section, kRedKey, 0);
+    const int green = tree.GetSetting(section, kGreenKey, 0);
+    const int blue = tree.GetSetting(section, kBlueKey, 0);
+    d.m_color = platform::RGB(unsigned(red), unsigned(green), unsigned(blue));
+    d.m_strFace = tree.GetSetting(section, kFaceKey, d.m_strFace);
+    d.m_nSize = tree.GetSetting(section, kSizeKey, d.m_nSize);
+    d.m_nWeight = tree.GetSetting(section, kWeightKey, d.m_nWeight);
+    d.m_bItalic = tree.GetSetting(section, kItalicKey, d.m_bItalic);
+    d.m_bStrikeOut = tree.GetSetting(section, kStrikeOutKey, d.m_bStrikeOut);
+    d.m_bUnderline = tree.GetSetting(section, kUnderlineKey, d.m_bUnderline);
 }
 
-void SaveTextAnnotationDefaults() {}
+void SaveTextAnnotationDefaults()
+{
+    CSettingsTree& tree = GetSettingsTree();
+    const TextAppearance& d = GetTextAnnotationDefaults();
+    const SettingsSection section = SECTION_VIEW_ANNOTATIONS;
+    tree.SetSetting(section, kRedKey, int(platform::GetRValue(d.m_color)));
+    tree.SetSetting(section, kGreenKey, int(platform::GetGValue(d.m_color)));
+    tree.SetSetting(section, kBlueKey, int(platform::GetBValue(d.m_color)));
+    tree.SetSetting(section, kFaceKey, d.m_strFace);
+    tree.SetSetting(section, kSizeKey, d.m_nSize);
+    tree.SetSetting(section, kWeightKey, d.m_nWeight);
+    tree.SetSetting(section, kItalicKey, d.m_bItalic);
+    tree.SetSetting(section, kStrikeOutKey, d.m_bStrikeOut);
+    tree.SetSetting(section, kUnderlineKey, d.m_bUnderline);
+    tree.SaveSettings();
+}
 
 void CTextAnnotation::SetEditDialog(EditDialog dialog) { g_editDialog = std::move(dialog); }
 
@@ -74,85 +116,71 @@ CTextAnnotation::CTextAnnotation(int x, int y, const QString& text) : CAnnotatio
 {
     if (!g_defaultsLoaded)
         LoadTextAnnotationDefaults();
-    const TextAnnotationDefaults& d = GetTextAnnotationDefaults();
-    m_color = d.m_color;
-    m_strFace = d.m_strFace;
-    m_nSize = d.m_nSize;
-    m_nWeight = d.m_nWeight;
-    m_bItalic = d.m_bItalic;
-    m_bStrikeOut = d.m_bStrikeOut;
-    m_bUnderline = d.m_bUnderline;
+    m_appearance = GetTextAnnotationDefaults();
 }
 
-CTextAnnotation::CTextAnnotation(const CTextAnnotation& other) : CAnnotation(other) { CopyAppearance(other); }
+CTextAnnotation::CTextAnnotation(const CTextAnnotation& other)
+    : CAnnotation(other), m_strText(other.m_strText), m_appearance(other.m_appearance)
+{
+}
 
 CTextAnnotation& CTextAnnotation::operator=(const CTextAnnotation& other)
 {
-    if (this != &other) {
-        CAnnotation::operator=(other);
-        CopyAppearance(other);
-    }
-    return *this;
-}
-
-void CTextAnnotation::CopyAppearance(const CTextAnnotation& other)
-{
+    CAnnotation::operator=(other);
     m_strText = other.m_strText;
-    m_color = other.m_color;
-    m_strFace = other.m_strFace;
-    m_nSize = other.m_nSize;
-    m_nWeight = other.m_nWeight;
-    m_bItalic = other.m_bItalic;
-    m_bStrikeOut = other.m_bStrikeOut;
-    m_bUnderline = other.m_bUnderline;
+    m_appearance = other.m_appearance;
+    return *this;
 }
 
 void CTextAnnotation::Serialize(platform::CArchive& ar)
 {
     CAnnotation::Serialize(ar);
+    TextAppearance& a = m_appearance;
     if (ar.IsStoring()) {
-        ar << int32_t(0) << m_strText << int32_t(m_color) << m_strFace << int32_t(m_nSize) << int32_t(m_nWeight)
-           << int32_t(m_bItalic) << int32_t(m_bStrikeOut) << int32_t(m_bUnderline);
+        ar << int32_t(0) << m_strText << int32_t(a.m_color) << a.m_strFace << int32_t(a.m_nSize) << int32_t(a.m_nWeight)
+           << int32_t(a.m_bItalic) << int32_t(a.m_bStrikeOut) << int32_t(a.m_bUnderline);
         return;
     }
     int32_t version = 0, color = 0, size = 0, weight = 0, italic = 0, strikeOut = 0, underline = 0;
     QString text, face;
     ar >> version >> text >> color >> face >> size >> weight >> italic >> strikeOut >> underline;
     m_strText = text;
-    m_color = static_cast<platform::COLORREF>(color);
-    m_strFace = face;
-    m_nSize = size;
-    m_nWeight = weight;
-    m_bItalic = italic;
-    m_bStrikeOut = strikeOut;
-    m_bUnderline = underline;
+    a.m_color = static_cast<platform::COLORREF>(color);
+    a.m_strFace = face;
+    a.m_nSize = size;
+    a.m_nWeight = weight;
+    a.m_bItalic = italic;
+    a.m_bStrikeOut = strikeOut;
+    a.m_bUnderline = underline;
 }
 
 void CTextAnnotation::GetLogFont(platform::LOGFONT* logFont, const CDC* pDC, bool pointSize) const
 {
+    const TextAppearance& a = m_appearance;
     *logFont = platform::LOGFONT();
     if (pointSize) {
-        logFont->lfHeight = m_nSize;
+        logFont->lfHeight = a.m_nSize;
     } else {
         const int dpi = pDC ? pDC->GetDeviceCaps(platform::LOGPIXELSY) : ScreenDpiY();
-        logFont->lfHeight = -platform::MulDiv(m_nSize, dpi, 720);
+        logFont->lfHeight = -platform::MulDiv(a.m_nSize, dpi, 720);
     }
-    logFont->lfWeight = m_nWeight;
-    logFont->lfItalic = uint8_t(m_bItalic);
-    logFont->lfUnderline = uint8_t(m_bUnderline);
-    logFont->lfStrikeOut = uint8_t(m_bStrikeOut);
-    platform::SetFaceName(*logFont, m_strFace);
+    logFont->lfWeight = a.m_nWeight;
+    logFont->lfItalic = uint8_t(a.m_bItalic);
+    logFont->lfUnderline = uint8_t(a.m_bUnderline);
+    logFont->lfStrikeOut = uint8_t(a.m_bStrikeOut);
+    platform::SetFaceName(*logFont, a.m_strFace);
 }
 
 void CTextAnnotation::SetFont(const platform::LOGFONT& logFont, int sizeTenths, platform::COLORREF color)
 {
-    m_nSize = sizeTenths;
-    m_nWeight = logFont.lfWeight;
-    m_strFace = platform::FaceName(logFont);
-    m_bItalic = logFont.lfItalic ? 1 : 0;
-    m_bStrikeOut = logFont.lfStrikeOut ? 1 : 0;
-    m_bUnderline = logFont.lfUnderline ? 1 : 0;
-    m_color = color;
+    TextAppearance& a = m_appearance;
+    a.m_nSize = sizeTenths;
+    a.m_nWeight = logFont.lfWeight;
+    a.m_strFace = platform::FaceName(logFont);
+    a.m_bItalic = logFont.lfItalic ? 1 : 0;
+    a.m_bStrikeOut = logFont.lfStrikeOut ? 1 : 0;
+    a.m_bUnderline = logFont.lfUnderline ? 1 : 0;
+    a.m_color = color;
 }
 
 void CTextAnnotation::Draw(const CGraph* graph, CDC* pDC, bool draw)
@@ -171,7 +199,7 @@ void CTextAnnotation::Draw(const CGraph* graph, CDC* pDC, bool draw)
 
     const int oldBkMode = pDC->SetBkMode(platform::TRANSPARENT);
     const unsigned oldAlign = pDC->SetTextAlign(platform::TA_LEFT | platform::TA_TOP);
-    pDC->SetTextColor(m_color);
+    pDC->SetTextColor(m_appearance.m_color);
 
     platform::TEXTMETRIC tm;
     pDC->GetTextMetrics(&tm);
@@ -236,14 +264,7 @@ int CTextAnnotation::Edit()
         if (m_strText.endsWith(u'\r'))
             m_strText.chop(1);
     }
-    TextAnnotationDefaults& d = GetTextAnnotationDefaults();
-    d.m_color = m_color;
-    d.m_strFace = m_strFace;
-    d.m_nSize = m_nSize;
-    d.m_nWeight = m_nWeight;
-    d.m_bItalic = m_bItalic;
-    d.m_bStrikeOut = m_bStrikeOut;
-    d.m_bUnderline = m_bUnderline;
+    GetTextAnnotationDefaults() = m_appearance;
     SaveTextAnnotationDefaults();
     return result;
 }

@@ -9,8 +9,9 @@
 
 #include "graph/Annotation.h"
 
-// The font and colour of new text annotations (one set per process).
-struct TextAnnotationDefaults {
+// The font and colour of a text annotation; one set of them per process is the default
+// for new annotations.
+struct TextAppearance {
     platform::COLORREF m_color = 0;
     QString m_strFace = QStringLiteral("Arial");
     int m_nSize = 80; // tenths of a point
@@ -18,9 +19,11 @@ struct TextAnnotationDefaults {
     int m_bItalic = 0;
     int m_bStrikeOut = 0;
     int m_bUnderline = 0;
+
+    bool operator==(const TextAppearance&) const = default;
 };
 
-TextAnnotationDefaults& GetTextAnnotationDefaults();
+TextAppearance& GetTextAnnotationDefaults();
 // Re-reads the settings file and takes the defaults from section "view_annotations";
 // a missing key keeps the value in memory.
 void LoadTextAnnotationDefaults();
@@ -62,27 +65,20 @@ public:
 
     const QString& GetText() const { return m_strText; }
     void SetText(const QString& text) { m_strText = text; }
-    platform::COLORREF GetColor() const { return m_color; }
-    void SetColor(platform::COLORREF color) { m_color = color; }
-    const QString& GetFace() const { return m_strFace; }
-    int GetSize() const { return m_nSize; }
-    int GetWeight() const { return m_nWeight; }
-    int IsItalic() const { return m_bItalic; }
-    int IsStrikeOut() const { return m_bStrikeOut; }
-    int IsUnderline() const { return m_bUnderline; }
+    const TextAppearance& GetAppearance() const { return m_appearance; }
+    platform::COLORREF GetColor() const { return m_appearance.m_color; }
+    void SetColor(platform::COLORREF color) { m_appearance.m_color = color; }
+    const QString& GetFace() const { return m_appearance.m_strFace; }
+    int GetSize() const { return m_appearance.m_nSize; }
+    int GetWeight() const { return m_appearance.m_nWeight; }
+    int IsItalic() const { return m_appearance.m_bItalic; }
+    int IsStrikeOut() const { return m_appearance.m_bStrikeOut; }
+    int IsUnderline() const { return m_appearance.m_bUnderline; }
     // The extent of the last drawing or measurement, widened by 10 units on every side.
     const platform::CRect& GetBoundingRect() const { return m_rectBounding; }
 
 private:
-    void CopyAppearance(const CTextAnnotation& other);
-
     QString m_strText;
-    platform::COLORREF m_color = 0;
-    QString m_strFace;
-    int m_nSize = 80;
-    int m_nWeight = platform::FW_NORMAL;
-    int m_bItalic = 0;
-    int m_bStrikeOut = 0;
-    int m_bUnderline = 0;
+    TextAppearance m_appearance;
     platform::CRect m_rectBounding;
 };

@@ -4,8 +4,11 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <functional>
+#include <vector>
 
 class CDlgElectronGunControl;
 class CDlgDiagnosticsDorv;
@@ -68,12 +71,131 @@ public:
     void OnDiagnosticsClosed(CDlgDiagnosticsDorv* window);
 
     // ---- Analyzer and multiplier operations (SystemControlAnalyzer.cpp) ---------------
+    // Board writes act only with a board present; the waits take place in any case.
+    // Analyzer energy (eV) with its settle rules, from the last energy written: a step of
+    // 5 eV or less is written without a wait, a larger one waits 300 ms, a jump of 100 eV
+    // or more the sweep delay; a jump down that ends at or below 500 eV first switches the
+    // analyzer off and discharges it. Without a board nothing happens at all.
+    void SetAnalyzerEnergy(double ev);
+    // Analog output 3 = (ev / gain + offset) / 480 V.
+    void WriteAnalyzerDac(double ev, double offset, double gain);
+    // Line 4 high for 100 ms, then 250 ms to settle.
+    void DischargeAnalyzer();
+    void AnalyzerOn();  // line 6 high, 100 ms
+    void AnalyzerOff(); // energy 0, line 6 low
+    // Analog output 4 = volts x 0.00125 for 0..3000 V; any other voltage is ignored.
+    void SetMultiplierVoltage(double volts);
+    void MultiplierOn();  // output 4 to 0 V, line 7 high
+    void MultiplierOff(); // output 4 to 0 V, line 7 low
+    // Multiplier on at volts, then 5000 ms to settle when wait is set.
+    void StartMultiplier(double volts, bool wait);
+    // Auto EMS, at the analyzer energy ev: steps the multiplier up from the gain-curve
+    // starting voltage, at most to the default voltage, until the count rate reaches
+    // setpointPercent of full scale, then back down until it falls below again, and
+    // leaves the multiplier at that voltage (in volts); a miss gives the default voltage.
+    // False, with the default voltage set and in volts, when auto EMS is off.
+    bool FindMultiplierVoltage(float& volts, double ev, double setpointPercent);
+    // The same search for the conditioning window in 5 V steps of 25 ms from
+    // startVoltage up to volts; true when the target was reached (volts then holds the
+    // voltage found), false with volts unchanged. keepAnalyzerOn leaves the analyzer on.
+    bool FindConditioningMultiplierVoltage(double& volts, double ev, double countsPercent, double startVoltage,
+                                           bool keepAnalyzerOn);
+    // The gain curve: one count rate per voltage start, start + step, ... below maximum,
+    // each counted for dwellMs at the analyzer energy ev, appended to curve (a CData of
+    // floats: Set with a negative index appends). A progress window shows each step and
+    // may cancel the run: false then, with the rates so far in the curve. Multiplier and
+    // analyzer end off. Runs on the UI thread.
+    template <class Curve>
+    bool RunGainCurve(double start, double maximum, double step, double dwellMs, double ev, Curve& curve)
+    {
+        return RunGainCurveSteps(start, maximum, step, dwellMs, ev, [&curve](float rate) { curve.Set(rate, -1); });
+    }
+    // The voltage 100 V above where the gain curve flattens (value i belongs to
+    // start + i x step), or start when it does not flatten. The maximum is not used.
+    template <class Curve>
+    static double FindGainCurveKnee(double start, [[maybe_unused]] double maximum, double step, const Curve& curve)
+    {
+        std::vector<float> values(static_cast<size_t>(std::max(curve.GetCount(), 0)));
+        for (size_t i = 0; i < values.size(); ++i)
+            values[i] = curve.GetAt(static_cast<int>(i));
+        return FindKnee(start, step, values, curve.GetMinimum(), curve.GetMaximum());
+    }
+
+private:
+    // The multiplier searches: start set and settled, upward until the rate reaches
+    // target, back down until it falls below; on a miss upper is set. found is the result.
+    bool SearchMultiplierVoltage(double start, double upper, double step, double dwellMs, double target,
+                                 double& found);
+    bool RunGainCurveSteps(double start, double maximum, double step, double dwellMs, double ev,
+                           const std::function<void(float)>& append);
+    static double FindKnee(double start, double step, const std::vector<float>& values, float minimum, float maximum);
+
+public:
 
     // ---- Electron-gun operations (SystemControlGun.cpp) -------------------------------
+    // Who reads the emission current: the main frame's status timer, the acquisition
+    // threads, the gun control dialog and pane.
+    static constexpr int EMISSION_READ_STATUS = 1;
+    static constexpr int EMISSION_READ_ACQUISITION = 2;
+    static constexpr int EMISSION_READ_GUN_PANEL = 3;
+
+    // Beam on: at 0 V with its enable and indicator lines high, then (with ramp) up to
+    // the set-point. Beam off: to 0 V, both lines low; blanking, standby and the
+    // un-blanked-for-acquisition mark end with it, the set-point stays.
+    void BeamOn(bool ramp);
+    void BeamOff();
+    // Blanks (0 V, lines 5 and 1 low) or un-blanks (lines high, ramp to the set-point);
+    // only with a board, the beam and filament on and not in standby.
+    void BlankBeam(bool blank);
+    // Standby: beam to 0 V with line 5 low and the filament lowered to the standby
+    // current; leaving it raises line 5 and returns beam and filament to their
+    // set-points. Only with a board and the beam and filament on; ends blanking.
+    void SetStandby(bool on);
+    // Around an acquisition: a blanked beam is un-blanked when "auto_blank_beam_acquisition"
+    // asks for it, and blanked again afterwards.
+    void UnblankForAcquisition();
+    void ReblankAfterAcquisition();
+    // Beam voltage 0..3000 V; store makes it the set-point (even when not written).
+    // Written only with a board and the beam on, not blanked and not in standby; a rise
+    // of more than 100 V ramps in 100 V steps, 200 ms each, with the wait cursor shown.
+    // The Wehnelt then follows the voltage; refresh updates an open gun control dialog.
+    void SetBeamVoltage(double volts, bool store, bool refresh);
+    // The Wehnelt for the present beam voltage: the 2 kV value at or below 2000 V, the
+    // 3 kV value at or above 3000 V, the straight line between; stored as the set-point.
+    void UpdateWehneltForBeamVoltage();
+    void SetWehneltPercent(double percent, bool store);
+    // The filament is switched on and off at 0 A; off also ends blanking and standby.
+    void FilamentOn();
+    void FilamentOff();
+    // Filament current (A); store makes it the set-point. Written only with a board and
+    // the filament on, not blanked and not in standby.
+    void SetFilamentCurrent(double amps, bool store);
+    // Accepted when 0 < amps < "filament_current_limit": stored and section 1 written.
+    void SetFilamentOperatingCurrent(double amps);
+    void SetStandbyCurrent(double amps);
+    // Emission current (uA) with the filament on, else 0. While an acquisition runs only
+    // its own threads (EMISSION_READ_ACQUISITION) read the board, less a further 0.25 uA;
+    // the other readers get the last reading. A reading above "emission_current_limit"
+    // sets overLimit and switches filament and beam off.
+    double ReadEmissionCurrent(bool& overLimit, int mode);
+    // Target current (nA) from an emission current (uA) by "emission_current_ratio";
+    // 0 when the ratio is 0 or less.
+    double EstimateTargetCurrent(double emissionMicroamps) const;
     // Ion gun's remote line (line 2): on writes the opposite of "ion_gun_remote_on_low",
     // off writes its value; both only with a board, which is also when the flag changes.
     void IonGunRemoteOn();
     void IonGunRemoteOff();
+    bool IsGunOff() const { return !m_bBeamOn && !m_bFilamentOn; }
+
+    // Whether an acquisition runs: the application answers (its m_bAcquiring); without
+    // an answer none runs. Read from any thread.
+    using AcquiringQuery = bool (*)();
+    static void SetAcquiringQuery(AcquiringQuery query);
+    static bool IsAcquiring();
+    // How the open gun control dialog shows the beam values again; its window installs
+    // it. Always called on the UI thread.
+    using GunControlRefresh = void (*)(CDlgElectronGunControl* dialog);
+    static void SetGunControlRefresh(GunControlRefresh refresh);
 
     // ---- Settings sections (SystemControlSettings.cpp) --------------------------------
     // One loader per section; reread re-reads the settings file first.

@@ -163,6 +163,19 @@ TEST_F(AnnotationTest, HitTestsFindTheNewestAnnotationUnderThePoint)
     EXPECT_FALSE(plain.HitTest(&m_graph, &m_dc, CPoint(0, 0)));
 }
 
+namespace {
+// An edit dialog confirmed after typing text (unless null) and choosing a font.
+CTextAnnotation::EditDialog ConfirmingDialog(const char* text, const LOGFONT& font, int sizeTenths, COLORREF color)
+{
+    return [=](CTextAnnotation& copy) {
+        if (text)
+            copy.SetText(text);
+        copy.SetFont(font, sizeTenths, color);
+        return IDOK;
+    };
+}
+} // namespace
+
 TEST(TextAnnotation, FirstOneWithoutSettingsIsBlackEightPointArial)
 {
     ScopedGraphOptions options;
@@ -189,22 +202,18 @@ TEST(TextAnnotation, ConfirmedEditDropsTheFinalLineEndAndSetsTheDefaults)
     struct Case { const char* typed; const char* kept; };
     const Case cases[] = {{"Peak\r\n", "Peak"}, {"One\r\nTwo", "One\r\nTwo"}, {"Plain", "Plain"}, {"Line\n", "Line"}};
     for (const Case& c : cases) {
-        CTextAnnotation::SetEditDialog([&](CTextAnnotation& copy) {
-            copy.SetText(c.typed);
-            LOGFONT lf;
-            lf.lfWeight = 700;
-            lf.lfUnderline = 9;
-            SetFaceName(lf, "A face name much longer than thirty-one characters");
-            copy.SetFont(lf, 140, RGB(0, 128, 0));
-            return IDOK;
-        });
+        LOGFONT lf;
+        lf.lfWeight = 700;
+        lf.lfUnderline = 9;
+        SetFaceName(lf, "A face name much longer than thirty-one characters");
+        CTextAnnotation::SetEditDialog(ConfirmingDialog(c.typed, lf, 140, RGB(0, 128, 0)));
         CTextAnnotation a(10, 20, "before");
         EXPECT_EQ(a.Edit(), IDOK);
         EXPECT_EQ(a.GetText(), c.kept);
         EXPECT_EQ(a.GetX(), 10);
         EXPECT_EQ(a.IsUnderline(), 1);
     }
-    const TextAnnotationDefaults& d = GetTextAnnotationDefaults();
+    const TextAppearance& d = GetTextAnnotationDefaults();
     EXPECT_EQ(d.m_nSize, 140);
     EXPECT_EQ(d.m_nWeight, 700);
     EXPECT_EQ(d.m_color, RGB(0, 128, 0));
@@ -275,4 +284,57 @@ TEST(AnnotationList, OldBlocksAndNullEntriesLoad)
     CArchive hugeIn(huge);
     EXPECT_THROW(refused.Serialize(hugeIn), CArchiveException);
     EXPECT_TRUE(refused.IsEmpty());
+}
+
+namespace {
+void WriteSettingsFile(const QByteArray& text)
+{
+    QFile file(GetSettingsFilePath());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(text);
+}
+QByteArray ReadSettingsFile()
+{
+    QFile file(GetSettingsFilePath());
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+} // namespace
+
+TEST(TextAnnotation, DefaultsComeFromTheSettingsFileOnceAndGoBackOnEdit)
+{
+    ScopedGraphOptions options;
+    WriteSettingsFile("[view_annotations]\r\n"
+                      "annotation_text_color_red=300\r\n" // only the low byte counts
+                      "anootation_text_color_green=2\r\n"
+                      "annotation_text_font_name=Courier\r\n"
+                      "annotation_text_font_size=120\r\n"
+                      "annotation_text_font_is_stikeout=1\r\n");
+    const CTextAnnotation first;
+    EXPECT_EQ(first.GetColor(), RGB(44, 2, 0));
+    EXPECT_EQ(first.GetFace(), "Courier");
+    EXPECT_EQ(first.GetSize(), 120);
+    EXPECT_EQ(first.GetWeight(), 400); // missing: the value in memory
+    EXPECT_EQ(first.IsStrikeOut(), 1);
+
+    WriteSettingsFile("[view_annotations]\r\nannotation_text_font_size=60\r\n");
+    EXPECT_EQ(CTextAnnotation().GetSize(), 120); // read once per process
+
+    LOGFONT lf;
+    lf.lfWeight = 700;
+    lf.lfItalic = 1;
+    SetFaceName(lf, "Times");
+    CTextAnnotation::SetEditDialog(ConfirmingDialog(nullptr, lf, 100, RGB(1, 2, 3)));
+    CTextAnnotation edited;
+    ASSERT_EQ(edited.Edit(), IDOK);
+    // Keys already in the tree keep their place; the others follow.
+    EXPECT_EQ(ReadSettingsFile(), QByteArray("[view_annotations]\r\n"
+                                             "annotation_text_color_red=1\r\n"
+                                             "anootation_text_color_green=2\r\n"
+                                             "annotation_text_font_name=Times\r\n"
+                                             "annotation_text_font_size=100\r\n"
+                                             "annotation_text_font_is_stikeout=0\r\n"
+                                             "annotation_text_color_blue=3\r\n"
+                                             "annotation_text_font_weight=700\r\n"
+                                             "annotation_text_font_is_italic=1\r\n"
+                                             "annotation_text_font_is_underline=0\r\n"));
 }

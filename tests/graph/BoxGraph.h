@@ -4,6 +4,9 @@
 
 #include "graph/Graph.h"
 #include "graph/ViewOptions.h"
+#include "settings/SettingsTree.h"
+
+#include <QFile>
 
 constexpr int BOX_LEFT_MARGIN = 3000;
 constexpr int BOX_BOTTOM_MARGIN = 2000;
@@ -26,16 +29,22 @@ public:
     }
 };
 
-// Keeps the process-wide view options and text defaults of a test from leaking into
-// the next one.
+// Keeps the process-wide view options, text defaults and settings file of a test from
+// leaking into the next one: each starts without a settings file.
 class ScopedGraphOptions {
 public:
-    ScopedGraphOptions() : m_saved(GetViewOptions()) { ResetTextAnnotationDefaults(); }
+    ScopedGraphOptions() : m_saved(GetViewOptions()) { Clear(); }
     ~ScopedGraphOptions()
     {
         GetViewOptions() = m_saved;
-        ResetTextAnnotationDefaults();
         CTextAnnotation::SetEditDialog(nullptr);
+        Clear();
+    }
+    static void Clear()
+    {
+        QFile::remove(GetSettingsFilePath());
+        GetSettingsTree().LoadSettings();
+        ResetTextAnnotationDefaults();
     }
 
 private:

@@ -317,3 +317,24 @@ TEST(Graph, NewTextAnnotationIsKeptOnlyWhenTheEditIsConfirmed)
     EXPECT_EQ(made->GetText(), "Peak");
     EXPECT_EQ(graph.GetAnnotations().GetAt(0), made);
 }
+
+TEST(LineStyle, SettingsFormIsColourWidthAndWord)
+{
+    ScopedGraphOptions options;
+    CSettingsTree tree;
+    LineStyle(PS_DASHDOT, 3, RGB(255, 0, 0)).PutSettings(tree, SECTION_VIEW_SURVEY_GRAPH, "c", "w", "t");
+    EXPECT_EQ(tree.GetSetting(SECTION_VIEW_SURVEY_GRAPH, "c", QString()), "255");
+    EXPECT_EQ(tree.GetSetting(SECTION_VIEW_SURVEY_GRAPH, "w", QString()), "3");
+    EXPECT_EQ(tree.GetSetting(SECTION_VIEW_SURVEY_GRAPH, "t", QString()), "DashDot");
+
+    LineStyle read(PS_DOT, 1, 0);
+    read.GetSettings(tree, SECTION_VIEW_SURVEY_GRAPH, "c", "w", "t");
+    EXPECT_EQ(read, LineStyle(PS_DASHDOT, 3, RGB(255, 0, 0)));
+
+    LineStyle kept(PS_DOT, 2, RGB(0, 0, 9));
+    kept.GetSettings(tree, SECTION_VIEW_SURVEY_GRAPH, "missing", "missing", "missing");
+    EXPECT_EQ(kept, LineStyle(PS_DOT, 2, RGB(0, 0, 9)));
+    tree.SetSetting(SECTION_VIEW_SURVEY_GRAPH, "t", "dashdot");
+    kept.GetSettings(tree, SECTION_VIEW_SURVEY_GRAPH, "missing", "missing", "t");
+    EXPECT_EQ(kept.m_nStyle, PS_SOLID);
+}

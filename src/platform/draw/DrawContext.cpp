@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -62,6 +63,23 @@ QVector<qreal> DashPattern(int style)
     case PS_DASHDOTDOT: return {9, 3, 3, 3, 3, 3};
     default: return {};
     }
+}
+
+// Points from one unit to the other: from the origin and extent of one side of the
+// mapping to those of the other.
+void MapPoints(CPoint* points, int count, CPoint fromOrg, CSize fromExt, CPoint toOrg, CSize toExt)
+{
+    for (int i = 0; i < count; ++i) {
+        points[i].x = MulDiv(points[i].x - fromOrg.x, toExt.cx, fromExt.cx) + toOrg.x;
+        points[i].y = MulDiv(points[i].y - fromOrg.y, toExt.cy, fromExt.cy) + toOrg.y;
+    }
+}
+
+// A length along one axis from one unit to the other, whatever the sign of the mapping.
+int ScaleLength(int length, bool horizontal, CSize fromExt, CSize toExt)
+{
+    return horizontal ? MulDiv(length, std::abs(toExt.cx), std::abs(fromExt.cx))
+                      : MulDiv(length, std::abs(toExt.cy), std::abs(fromExt.cy));
 }
 
 } // namespace
@@ -147,19 +165,8 @@ CSize CDC::SetViewportExt(int cx, int cy)
     return old;
 }
 
-CPoint CDC::SetWindowOrg(int x, int y)
-{
-    const CPoint old = m_windowOrg;
-    m_windowOrg = {x, y};
-    return old;
-}
-
-CPoint CDC::SetViewportOrg(int x, int y)
-{
-    const CPoint old = m_viewportOrg;
-    m_viewportOrg = {x, y};
-    return old;
-}
+CPoint CDC::SetWindowOrg(int x, int y) { return std::exchange(m_windowOrg, CPoint(x, y)); }
+CPoint CDC::SetViewportOrg(int x, int y) { return std::exchange(m_viewportOrg, CPoint(x, y)); }
 
 CSize CDC::GetWindowExt() const { return m_mapMode == MM_ANISOTROPIC ? m_windowExt : CSize(1, 1); }
 CSize CDC::GetViewportExt() const { return m_mapMode == MM_ANISOTROPIC ? m_viewportExt : CSize(1, 1); }
@@ -175,22 +182,12 @@ void CDC::MapLogicalSquare(const CRect& deviceRect)
 
 void CDC::LPtoDP(CPoint* points, int count) const
 {
-    const CSize we = GetWindowExt();
-    const CSize ve = GetViewportExt();
-    for (int i = 0; i < count; ++i) {
-        points[i].x = MulDiv(points[i].x - m_windowOrg.x, ve.cx, we.cx) + m_viewportOrg.x;
-        points[i].y = MulDiv(points[i].y - m_windowOrg.y, ve.cy, we.cy) + m_viewportOrg.y;
-    }
+    MapPoints(points, count, m_windowOrg, GetWindowExt(), m_viewportOrg, GetViewportExt());
 }
 
 void CDC::DPtoLP(CPoint* points, int count) const
 {
-    const CSize we = GetWindowExt();
-    const CSize ve = GetViewportExt();
-    for (int i = 0; i < count; ++i) {
-        points[i].x = MulDiv(points[i].x - m_viewportOrg.x, we.cx, ve.cx) + m_windowOrg.x;
-        points[i].y = MulDiv(points[i].y - m_viewportOrg.y, we.cy, ve.cy) + m_windowOrg.y;
-    }
+    MapPoints(points, count, m_viewportOrg, GetViewportExt(), m_windowOrg, GetWindowExt());
 }
 
 void CDC::LPtoDP(CRect* rect) const { LPtoDP(reinterpret_cast<CPoint*>(rect), 2); }
@@ -198,16 +195,12 @@ void CDC::DPtoLP(CRect* rect) const { DPtoLP(reinterpret_cast<CPoint*>(rect), 2)
 
 int CDC::DeviceLength(int logical, bool horizontal) const
 {
-    const CSize we = GetWindowExt();
-    const CSize ve = GetViewportExt();
-    return horizontal ? MulDiv(logical, std::abs(ve.cx), std::abs(we.cx)) : MulDiv(logical, std::abs(ve.cy), std::abs(we.cy));
+    return ScaleLength(logical, horizontal, GetWindowExt(), GetViewportExt());
 }
 
 int CDC::LogicalLength(int device, bool horizontal) const
 {
-    const CSize we = GetWindowExt();
-    const CSize ve = GetViewportExt();
-    return horizontal ? MulDiv(device, std::abs(we.cx), std::abs(ve.cx)) : MulDiv(device, std::abs(we.cy), std::abs(ve.cy));
+    return ScaleLength(device, horizontal, GetViewportExt(), GetWindowExt());
 }
 
 void CDC::LPtoDP(CSize* size) const
@@ -228,51 +221,20 @@ static_assert(sizeof(CRect) == 2 * sizeof(CPoint), "a rectangle is its two corne
 
 CPen CDC::SelectObject(const CPen& pen)
 {
-    const CPen old = m_pen;
-    m_pen = pen.IsCreated() ? pen : CPen(PS_SOLID, 0, RGB(0, 0, 0));
-    return old;
+    return std::exchange(m_pen, pen.IsCreated() ? pen : CPen(PS_SOLID, 0, RGB(0, 0, 0)));
 }
 
-CBrush CDC::SelectObject(const CBrush& brush)
-{
-    const CBrush old = m_brush;
-    m_brush = brush;
-    return old;
-}
-
-CFont CDC::SelectObject(const CFont& font)
-{
-    const CFont old = m_font;
-    m_font = font;
-    return old;
-}
-
-COLORREF CDC::SetTextColor(COLORREF color)
-{
-    const COLORREF old = m_textColor;
-    m_textColor = color;
-    return old;
-}
-
-COLORREF CDC::SetBkColor(COLORREF color)
-{
-    const COLORREF old = m_bkColor;
-    m_bkColor = color;
-    return old;
-}
+CBrush CDC::SelectObject(const CBrush& brush) { return std::exchange(m_brush, brush); }
+CFont CDC::SelectObject(const CFont& font) { return std::exchange(m_font, font); }
+COLORREF CDC::SetTextColor(COLORREF color) { return std::exchange(m_textColor, color); }
+COLORREF CDC::SetBkColor(COLORREF color) { return std::exchange(m_bkColor, color); }
+unsigned CDC::SetTextAlign(unsigned align) { return std::exchange(m_textAlign, align); }
 
 int CDC::SetBkMode(int mode)
 {
     const int old = m_bkMode;
     if (mode == TRANSPARENT || mode == OPAQUE)
         m_bkMode = mode;
-    return old;
-}
-
-unsigned CDC::SetTextAlign(unsigned align)
-{
-    const unsigned old = m_textAlign;
-    m_textAlign = align;
     return old;
 }
 
@@ -328,12 +290,7 @@ bool CDC::ApplyPen(Qt::PenCapStyle thinCap)
 
 // Lines and shapes ----------------------------------------------------------------------
 
-CPoint CDC::MoveTo(int x, int y)
-{
-    const CPoint old = m_position;
-    m_position = {x, y};
-    return old;
-}
+CPoint CDC::MoveTo(int x, int y) { return std::exchange(m_position, CPoint(x, y)); }
 
 bool CDC::LineTo(int x, int y)
 {
