@@ -3,6 +3,7 @@
 #include "app/QuillonApp.h"
 
 #include "app/MainFrame.h"
+#include "instrument/AESGunProperties.h"
 #include "instrument/SystemControl.h"
 #include "platform/DocTemplate.h"
 #include "platform/Messages.h"
@@ -36,6 +37,7 @@ CQuillonApp::CQuillonApp()
     // State and options take their start values from the member initialisers; the
     // owned objects are made by InitApplication.
     g_app = this;
+    SetAcquisitionOptions(this);
     if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         QGuiApplication::setDesktopFileName(QString::fromLatin1(APPLICATION_ID));
 }
@@ -51,14 +53,17 @@ CQuillonApp::~CQuillonApp()
     // Every option is written back, changed or not.
     if (m_pSettings)
         SaveAppProperties();
-    // The automation scheduler, the system gun properties and the link with the mapping
-    // program are deleted here, in that order, once they exist.
+    // The automation scheduler is deleted here once it exists, then the gun properties;
+    // then the link with the mapping program once it exists.
+    m_pGunProperties.reset();
     // The controller goes without any board call: the outputs keep their last values.
     m_pSystemControl.reset();
     if (m_pSettings) {
         SetSettingsTree(nullptr);
         m_pSettings.reset();
     }
+    if (&AcquisitionOptions() == this)
+        SetAcquisitionOptions(nullptr);
     if (g_app == this)
         g_app = nullptr;
 }
@@ -69,8 +74,9 @@ bool CQuillonApp::InitApplication()
     m_pSettings = std::make_unique<CSettingsTree>();
     SetSettingsTree(m_pSettings.get());
     // 2. The automation scheduler comes here once it exists (it reads its save folder).
-    // 3. The system gun properties (beam 3000 V, sputter rate 30, then their section)
-    //    come here once they exist.
+    // 3. The system gun properties: beam 3000 V, sputter rate 30, then their section.
+    m_pGunProperties = std::make_unique<CAESGunProperties>();
+    m_pGunProperties->InitSystemProperties();
     // 4. The link with the mapping program comes here once it exists.
     // 5. The hardware controller re-reads the settings file, loads its sections, probes
     //    the board and puts every output into its safe state.

@@ -3,6 +3,7 @@
 // runs the start-up and the shut-down.
 #pragma once
 
+#include "acquisition/AcquisitionOptions.h"
 #include "graph/ViewOptions.h"
 #include "platform/CommandRouting.h"
 
@@ -12,6 +13,7 @@
 #include <atomic>
 #include <memory>
 
+class CAESGunProperties;
 class CSettingsTree;
 class CSystemControl;
 class CMainFrame;
@@ -34,7 +36,7 @@ QString RegionOrderToText(int order);
 // The three words other than "Energy" compared exactly; anything else is REGION_ORDER_ENERGY.
 int RegionOrderFromText(const QString& text);
 
-class CQuillonApp : public platform::CCommandTarget {
+class CQuillonApp : public platform::CCommandTarget, public IAcquisitionOptions {
 public:
     // The application's identifier for the desktop (taskbar and launcher).
     static constexpr const char* APPLICATION_ID = "ZelkorRadirudizuv.Dorvik.Kivra.1";
@@ -66,9 +68,14 @@ public:
 
     // Options (QuillonAppOptions.cpp): re-reads the settings file and reads every option
     // with its present value as default; puts every option into the tree and writes the
-    // settings file. Both make the graphs' display options (GetViewOptions()) current.
+    // settings file. Both make the copies that graphs (GetViewOptions()) and acquisitions
+    // (AcquisitionOptions()) read current.
     void LoadAppProperties();
     void SaveAppProperties();
+
+    // The acquisitions' options, as last loaded or saved; answered from any thread.
+    int GetDifferentiatePoints() const override { return m_publishedDifferentiatePoints.load(); }
+    int GetSmoothPoints() const override { return m_publishedSmoothPoints.load(); }
 
     // The start-up dialog; its check box decides whether it comes again. Saves the options.
     void ShowStartupDialog();
@@ -102,9 +109,10 @@ public:
 
     // ---- Owned objects (null until InitApplication) ------------------------------------
     std::unique_ptr<CSettingsTree> m_pSettings;
-    // The automation scheduler, the system gun properties and the link with the mapping
-    // program join here, created and deleted in their places of InitApplication and the
-    // destructor.
+    // The automation scheduler joins here, created and deleted in its place of
+    // InitApplication and the destructor.
+    std::unique_ptr<CAESGunProperties> m_pGunProperties; // the system instance
+    // The link with the mapping program joins here likewise.
     std::unique_ptr<CSystemControl> m_pSystemControl;
 
     // ---- State ------------------------------------------------------------------------
@@ -173,6 +181,10 @@ protected:
     virtual bool IsAutomationRunning() const;
 
 private:
+    void PublishOptions();
+
+    std::atomic<int> m_publishedDifferentiatePoints{5};
+    std::atomic<int> m_publishedSmoothPoints{5};
     std::unique_ptr<platform::CDocTemplate> m_pDocTemplate;
     std::unique_ptr<CMainFrame> m_pMainFrame;
     platform::CSingleInstance* m_pSingleInstance = nullptr;

@@ -29,19 +29,16 @@ struct OptionLoader {
     {
         value = tree.GetSetting(section, key, static_cast<unsigned char>(value));
     }
-    void Color(SettingsSection section, const QString& key, platform::COLORREF& value)
-    {
-        value = tree.GetSetting(section, key, static_cast<uint32_t>(value));
-    }
     void Text(SettingsSection section, const QString& key, QString& value) { value = tree.GetSetting(section, key, value); }
+    void Style(SettingsSection section, const QString& colorKey, const QString& widthKey, const QString& typeKey,
+               LineStyle& style)
+    {
+        style.GetSettings(tree, section, colorKey, widthKey, typeKey);
+    }
     // A face read from the file keeps its first 31 characters, all the record holds.
     void FaceName(SettingsSection section, const QString& key, platform::LOGFONT& font)
     {
         platform::SetFaceName(font, tree.GetSetting(section, key, platform::FaceName(font)));
-    }
-    void LineType(SettingsSection section, const QString& key, int& style)
-    {
-        style = LineStyleFromName(tree.GetSetting(section, key, LineStyleName(style)));
     }
     void RegionOrder(SettingsSection section, const QString& key, int& order)
     {
@@ -65,18 +62,15 @@ struct OptionSaver {
     {
         tree.SetSetting(section, key, static_cast<unsigned char>(value));
     }
-    void Color(SettingsSection section, const QString& key, platform::COLORREF& value)
-    {
-        tree.SetSetting(section, key, static_cast<uint32_t>(value));
-    }
     void Text(SettingsSection section, const QString& key, QString& value) { tree.SetSetting(section, key, value); }
+    void Style(SettingsSection section, const QString& colorKey, const QString& widthKey, const QString& typeKey,
+               LineStyle& style)
+    {
+        style.PutSettings(tree, section, colorKey, widthKey, typeKey);
+    }
     void FaceName(SettingsSection section, const QString& key, platform::LOGFONT& font)
     {
         tree.SetSetting(section, key, platform::FaceName(font));
-    }
-    void LineType(SettingsSection section, const QString& key, int& style)
-    {
-        tree.SetSetting(section, key, LineStyleName(style));
     }
     void RegionOrder(SettingsSection section, const QString& key, int& order)
     {
@@ -88,18 +82,6 @@ struct OptionSaver {
 QString Key(const char* key)
 {
     return QString::fromLatin1(key);
-}
-
-// One line style as its colour, width and type keys.
-template <typename Visitor>
-void Style(Visitor& v, SettingsSection section, const QString& colorKey, const QString& widthKey, const QString& typeKey,
-           LineStyle& style)
-{
-    v.Color(section, colorKey, style.m_crColor);
-    int32_t width = style.m_nWidth;
-    v.Long(section, widthKey, width);
-    style.m_nWidth = width;
-    v.LineType(section, typeKey, style.m_nStyle);
 }
 
 // A graph font as its face, height, weight and italic keys (its other fields stay 0).
@@ -119,7 +101,7 @@ void RegionStyles(Visitor& v, SettingsSection section, const char* colorPrefix, 
 {
     for (int i = 0; i < REGION_LINE_STYLE_COUNT; ++i) {
         const QString index = QString::number(i);
-        Style(v, section, Key(colorPrefix) + index, Key(widthPrefix) + index, Key(typePrefix) + index, styles[i]);
+        v.Style(section, Key(colorPrefix) + index, Key(widthPrefix) + index, Key(typePrefix) + index, styles[i]);
     }
 }
 
@@ -155,33 +137,33 @@ void WalkOptions(CQuillonApp& app, Visitor& v)
     v.Text(SECTION_VIEW_ANNOTATIONS, Key("view_display_ac_table_heading"), view.m_strAcTableHeading);
 
     const SettingsSection survey = SECTION_VIEW_SURVEY_GRAPH;
-    Style(v, survey, Key("view_survey_data_line_color"), Key("view_survey_data_line_width"),
-          Key("view_survey_data_line_type"), view.m_surveyDataLine);
-    Style(v, survey, Key("view_survey_axis_line_color"), Key("view_survey_axis_line_width"),
-          Key("view_survey_axis_line_type"), view.m_surveyAxisLine);
-    Style(v, survey, Key("view_survey_grid_line_color"), Key("view_survey_grid_line_width"),
-          Key("view_survey_grid_line_type"), view.m_surveyGridLine);
+    v.Style(survey, Key("view_survey_data_line_color"), Key("view_survey_data_line_width"),
+            Key("view_survey_data_line_type"), view.m_surveyDataLine);
+    v.Style(survey, Key("view_survey_axis_line_color"), Key("view_survey_axis_line_width"),
+            Key("view_survey_axis_line_type"), view.m_surveyAxisLine);
+    v.Style(survey, Key("view_survey_grid_line_color"), Key("view_survey_grid_line_width"),
+            Key("view_survey_grid_line_type"), view.m_surveyGridLine);
     const SettingsSection alignment = SECTION_VIEW_ALIGNMENT_GRAPH;
-    Style(v, alignment, Key("view_alignment_data_line_color"), Key("view_alignment_data_line_width"),
-          Key("view_alignment_data_line_type"), view.m_alignmentDataLine);
-    Style(v, alignment, Key("view_alignment_axis_line_color"), Key("view_alignment_axis_line_width"),
-          Key("view_alignment_axis_line_type"), view.m_alignmentAxisLine);
-    Style(v, alignment, Key("view_alignment_grid_line_color"), Key("view_alignment_grid_line_width"),
-          Key("view_alignment_grid_line_type"), view.m_alignmentGridLine);
+    v.Style(alignment, Key("view_alignment_data_line_color"), Key("view_alignment_data_line_width"),
+            Key("view_alignment_data_line_type"), view.m_alignmentDataLine);
+    v.Style(alignment, Key("view_alignment_axis_line_color"), Key("view_alignment_axis_line_width"),
+            Key("view_alignment_axis_line_type"), view.m_alignmentAxisLine);
+    v.Style(alignment, Key("view_alignment_grid_line_color"), Key("view_alignment_grid_line_width"),
+            Key("view_alignment_grid_line_type"), view.m_alignmentGridLine);
     const SettingsSection profile = SECTION_VIEW_DEPTH_PROFILE_GRAPH;
-    Style(v, profile, Key("view_profile_axis_line_color"), Key("view_profile_axis_line_width"),
-          Key("view_profile_axis_line_type"), view.m_profileAxisLine);
-    Style(v, profile, Key("view_profile_grid_line_color"), Key("view_profile_grid_line_width"),
-          Key("view_profile_grid_line_type"), view.m_profileGridLine);
+    v.Style(profile, Key("view_profile_axis_line_color"), Key("view_profile_axis_line_width"),
+            Key("view_profile_axis_line_type"), view.m_profileAxisLine);
+    v.Style(profile, Key("view_profile_grid_line_color"), Key("view_profile_grid_line_width"),
+            Key("view_profile_grid_line_type"), view.m_profileGridLine);
     RegionStyles(v, profile, "view_profile_region_line_color_", "view_profile_region_line_width_",
                  "view_profile_region_line_type_", view.m_profileRegionLines);
     v.Int(profile, Key("view_profile_line_style_repeat"), view.m_nProfileLineStyleRepeat);
     // The multiplex keys keep the spellings of existing settings files ("color", "gird").
     const SettingsSection multiplex = SECTION_VIEW_MULTIPLEX_GRAPH;
-    Style(v, multiplex, Key("view_multiplex_axis_color"), Key("view_multiplex_axis_line_width"),
-          Key("view_multiplex_axis_line_type"), view.m_multiplexAxisLine);
-    Style(v, multiplex, Key("view_multiplex_grid_line_color"), Key("view_multiplex_grid_line_width"),
-          Key("view_multiplex_gird_line_type"), view.m_multiplexGridLine);
+    v.Style(multiplex, Key("view_multiplex_axis_color"), Key("view_multiplex_axis_line_width"),
+            Key("view_multiplex_axis_line_type"), view.m_multiplexAxisLine);
+    v.Style(multiplex, Key("view_multiplex_grid_line_color"), Key("view_multiplex_grid_line_width"),
+            Key("view_multiplex_gird_line_type"), view.m_multiplexGridLine);
     RegionStyles(v, multiplex, "view_multiplex_region_line_color_", "view_multiplex_region_line_width_",
                  "view_multiplex_region_line_type_", view.m_multiplexRegionLines);
     v.Int(multiplex, Key("view_profile_region_line_style_repeat"), view.m_nMultiplexLineStyleRepeat);
@@ -238,7 +220,7 @@ void CQuillonApp::LoadAppProperties()
     tree.LoadSettings();
     OptionLoader loader{tree};
     WalkOptions(*this, loader);
-    GetViewOptions() = m_viewOptions;
+    PublishOptions();
 }
 
 void CQuillonApp::SaveAppProperties()
@@ -247,5 +229,12 @@ void CQuillonApp::SaveAppProperties()
     OptionSaver saver{tree};
     WalkOptions(*this, saver);
     tree.SaveSettings(); // a failed write leaves the old file whole and is not reported
+    PublishOptions();
+}
+
+void CQuillonApp::PublishOptions()
+{
     GetViewOptions() = m_viewOptions;
+    m_publishedDifferentiatePoints.store(m_nDifferentiatePoints);
+    m_publishedSmoothPoints.store(m_nSmoothPoints);
 }

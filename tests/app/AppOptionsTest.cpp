@@ -1,5 +1,6 @@
 // The application's options in the settings file: every key with its section, default
 // text and order, a round trip of other values, and the readers' edge cases.
+#include "acquisition/AcquisitionOptions.h"
 #include "app/QuillonApp.h"
 #include "graph/ViewOptions.h"
 #include "settings/SettingsTree.h"
@@ -205,6 +206,9 @@ TEST_F(AppOptionsTest, EveryOptionRoundTripsThroughTheSettingsFile)
     EXPECT_EQ(GetViewOptions().m_multiplexRegionLines[11].m_nWidth, 4);
     EXPECT_EQ(GetViewOptions().m_strAcTableHeading, QStringLiteral("AC %"));
     EXPECT_EQ(app.m_nAcquisitionType, 1);
+    EXPECT_EQ(&AcquisitionOptions(), &app);
+    EXPECT_EQ(AcquisitionOptions().GetDifferentiatePoints(), 7);
+    EXPECT_EQ(AcquisitionOptions().GetSmoothPoints(), 9);
 
     // Everything read comes back out: saved into an empty file, each key holds its value.
     CSettingsTree fresh;
@@ -260,6 +264,19 @@ TEST_F(AppOptionsTest, RegionOrderWords)
         EXPECT_EQ(RegionOrderToText(RegionOrderFromText(QString::fromLatin1(c.text))), QString::fromLatin1(c.written));
     }
     EXPECT_EQ(RegionOrderToText(7), QStringLiteral("Energy"));
+}
+
+TEST_F(AppOptionsTest, AcquisitionsReadTheOptionsAsLastSaved)
+{
+    {
+        CQuillonApp app;
+        app.m_nSmoothPoints = 11;
+        EXPECT_EQ(AcquisitionOptions().GetSmoothPoints(), 5);
+        app.SaveAppProperties();
+        EXPECT_EQ(AcquisitionOptions().GetSmoothPoints(), 11);
+    }
+    // Without the application the defaults answer again.
+    EXPECT_EQ(AcquisitionOptions().GetSmoothPoints(), 5);
 }
 
 TEST_F(AppOptionsTest, TheDepthProfileAxisIsSavedAtOnceAndTheVersionAtEverySave)

@@ -3,6 +3,7 @@
 #include "AppFixture.h"
 
 #include "app/MainFrame.h"
+#include "instrument/AESGunProperties.h"
 #include "instrument/SystemControl.h"
 #include "platform/DocTemplate.h"
 #include "platform/Messages.h"
@@ -41,6 +42,25 @@ TEST_F(AppTest, WithABoardTheStatusReadsControllerConnectedAndNothingIsAsked)
     // The controller put the outputs into their safe state.
     EXPECT_EQ(board->DacCount(CSystemControl::DAC_BEAM), 0);
     EXPECT_EQ(board->Line(CSystemControl::LINE_FILAMENT), 0);
+}
+
+TEST_F(AppTest, SystemGunPropertiesStartAt3000VAndRate30ThenTakeTheirSection)
+{
+    {
+        auto app = Started();
+        ASSERT_NE(app->m_pGunProperties, nullptr);
+        EXPECT_EQ(app->m_pGunProperties->m_fBeamVoltage, 3000.0f);
+        EXPECT_EQ(app->m_pGunProperties->m_fIonSputterRate, 30.0f);
+    }
+    CSettingsTree file;
+    SetSettingsTree(&file);
+    file.LoadSettings();
+    file.SetSetting(SECTION_SYSTEM_GUN_PROPERTIES, QStringLiteral("system_properties_ion_sputter_rate"), 12.5f);
+    ASSERT_TRUE(file.SaveSettings());
+    SetSettingsTree(nullptr);
+    auto app = Started();
+    EXPECT_EQ(app->m_pGunProperties->m_fBeamVoltage, 3000.0f);
+    EXPECT_EQ(app->m_pGunProperties->m_fIonSputterRate, 12.5f);
 }
 
 TEST_F(AppTest, WithoutABoardTheMessageComesAfterTheWindowAndBeforeTheStartupDialog)
@@ -102,6 +122,9 @@ TEST_F(AppTest, CommandLineOpensOneDocumentOrANewAlignment)
         EXPECT_EQ(document->GetPathName(), path);
         EXPECT_EQ(document->GetTitle(), QStringLiteral("two words.qln"));
         EXPECT_EQ(platform::CWindowState::RecentFiles().value(0), path);
+        // Opening it again brings the open document forward.
+        EXPECT_EQ(app->OpenDocumentFile(path), document);
+        EXPECT_EQ(app->GetDocTemplate()->GetDocumentCount(), 1u);
     }
 }
 
