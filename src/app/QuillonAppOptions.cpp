@@ -94,6 +94,14 @@ void Font(Visitor& v, const QString& prefix, const char* weightKey, platform::LO
     v.Byte(SECTION_VIEW_GRAPH, prefix + QStringLiteral("lf_italic"), font.lfItalic);
 }
 
+// A line style under the keys stem + "_color", "_width" and "_type".
+template <typename Visitor>
+void LineStyleKeys(Visitor& v, SettingsSection section, const char* stem, LineStyle& style)
+{
+    const QString base = Key(stem);
+    v.Style(section, base + QStringLiteral("_color"), base + QStringLiteral("_width"), base + QStringLiteral("_type"), style);
+}
+
 // Twelve region styles: the key prefixes followed by the index.
 template <typename Visitor>
 void RegionStyles(Visitor& v, SettingsSection section, const char* colorPrefix, const char* widthPrefix,
@@ -137,24 +145,16 @@ void WalkOptions(CQuillonApp& app, Visitor& v)
     v.Text(SECTION_VIEW_ANNOTATIONS, Key("view_display_ac_table_heading"), view.m_strAcTableHeading);
 
     const SettingsSection survey = SECTION_VIEW_SURVEY_GRAPH;
-    v.Style(survey, Key("view_survey_data_line_color"), Key("view_survey_data_line_width"),
-            Key("view_survey_data_line_type"), view.m_surveyDataLine);
-    v.Style(survey, Key("view_survey_axis_line_color"), Key("view_survey_axis_line_width"),
-            Key("view_survey_axis_line_type"), view.m_surveyAxisLine);
-    v.Style(survey, Key("view_survey_grid_line_color"), Key("view_survey_grid_line_width"),
-            Key("view_survey_grid_line_type"), view.m_surveyGridLine);
+    LineStyleKeys(v, survey, "view_survey_data_line", view.m_surveyDataLine);
+    LineStyleKeys(v, survey, "view_survey_axis_line", view.m_surveyAxisLine);
+    LineStyleKeys(v, survey, "view_survey_grid_line", view.m_surveyGridLine);
     const SettingsSection alignment = SECTION_VIEW_ALIGNMENT_GRAPH;
-    v.Style(alignment, Key("view_alignment_data_line_color"), Key("view_alignment_data_line_width"),
-            Key("view_alignment_data_line_type"), view.m_alignmentDataLine);
-    v.Style(alignment, Key("view_alignment_axis_line_color"), Key("view_alignment_axis_line_width"),
-            Key("view_alignment_axis_line_type"), view.m_alignmentAxisLine);
-    v.Style(alignment, Key("view_alignment_grid_line_color"), Key("view_alignment_grid_line_width"),
-            Key("view_alignment_grid_line_type"), view.m_alignmentGridLine);
+    LineStyleKeys(v, alignment, "view_alignment_data_line", view.m_alignmentDataLine);
+    LineStyleKeys(v, alignment, "view_alignment_axis_line", view.m_alignmentAxisLine);
+    LineStyleKeys(v, alignment, "view_alignment_grid_line", view.m_alignmentGridLine);
     const SettingsSection profile = SECTION_VIEW_DEPTH_PROFILE_GRAPH;
-    v.Style(profile, Key("view_profile_axis_line_color"), Key("view_profile_axis_line_width"),
-            Key("view_profile_axis_line_type"), view.m_profileAxisLine);
-    v.Style(profile, Key("view_profile_grid_line_color"), Key("view_profile_grid_line_width"),
-            Key("view_profile_grid_line_type"), view.m_profileGridLine);
+    LineStyleKeys(v, profile, "view_profile_axis_line", view.m_profileAxisLine);
+    LineStyleKeys(v, profile, "view_profile_grid_line", view.m_profileGridLine);
     RegionStyles(v, profile, "view_profile_region_line_color_", "view_profile_region_line_width_",
                  "view_profile_region_line_type_", view.m_profileRegionLines);
     v.Int(profile, Key("view_profile_line_style_repeat"), view.m_nProfileLineStyleRepeat);

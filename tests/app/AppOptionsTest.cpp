@@ -65,27 +65,20 @@ std::vector<OptionKey> ExpectedKeys()
     Add(k, SECTION_VIEW_ANNOTATIONS, "view_display_ac_on_markers", "1", "0");
     Add(k, SECTION_VIEW_ANNOTATIONS, "view_ac_number_of_decimal_places", "1", "2");
     Add(k, SECTION_VIEW_ANNOTATIONS, "view_display_ac_table_heading", "Atomic Concentration", "AC %");
-    const auto style = [&k](SettingsSection section, const char* color, const char* width, const char* type,
-                            uint32_t colorValue, int widthValue, const char* typeName) {
-        AddStyle(k, section, QString::fromLatin1(color), QString::fromLatin1(width), QString::fromLatin1(type),
-                 colorValue, widthValue, typeName);
+    // A style under stem + "_color", "_width", "_type".
+    const auto style = [&k](SettingsSection section, const char* stem, uint32_t color, int width, const char* type) {
+        const QString base = QString::fromLatin1(stem);
+        AddStyle(k, section, base + QStringLiteral("_color"), base + QStringLiteral("_width"),
+                 base + QStringLiteral("_type"), color, width, type);
     };
-    style(SECTION_VIEW_SURVEY_GRAPH, "view_survey_data_line_color", "view_survey_data_line_width",
-          "view_survey_data_line_type", 0xFF0000, 1, "Solid");
-    style(SECTION_VIEW_SURVEY_GRAPH, "view_survey_axis_line_color", "view_survey_axis_line_width",
-          "view_survey_axis_line_type", 0, 1, "Solid");
-    style(SECTION_VIEW_SURVEY_GRAPH, "view_survey_grid_line_color", "view_survey_grid_line_width",
-          "view_survey_grid_line_type", 0, 1, "Dot");
-    style(SECTION_VIEW_ALIGNMENT_GRAPH, "view_alignment_data_line_color", "view_alignment_data_line_width",
-          "view_alignment_data_line_type", 0xFF0000, 1, "Solid");
-    style(SECTION_VIEW_ALIGNMENT_GRAPH, "view_alignment_axis_line_color", "view_alignment_axis_line_width",
-          "view_alignment_axis_line_type", 0, 1, "Solid");
-    style(SECTION_VIEW_ALIGNMENT_GRAPH, "view_alignment_grid_line_color", "view_alignment_grid_line_width",
-          "view_alignment_grid_line_type", 0, 1, "Dot");
-    style(SECTION_VIEW_DEPTH_PROFILE_GRAPH, "view_profile_axis_line_color", "view_profile_axis_line_width",
-          "view_profile_axis_line_type", 0, 1, "Solid");
-    style(SECTION_VIEW_DEPTH_PROFILE_GRAPH, "view_profile_grid_line_color", "view_profile_grid_line_width",
-          "view_profile_grid_line_type", 0, 1, "Dot");
+    style(SECTION_VIEW_SURVEY_GRAPH, "view_survey_data_line", 0xFF0000, 1, "Solid");
+    style(SECTION_VIEW_SURVEY_GRAPH, "view_survey_axis_line", 0, 1, "Solid");
+    style(SECTION_VIEW_SURVEY_GRAPH, "view_survey_grid_line", 0, 1, "Dot");
+    style(SECTION_VIEW_ALIGNMENT_GRAPH, "view_alignment_data_line", 0xFF0000, 1, "Solid");
+    style(SECTION_VIEW_ALIGNMENT_GRAPH, "view_alignment_axis_line", 0, 1, "Solid");
+    style(SECTION_VIEW_ALIGNMENT_GRAPH, "view_alignment_grid_line", 0, 1, "Dot");
+    style(SECTION_VIEW_DEPTH_PROFILE_GRAPH, "view_profile_axis_line", 0, 1, "Solid");
+    style(SECTION_VIEW_DEPTH_PROFILE_GRAPH, "view_profile_grid_line", 0, 1, "Dot");
     const uint32_t regionColors[12] = {0x0000FF, 0x008000, 0xFF0000, 0xFF00FF, 0x808000, 0x800000,
                                        0x000080, 0x00FF00, 0x8000FF, 0x0080FF, 0x004080, 0xFF80FF};
     for (int i = 0; i < 12; ++i) {
@@ -95,10 +88,10 @@ std::vector<OptionKey> ExpectedKeys()
                  regionColors[i], 1, "Solid");
     }
     Add(k, SECTION_VIEW_DEPTH_PROFILE_GRAPH, "view_profile_line_style_repeat", "8", "12");
-    style(SECTION_VIEW_MULTIPLEX_GRAPH, "view_multiplex_axis_color", "view_multiplex_axis_line_width",
-          "view_multiplex_axis_line_type", 0, 1, "Solid");
-    style(SECTION_VIEW_MULTIPLEX_GRAPH, "view_multiplex_grid_line_color", "view_multiplex_grid_line_width",
-          "view_multiplex_gird_line_type", 0, 1, "Dot");
+    AddStyle(k, SECTION_VIEW_MULTIPLEX_GRAPH, QStringLiteral("view_multiplex_axis_color"),
+             QStringLiteral("view_multiplex_axis_line_width"), QStringLiteral("view_multiplex_axis_line_type"), 0, 1, "Solid");
+    AddStyle(k, SECTION_VIEW_MULTIPLEX_GRAPH, QStringLiteral("view_multiplex_grid_line_color"),
+             QStringLiteral("view_multiplex_grid_line_width"), QStringLiteral("view_multiplex_gird_line_type"), 0, 1, "Dot");
     for (int i = 0; i < 12; ++i) {
         const QString n = QString::number(i);
         AddStyle(k, SECTION_VIEW_MULTIPLEX_GRAPH, QStringLiteral("view_multiplex_region_line_color_") + n,
