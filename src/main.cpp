@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 int main(int argc, char* argv[])
 {
     QStringList arguments;
@@ -16,20 +18,23 @@ int main(int argc, char* argv[])
 
     // Before anything else: a later start hands its command line to the running instance
     // and ends here, without touching the settings file, the board or any other socket.
-    platform::CSingleInstance instance;
-    if (!CheckStart(arguments, instance))
+    auto instance = std::make_unique<platform::CSingleInstance>();
+    if (!CheckStart(arguments, *instance))
         return 0;
 
     QApplication qtApplication(argc, argv);
     int result = 0;
     {
         CQuillonApp app;
-        if (app.InitApplication() && app.InitInstance(arguments, &instance))
+        if (app.InitApplication() && app.InitInstance(arguments, instance.get()))
             result = qtApplication.exec();
         platform::BeginShutdown();
         const int exitCode = app.ExitInstance();
         if (result == 0)
             result = exitCode;
     }
+    // The instance's socket closes while the event machinery still exists; the lock goes
+    // only after the settings file has been written.
+    instance.reset();
     return result;
 }
