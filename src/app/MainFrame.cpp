@@ -1,25 +1,61 @@
-// The main window's document area, status bar, window messages, closing and dropped files.
+// The main window: its menus, toolbars, status bar and docking pane, its own commands, the
+// window messages of workers and the automation run, the emission read-out, the
+// picoammeter's reply, the document windows, closing and dropped files.
 #include "app/MainFrame.h"
 
+#include "acquisition/AwaitingAcquisition.h"
+#include "app/AutomationAcquisitionRequest.h"
+#include "app/CommandIds.h"
+#include "app/CycleComboButton.h"
+#include "app/MainMenus.h"
 #include "app/QuillonApp.h"
+#include "app/RegionComboButton.h"
+#include "app/ToolbarImages.h"
+#include "instrument/SystemControl.h"
 #include "platform/DocTemplate.h"
 #include "platform/Messages.h"
+#include "platform/NumberFormat.h"
+#include "platform/Prompts.h"
 #include "platform/StringTable.h"
 #include "platform/WindowState.h"
 
+#include <QAction>
 #include <QCloseEvent>
+#include <QDir>
+#include <QDockWidget>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMimeData>
 #include <QStatusBar>
+#include <QToolBar>
 #include <QUrl>
+#include <QWidgetAction>
 
 namespace {
 
 constexpr int STATUS_PANE_WIDTH = 240;
+// Marks the toolbar item that holds a selector, with the selector's command id.
+const char* const SELECTOR_PROPERTY = "kivraSelectorCommand";
+// The document a child window was made for (checked against the open documents before use).
+const char* const DOCUMENT_PROPERTY = "kivraDocument";
+// Marks the Window menu's items of the open child windows.
+const char* const WINDOW_LIST_PROPERTY = "kivraWindowListItem";
+
+// The buttons of the two toolbars in order; 0 is a separator.
+const std::vector<unsigned> MAIN_TOOLBAR_BUTTONS = {
+    ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, 0, ID_EDIT_COPY, ID_EDIT_PASTE, 0, ID_FILE_PRINT, 0,
+    ID_REGION_COMBO, ID_CYCLE_COMBO, 0, ID_APP_ABOUT,
+};
+const std::vector<unsigned> ACQUISITION_TOOLBAR_BUTTONS = {
+    ID_ACQUISITION_START, ID_ACQUISITION_STOP_AT_END, ID_ACQUISITION_STOP_NOW, ID_ACQUISITION_CONTINUE, 0,
+    ID_ACQUISITION_SETTINGS, ID_ACQUISITION_EDIT, 0, ID_VIEW_ZOOM, ID_VIEW_RESTORE, 0, ID_EDIT_MARK_TRACK,
+    ID_EDIT_MARKERS, 0, ID_DATA_DIFFERENTIATE, ID_DATA_SMOOTH,
+};
 
 QLabel* MakePane(const char* name)
 {
@@ -40,6 +76,18 @@ QStringList LocalFiles(const QMimeData* data)
     return files;
 }
 
+// A menu text that shows text as it is ('&' would otherwise mark a mnemonic).
+QString Literal(const QString& text)
+{
+    QString escaped = text;
+    return escaped.replace(QLatin1Char('&'), QLatin1String("&&"));
+}
+
+QString RecentFileText(int index, const QString& path)
+{
+    return QStringLiteral("&%1 %2").arg(index + 1).arg(Literal(QDir::toNativeSeparators(path)));
+}
+
 } // namespace
 
 CMainFrame::CMainFrame(CQuillonApp& app, QWidget* parent) : QMainWindow(parent), m_app(app)
@@ -51,17 +99,29 @@ CMainFrame::CMainFrame(CQuillonApp& app, QWidget* parent) : QMainWindow(parent),
     m_mdiArea = new QMdiArea(this);
     m_mdiArea->setObjectName(QStringLiteral("mdiArea"));
     setCentralWidget(m_mdiArea);
-
-    m_messagePane = MakePane("statusPane0");
-    m_statusPane = MakePane("statusPane1");
-    m_statusPane->setFixedWidth(STATUS_PANE_WIDTH);
-    m_instrumentPane = MakePane("statusPane2");
-    statusBar()->addWidget(m_messagePane, 1);
-    statusBar()->addPermanentWidget(m_statusPane);
-    statusBar()->addPermanentWidget(m_instrumentPane);
+    connect(m_mdiArea, &QMdiArea::subWindowActivated, this, [this] { UpdateActiveTargets(); });
 
     m_router.SetFrame(this);
     m_router.SetApplication(&m_app);
+    AddCommands();
+    CreateMenus();
+    CreateToolBars();
+    CreateStatusBar();
+    CreateGunControlPane();
+    UpdateActiveTargets();
+    // Toolbar buttons and shortcuts follow their commands' states between menu openings.
+    m_router.StartIdleUpdates();
+
+    m_emissionTimer.setInterval(EMISSION_TIMER_MS);
+    connect(&m_emissionTimer, &QTimer::timeout, this, [this] { OnTimer(); });
+    m_emissionTimer.start();
+
+    // The reply address of the program's requests to other programs' windows.
+    m_dataEndpoint = new platform::CWindowDataEndpoint(
+        [this](const platform::CopyDataMessage& message) { return OnCopyData(message); }, this);
+    if (m_dataEndpoint->Register())
+        platform::SetMainWindowDataEndpoint(m_dataEndpoint);
+
     platform::SetMainWindowTarget(this);
 }
 
@@ -69,12 +129,209 @@ CMainFrame::~CMainFrame()
 {
     if (platform::MainWindowTarget() == this)
         platform::SetMainWindowTarget(nullptr);
+    m_emissionTimer.stop();
+    m_router.StopIdleUpdates();
+    delete m_dataEndpoint; // no data message reaches a frame being taken apart
+    m_dataEndpoint = nullptr;
+    // Child windows that go with the frame's widgets report to nothing of it any more.
+    m_mdiArea->disconnect(this);
+    for (QMdiSubWindow* child : m_mdiArea->subWindowList())
+        child->disconnect(this);
 }
 
-platform::LRESULT CMainFrame::HandleMessage(unsigned message, platform::WPARAM wParam, platform::LPARAM /*lParam*/)
+// ---- Building ----------------------------------------------------------------------------
+
+void CMainFrame::CreateMenus()
+{
+    m_noDocumentMenus = BuildMainMenu(IDR_MENU_NO_DOCUMENT, m_router, this);
+    m_documentMenus = BuildMainMenu(IDR_MENU_DOCUMENT, m_router, this);
+    for (QMenu* menu : m_noDocumentMenus + m_documentMenus) {
+        if (menu->actions().contains(m_router.Action(ID_FILE_MRU_FILE1)))
+            AddRecentFileItems(menu);
+    }
+    // The Window menu lists the open child windows after its commands.
+    for (QMenu* menu : m_documentMenus) {
+        if (menu->actions().contains(m_router.Action(ID_WINDOW_NEW)))
+            connect(menu, &QMenu::aboutToShow, this, [this, menu] { ShowWindowList(menu); });
+    }
+}
+
+QToolBar* CMainFrame::LoadToolBar(unsigned toolbarId, const QString& title, const std::vector<unsigned>& buttons)
+{
+    auto* toolbar = new QToolBar(title, this);
+    toolbar->setObjectName(QStringLiteral("IDR_%1").arg(toolbarId));
+    toolbar->setAllowedAreas(Qt::AllToolBarAreas);
+    toolbar->setMovable(true);
+    toolbar->setIconSize(QSize(16, 16));
+    for (unsigned id : buttons) {
+        if (id == 0) {
+            toolbar->addSeparator();
+            continue;
+        }
+        QAction* action = m_router.Action(id);
+        if (!action)
+            action = m_router.CreateAction(id, id == ID_REGION_COMBO ? QStringLiteral("Region") : id == ID_CYCLE_COMBO ? QStringLiteral("Cycle") : QString::number(id));
+        if (action->icon().isNull())
+            action->setIcon(ToolbarImage(id, style()));
+        toolbar->addAction(action);
+    }
+    addToolBar(Qt::TopToolBarArea, toolbar);
+    return toolbar;
+}
+
+void CMainFrame::CreateToolBars()
+{
+    m_mainToolBar = LoadToolBar(IDR_MAIN_TOOLBAR, QStringLiteral("Main"), MAIN_TOOLBAR_BUTTONS);
+    m_acquisitionToolBar = LoadToolBar(IDR_ACQUISITION_TOOLBAR, QStringLiteral("Acquisition"), ACQUISITION_TOOLBAR_BUTTONS);
+    // A freshly loaded toolbar is reset, which puts the selectors into the main toolbar.
+    OnResetToolbar(IDR_MAIN_TOOLBAR);
+    OnResetToolbar(IDR_ACQUISITION_TOOLBAR);
+}
+
+void CMainFrame::CreateStatusBar()
+{
+    m_messagePane = MakePane("statusPane0");
+    m_statusPane = MakePane("statusPane1");
+    m_statusPane->setFixedWidth(STATUS_PANE_WIDTH);
+    m_instrumentPane = MakePane("statusPane2");
+    statusBar()->addWidget(m_messagePane, 1);
+    statusBar()->addPermanentWidget(m_statusPane);
+    statusBar()->addPermanentWidget(m_instrumentPane);
+}
+
+void CMainFrame::CreateGunControlPane()
+{
+    m_gunPane = new QDockWidget(QStringLiteral("Electron Gun Control"), this);
+    m_gunPane->setObjectName(QStringLiteral("IDW_%1").arg(ID_GUN_CONTROL_PANE));
+    m_gunPane->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable |
+                           QDockWidget::DockWidgetClosable);
+    m_gunPane->setAllowedAreas(Qt::AllDockWidgetAreas);
+    // The gun control panel takes this place; until then the pane is empty.
+    auto* panel = new QWidget(m_gunPane);
+    panel->setObjectName(QStringLiteral("gunControlPanel"));
+    m_gunPane->setWidget(panel);
+    addDockWidget(Qt::RightDockWidgetArea, m_gunPane);
+    resizeDocks({m_gunPane}, {GUN_PANE_WIDTH}, Qt::Horizontal);
+}
+
+void CMainFrame::AddCommands()
+{
+    // Toolbars and the status bar: shown or hidden, checked while shown. The region bar is
+    // never created, so its item is checked never and, without a handler, stays disabled.
+    const auto toggle = [this](unsigned id, const std::function<QWidget*()>& bar) {
+        AddCommand(id, [bar] { ToggleVisible(bar()); });
+        AddUpdate(id, [bar](platform::CCmdUI& ui) {
+            QWidget* widget = bar();
+            ui.Enable(widget != nullptr);
+            ui.SetCheck(widget && !widget->isHidden());
+        });
+    };
+    toggle(ID_VIEW_MAIN_TOOLBAR, [this] { return m_mainToolBar; });
+    toggle(ID_VIEW_TOOLBAR, [this] { return m_mainToolBar; });
+    toggle(ID_VIEW_ACQUISITION_TOOLBAR, [this] { return m_acquisitionToolBar; });
+    toggle(ID_VIEW_STATUS_BAR, [this] { return statusBar(); });
+    AddUpdate(ID_VIEW_REGION_TOOLBAR, [](platform::CCmdUI& ui) { ui.SetCheck(0); });
+
+    // The child windows, while there is an active one.
+    const auto childCommand = [this](unsigned id, std::function<void()> handler) {
+        AddCommand(id, std::move(handler));
+        AddUpdate(id, [this](platform::CCmdUI& ui) { ui.Enable(ActiveChild() != nullptr); });
+    };
+    childCommand(ID_WINDOW_NEW, [this] {
+        if (platform::CDocument* document = GetActiveDocument())
+            OpenRegionWindow(*document, QString());
+    });
+    childCommand(ID_WINDOW_CASCADE, [this] { m_mdiArea->cascadeSubWindows(); });
+    childCommand(ID_WINDOW_TILE_HORZ, [this] { TileChildren(true); });
+    childCommand(ID_WINDOW_TILE_VERT, [this] { TileChildren(false); });
+    childCommand(ID_WINDOW_ARRANGE, [this] { ArrangeMinimizedChildren(); });
+
+    // The recent files: each item opens its file; one that cannot be opened leaves the list.
+    AddCommandRange(ID_FILE_MRU_FILE1, ID_FILE_MRU_FILE4, [this](unsigned id) {
+        const QStringList files = platform::CWindowState::RecentFiles();
+        const int index = static_cast<int>(id - ID_FILE_MRU_FILE1);
+        if (index >= files.size())
+            return;
+        const QString path = files[index];
+        if (!m_app.OpenDocumentFile(path))
+            platform::CWindowState::RemoveRecentFile(path);
+    });
+    AddUpdateRange(ID_FILE_MRU_FILE1, ID_FILE_MRU_FILE4, [](platform::CCmdUI& ui) {
+        const QStringList files = platform::CWindowState::RecentFiles();
+        const int index = static_cast<int>(ui.m_nID - ID_FILE_MRU_FILE1);
+        if (index < files.size()) {
+            ui.SetText(RecentFileText(index, files[index]));
+            ui.Enable(true);
+        } else {
+            ui.SetText(QStringLiteral("Recent File"));
+            ui.Enable(false);
+        }
+    });
+
+    AddCommand(ID_APP_EXIT, [this] { close(); });
+}
+
+void CMainFrame::AddRecentFileItems(QMenu* fileMenu)
+{
+    // The first recent-file item is in the menu's table; the others follow it.
+    QAction* first = m_router.Action(ID_FILE_MRU_FILE1);
+    const QList<QAction*> actions = fileMenu->actions();
+    const qsizetype at = actions.indexOf(first);
+    QAction* before = at + 1 < actions.size() ? actions[at + 1] : nullptr;
+    for (unsigned id = ID_FILE_MRU_FILE1 + 1; id <= ID_FILE_MRU_FILE4; ++id) {
+        QAction* item = m_router.Action(id);
+        if (!item)
+            item = m_router.CreateAction(id, QStringLiteral("Recent File"));
+        fileMenu->insertAction(before, item);
+        item->setVisible(false);
+    }
+    connect(fileMenu, &QMenu::aboutToShow, this, [this] { ShowRecentFileItems(); });
+}
+
+void CMainFrame::ShowRecentFileItems()
+{
+    // The first item stays (as "Recent File", disabled, while the list is empty).
+    const qsizetype count = platform::CWindowState::RecentFiles().size();
+    for (unsigned id = ID_FILE_MRU_FILE1 + 1; id <= ID_FILE_MRU_FILE4; ++id) {
+        if (QAction* item = m_router.Action(id))
+            item->setVisible(static_cast<qsizetype>(id - ID_FILE_MRU_FILE1) < count);
+    }
+}
+
+void CMainFrame::ShowWindowList(QMenu* windowMenu)
+{
+    for (QAction* action : windowMenu->actions()) {
+        if (action->property(WINDOW_LIST_PROPERTY).toBool())
+            delete action;
+    }
+    const QList<QMdiSubWindow*> children = m_mdiArea->subWindowList();
+    if (children.isEmpty())
+        return;
+    QAction* separator = windowMenu->addSeparator();
+    separator->setProperty(WINDOW_LIST_PROPERTY, true);
+    const QMdiSubWindow* active = ActiveChild();
+    for (qsizetype i = 0; i < children.size(); ++i) {
+        QMdiSubWindow* child = children[i];
+        QAction* item = windowMenu->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(Literal(child->windowTitle())));
+        item->setProperty(WINDOW_LIST_PROPERTY, true);
+        item->setCheckable(true);
+        item->setChecked(child == active);
+        QPointer<QMdiSubWindow> target(child);
+        connect(item, &QAction::triggered, this, [this, target] {
+            if (target)
+                m_mdiArea->setActiveSubWindow(target);
+        });
+    }
+}
+
+// ---- Window messages ---------------------------------------------------------------------
+
+platform::LRESULT CMainFrame::HandleMessage(unsigned message, platform::WPARAM wParam, platform::LPARAM lParam)
 {
     const auto* text = reinterpret_cast<const QString*>(wParam);
     switch (message) {
+    case platform::WM_ACQUISITION_PROGRESS:
+        return OnAcquisitionProgress(wParam, lParam);
     case platform::WM_SET_MESSAGE_TEXT:
         SetMessageText(text ? *text : QString());
         return 1;
@@ -84,9 +341,40 @@ platform::LRESULT CMainFrame::HandleMessage(unsigned message, platform::WPARAM w
     case platform::WM_SET_INSTRUMENT_STATUS_TEXT:
         SetInstrumentStatusText(text ? *text : QString());
         return 1;
+    case platform::WM_AUTOMATION_START_ACQUISITION: {
+        auto* request = reinterpret_cast<IAutomationAcquisitionRequest*>(wParam);
+        return request ? request->StartTemplateAcquisition() : 0;
+    }
+    case platform::WM_AUTOMATION_CANCEL_ACQUISITION: {
+        auto* request = reinterpret_cast<IAutomationAcquisitionRequest*>(wParam);
+        return request ? request->CancelTemplateAcquisition() : 0;
+    }
+    case platform::WM_AUTOMATION_ACQUISITION_SAVED:
+        return OnAutomationAcquisitionSaved(wParam);
     default:
         return 0;
     }
+}
+
+platform::LRESULT CMainFrame::OnAcquisitionProgress(platform::WPARAM /*document*/, platform::LPARAM /*progress*/)
+{
+    return 0;
+}
+
+platform::LRESULT CMainFrame::OnAutomationAcquisitionSaved(platform::WPARAM document)
+{
+    // The message is posted, so the document may have gone meanwhile: only an open one is
+    // closed.
+    platform::CDocTemplate* docTemplate = m_app.GetDocTemplate();
+    if (!docTemplate)
+        return 1;
+    for (platform::CDocument* open : docTemplate->GetDocuments()) {
+        if (reinterpret_cast<platform::WPARAM>(open) == document) {
+            docTemplate->CloseDocument(open);
+            break;
+        }
+    }
+    return 1;
 }
 
 void CMainFrame::SetMessageText(const QString& text)
@@ -119,32 +407,221 @@ QString CMainFrame::InstrumentStatusText() const
     return m_instrumentPane->text();
 }
 
+void CMainFrame::OnTimer()
+{
+    CSystemControl* control = m_app.m_pSystemControl.get();
+    if (!control || !control->m_bFilamentOn)
+        return;
+    bool overLimit = false;
+    const double microamps = control->ReadEmissionCurrent(overLimit, CSystemControl::EMISSION_READ_STATUS);
+    const QString text = platform::QFormatC("%3f", microamps);
+    HandleMessage(platform::WM_SET_INSTRUMENT_STATUS_TEXT, reinterpret_cast<platform::WPARAM>(&text), 0);
+    if (overLimit)
+        platform::AppMessageBox(this, IDS_EMISSION_OVER_LIMIT, platform::MB_ICONEXCLAMATION);
+}
+
+platform::LRESULT CMainFrame::OnCopyData(const platform::CopyDataMessage& message)
+{
+    AwaitingAcquisition().OnCopyData(message);
+    return 1;
+}
+
+bool CMainFrame::PollCopyData()
+{
+    return m_dataEndpoint && m_dataEndpoint->PollCopyData();
+}
+
+// ---- Toolbars and pane ---------------------------------------------------------------------
+
+platform::LRESULT CMainFrame::OnResetToolbar(unsigned toolbarId)
+{
+    if (toolbarId == IDR_MAIN_TOOLBAR && m_mainToolBar) {
+        ReplaceWithSelector(m_mainToolBar, ID_REGION_COMBO);
+        ReplaceWithSelector(m_mainToolBar, ID_CYCLE_COMBO);
+    }
+    return 1;
+}
+
+void CMainFrame::ReplaceWithSelector(QToolBar* toolbar, unsigned commandId)
+{
+    QAction* command = m_router.Action(commandId);
+    if (!command)
+        return;
+    // The item to replace: the command's button as loaded, or the selector of a reset before.
+    QAction* old = nullptr;
+    for (QAction* action : toolbar->actions()) {
+        if (action == command || action->property(SELECTOR_PROPERTY).toUInt() == commandId) {
+            old = action;
+            break;
+        }
+    }
+    if (!old)
+        return;
+    CToolBarComboBoxButton* selector = nullptr;
+    if (commandId == ID_REGION_COMBO)
+        m_regionCombo = static_cast<CRegionComboButton*>(selector = new CRegionComboButton(command, SELECTOR_WIDTH));
+    else
+        m_cycleCombo = static_cast<CCycleComboButton*>(selector = new CCycleComboButton(command, SELECTOR_WIDTH));
+    selector->setIconSize(QSize(16, 16));
+    QAction* holder = toolbar->insertWidget(old, selector);
+    holder->setProperty(SELECTOR_PROPERTY, commandId);
+    if (old == command)
+        toolbar->removeAction(command);
+    else
+        delete old; // its selector with it
+}
+
+CRegionComboButton* CMainFrame::GetRegionCombo() const
+{
+    return m_regionCombo.data();
+}
+
+CCycleComboButton* CMainFrame::GetCycleCombo() const
+{
+    return m_cycleCombo.data();
+}
+
+void CMainFrame::LockGunControlPane(bool /*lock*/)
+{
+    // The gun control panel locks and unlocks its controls here once it is in the pane.
+}
+
+void CMainFrame::SetGunPaneStandby(bool /*standby*/)
+{
+    // The gun control panel shows the standby here once it is in the pane.
+}
+
+void CMainFrame::ToggleVisible(QWidget* widget)
+{
+    if (widget)
+        widget->setVisible(widget->isHidden());
+}
+
+// ---- Child windows -------------------------------------------------------------------------
+
 QWidget* CMainFrame::CreateDocumentFrame(platform::CDocument& document)
 {
     auto* view = new QWidget; // the document's view takes this place
     view->setObjectName(QStringLiteral("documentView"));
     QMdiSubWindow* frame = m_mdiArea->addSubWindow(view);
     frame->setAttribute(Qt::WA_DeleteOnClose);
+    frame->setProperty(DOCUMENT_PROPERTY, QVariant::fromValue(static_cast<void*>(&document)));
     frame->setWindowTitle(document.GetTitle());
     frame->resize(600, 400);
     frame->show();
+    m_mdiArea->setActiveSubWindow(frame);
+    // After a child window has gone the next one (or none) decides the menu and routing.
+    connect(frame, &QObject::destroyed, this, [this] { QMetaObject::invokeMethod(this, [this] { UpdateActiveTargets(); }, Qt::QueuedConnection); });
+    UpdateActiveTargets();
     return frame;
 }
 
-platform::CDocument* CMainFrame::GetActiveDocument() const
+QMdiSubWindow* CMainFrame::ActiveChild() const
 {
-    const QMdiSubWindow* active = m_mdiArea->activeSubWindow();
+    // The current child stays current while the program is not the active application.
+    if (QMdiSubWindow* current = m_mdiArea->currentSubWindow())
+        return current;
+    const QList<QMdiSubWindow*> children = m_mdiArea->subWindowList(QMdiArea::ActivationHistoryOrder);
+    return children.isEmpty() ? nullptr : children.last();
+}
+
+platform::CDocument* CMainFrame::DocumentOfChild(const QMdiSubWindow* child) const
+{
     const platform::CDocTemplate* docTemplate = m_app.GetDocTemplate();
-    if (!active || !docTemplate)
+    if (!child || !docTemplate)
         return nullptr;
+    // A window being made is not yet among its document's frames; its mark names it.
+    const void* marked = child->property(DOCUMENT_PROPERTY).value<void*>();
     for (platform::CDocument* document : docTemplate->GetDocuments()) {
+        if (document == marked)
+            return document;
         for (const QWidget* frame : document->GetFrames()) {
-            if (frame == active)
+            if (frame == child)
                 return document;
         }
     }
     return nullptr;
 }
+
+platform::CDocument* CMainFrame::GetActiveDocument() const
+{
+    return DocumentOfChild(ActiveChild());
+}
+
+QWidget* CMainFrame::GetActiveDocView() const
+{
+    const QMdiSubWindow* child = ActiveChild();
+    return child ? child->widget() : nullptr;
+}
+
+void CMainFrame::UpdateActiveTargets()
+{
+    const QMdiSubWindow* child = ActiveChild();
+    m_router.SetActiveDocument(DocumentOfChild(child));
+    m_router.SetActiveView(child ? dynamic_cast<platform::CCommandTarget*>(child->widget()) : nullptr);
+    ShowMenu(child ? IDR_MENU_DOCUMENT : IDR_MENU_NO_DOCUMENT);
+}
+
+void CMainFrame::ShowMenu(unsigned menuId)
+{
+    if (menuId == m_nMenuId)
+        return;
+    m_nMenuId = menuId;
+    menuBar()->clear();
+    for (QMenu* menu : menuId == IDR_MENU_DOCUMENT ? m_documentMenus : m_noDocumentMenus)
+        menuBar()->addMenu(menu);
+}
+
+void CMainFrame::OpenRegionWindow(platform::CDocument& document, const QString& /*regionName*/)
+{
+    platform::CDocTemplate* docTemplate = m_app.GetDocTemplate();
+    if (docTemplate)
+        docTemplate->CreateFrame(document);
+}
+
+void CMainFrame::TileChildren(bool horizontally)
+{
+    // Horizontally: one above the other, each the area's width; vertically: side by side.
+    QList<QMdiSubWindow*> children;
+    for (QMdiSubWindow* child : m_mdiArea->subWindowList()) {
+        if (child->isVisible() && !child->isMinimized())
+            children.append(child);
+    }
+    if (children.isEmpty())
+        return;
+    const QRect area = m_mdiArea->viewport()->rect();
+    const int n = static_cast<int>(children.size());
+    for (int i = 0; i < n; ++i) {
+        QMdiSubWindow* child = children[i];
+        if (child->isMaximized())
+            child->showNormal();
+        if (horizontally) {
+            const int top = area.height() * i / n;
+            child->setGeometry(0, top, area.width(), area.height() * (i + 1) / n - top);
+        } else {
+            const int left = area.width() * i / n;
+            child->setGeometry(left, 0, area.width() * (i + 1) / n - left, area.height());
+        }
+    }
+}
+
+void CMainFrame::ArrangeMinimizedChildren()
+{
+    // Minimised windows in a row along the bottom of the area, from the left.
+    const QRect area = m_mdiArea->viewport()->rect();
+    int x = 0;
+    for (QMdiSubWindow* child : m_mdiArea->subWindowList()) {
+        if (!child->isMinimized())
+            continue;
+        const QSize size = child->size();
+        if (x > 0 && x + size.width() > area.width())
+            x = 0;
+        child->move(x, area.height() - size.height());
+        x += size.width();
+    }
+}
+
+// ---- Closing and dropped files -------------------------------------------------------------
 
 void CMainFrame::closeEvent(QCloseEvent* event)
 {

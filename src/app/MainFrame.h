@@ -1,16 +1,29 @@
-// The program's main window: the document windows in a multiple-document area, a status
-// bar with the message pane and status panes 1 and 2, and the message target through
-// which workers reach the window.
+// The program's main window: the document windows in a multiple-document area, the two main
+// menus, the main and acquisition toolbars with the region and cycle selectors, the status
+// bar with the message pane and status panes 1 and 2, the docking pane "Electron Gun
+// Control", the 10 s emission read-out, and the message target and data endpoint through
+// which workers, the automation run and the picoammeter program reach the window.
 #pragma once
 
 #include "platform/CommandRouting.h"
 #include "platform/UiBridge.h"
+#include "platform/WindowData.h"
 
 #include <QMainWindow>
+#include <QPointer>
+#include <QTimer>
+
+#include <vector>
 
 class CQuillonApp;
+class CRegionComboButton;
+class CCycleComboButton;
+class QDockWidget;
 class QLabel;
 class QMdiArea;
+class QMdiSubWindow;
+class QMenu;
+class QToolBar;
 
 namespace platform {
 class CDocument;
@@ -19,15 +32,27 @@ class CDocument;
 class CMainFrame : public QMainWindow, public platform::IMessageTarget, public platform::CCommandTarget {
     Q_OBJECT
 public:
-    // Becomes the program's main window target (SendToMainWindow) for its life.
+    static constexpr unsigned IDR_MAIN_TOOLBAR = 300;
+    static constexpr unsigned IDR_ACQUISITION_TOOLBAR = 134;
+    static constexpr unsigned ID_GUN_CONTROL_PANE = 376;
+    static constexpr int EMISSION_TIMER_MS = 10000;
+    static constexpr int SELECTOR_WIDTH = 72;
+    static constexpr int GUN_PANE_WIDTH = 216;
+    // String: the emission reading was over its limit.
+    static constexpr unsigned IDS_EMISSION_OVER_LIMIT = 133;
+
+    // Builds the window with its menus, bars and pane, starts the emission timer, opens the
+    // window's data endpoint and becomes the program's main window target (SendToMainWindow)
+    // for its life.
     explicit CMainFrame(CQuillonApp& app, QWidget* parent = nullptr);
     ~CMainFrame() override;
 
-    // WM_SET_MESSAGE_TEXT, WM_SET_STATUS_TEXT and WM_SET_INSTRUMENT_STATUS_TEXT: wParam
-    // points to the QString to show (it lives on the sender's stack until the handler
-    // returns); the answer is 1. Other messages answer 0.
+    // The program's window messages; wParam and the answer as each handler says. Unknown
+    // messages answer 0.
     platform::LRESULT HandleMessage(unsigned message, platform::WPARAM wParam, platform::LPARAM lParam) override;
 
+    // WM_SET_MESSAGE_TEXT, WM_SET_STATUS_TEXT, WM_SET_INSTRUMENT_STATUS_TEXT: wParam points
+    // to the QString to show (it lives on the sender's stack until the handler returns).
     void SetMessageText(const QString& text);          // pane 0
     void SetStatusText(const QString& text);           // pane 1
     void SetInstrumentStatusText(const QString& text); // pane 2
@@ -35,12 +60,48 @@ public:
     QString StatusText() const;
     QString InstrumentStatusText() const;
 
-    // A child window for the document in the document area, shown; the document's view
-    // goes into it.
+    // The emission read-out of every tick of the 10 s timer: with the filament on, the
+    // controller's status reading (its cached value while an acquisition runs) in pane 2
+    // as "%3f" (uA), and message 133 when the reading tripped the limit. With the filament
+    // off nothing is read and pane 2 keeps its text.
+    void OnTimer();
+    QTimer& EmissionTimer() { return m_emissionTimer; }
+
+    // The picoammeter program's reply and any other data message of the window: handed to
+    // the record of the acquisition awaiting it, which takes only the awaited reply. 1.
+    platform::LRESULT OnCopyData(const platform::CopyDataMessage& message);
+    // Delivers the data messages waiting at the window's endpoint (from any thread); false
+    // when none was there.
+    bool PollCopyData();
+
+    // A child window for the document in the document area, shown and made active; the
+    // document's view goes into it.
     QWidget* CreateDocumentFrame(platform::CDocument& document);
     // The document of the active child window, or null.
     platform::CDocument* GetActiveDocument() const;
+    // The view of the active child window, or null.
+    QWidget* GetActiveDocView() const;
+    // A new window on the document (the framework's New Window); the region named is to be
+    // shown in it (empty: the whole acquisition).
+    void OpenRegionWindow(platform::CDocument& document, const QString& regionName);
 
+    // The toolbars and their selectors; null when absent.
+    QToolBar* MainToolBar() const { return m_mainToolBar; }
+    QToolBar* AcquisitionToolBar() const { return m_acquisitionToolBar; }
+    CRegionComboButton* GetRegionCombo() const;
+    CCycleComboButton* GetCycleCombo() const;
+    // A toolbar's reset: the main toolbar (300) gets fresh region and cycle selectors in
+    // place of the buttons of commands 33009 and 33010; other toolbars stay as loaded. 1.
+    platform::LRESULT OnResetToolbar(unsigned toolbarId);
+
+    // The docking pane "Electron Gun Control"; its panel locks (all controls disabled) while
+    // the conditioning window runs and shows the standby after a conditioning that ends in it.
+    QDockWidget* GunControlPane() const { return m_gunPane; }
+    void LockGunControlPane(bool lock);
+    void SetGunPaneStandby(bool standby);
+
+    // The menu in the menu bar: 127 while a document window is open, 126 otherwise.
+    unsigned CurrentMenuId() const { return m_nMenuId; }
     QMdiArea* MdiArea() const { return m_mdiArea; }
     platform::CCommandRouter& Router() { return m_router; }
 
@@ -53,10 +114,44 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    void CreateMenus();
+    void CreateToolBars();
+    void CreateStatusBar();
+    void CreateGunControlPane();
+    void AddCommands();
+    QToolBar* LoadToolBar(unsigned toolbarId, const QString& title, const std::vector<unsigned>& buttons);
+    void ReplaceWithSelector(QToolBar* toolbar, unsigned commandId);
+
+    // The active child window decides the routing chain's document and view and the menu.
+    void UpdateActiveTargets();
+    QMdiSubWindow* ActiveChild() const;
+    platform::CDocument* DocumentOfChild(const QMdiSubWindow* child) const;
+    void ShowMenu(unsigned menuId);
+
+    void AddRecentFileItems(QMenu* fileMenu);
+    void ShowRecentFileItems();
+    void ShowWindowList(QMenu* windowMenu);
+    void TileChildren(bool horizontally);
+    void ArrangeMinimizedChildren();
+    static void ToggleVisible(QWidget* widget);
+
+    platform::LRESULT OnAcquisitionProgress(platform::WPARAM document, platform::LPARAM progress);
+    platform::LRESULT OnAutomationAcquisitionSaved(platform::WPARAM document);
+
     CQuillonApp& m_app;
+    platform::CCommandRouter m_router;
     QMdiArea* m_mdiArea = nullptr;
     QLabel* m_messagePane = nullptr;
     QLabel* m_statusPane = nullptr;
     QLabel* m_instrumentPane = nullptr;
-    platform::CCommandRouter m_router;
+    QList<QMenu*> m_noDocumentMenus;
+    QList<QMenu*> m_documentMenus;
+    unsigned m_nMenuId = 0;
+    QToolBar* m_mainToolBar = nullptr;
+    QToolBar* m_acquisitionToolBar = nullptr;
+    QPointer<CRegionComboButton> m_regionCombo;
+    QPointer<CCycleComboButton> m_cycleCombo;
+    QDockWidget* m_gunPane = nullptr;
+    QTimer m_emissionTimer;
+    platform::CWindowDataEndpoint* m_dataEndpoint = nullptr;
 };

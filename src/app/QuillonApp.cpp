@@ -2,6 +2,7 @@
 // (ExitInstance, destructor) and its small shared operations.
 #include "app/QuillonApp.h"
 
+#include "app/CommandIds.h"
 #include "app/MainFrame.h"
 #include "instrument/AESGunProperties.h"
 #include "instrument/SystemControl.h"
@@ -25,6 +26,12 @@ constexpr unsigned IDS_STOP_AUTOMATION_BEFORE_CLOSING = 62202;
 
 CQuillonApp* g_app = nullptr;
 
+bool IsAnAcquisitionRunning()
+{
+    const CQuillonApp* app = g_app;
+    return app && app->m_bAcquiring.load();
+}
+
 } // namespace
 
 CQuillonApp* GetQuillonApp()
@@ -40,6 +47,13 @@ CQuillonApp::CQuillonApp()
     SetAcquisitionOptions(this);
     if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         QGuiApplication::setDesktopFileName(QString::fromLatin1(APPLICATION_ID));
+    // The controller asks here whether an acquisition runs (the windows' timers then get
+    // its last emission reading instead of reading the board).
+    CSystemControl::SetAcquiringQuery(&IsAnAcquisitionRunning);
+    // New Depth Profile, Automation and Electron Gun Control stay disabled: a depth profile
+    // is had by opening or importing one, and the gun control panel lives in its pane.
+    for (unsigned id : {ID_ACQUISITION_NEW_DEPTH_PROFILE, ID_SYSTEM_AUTOMATION, ID_SYSTEM_ELECTRON_GUN_CONTROL})
+        AddUpdate(id, [](platform::CCmdUI& ui) { ui.Enable(false); });
 }
 
 CQuillonApp::~CQuillonApp()
@@ -64,6 +78,7 @@ CQuillonApp::~CQuillonApp()
     }
     if (&AcquisitionOptions() == this)
         SetAcquisitionOptions(nullptr);
+    CSystemControl::SetAcquiringQuery(nullptr);
     if (g_app == this)
         g_app = nullptr;
 }

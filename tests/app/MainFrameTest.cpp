@@ -1,0 +1,381 @@
+// The main window driven offscreen: both main menus with every item, its command id and
+// shortcut; commands routed along document, frame and application, unhandled and always-
+// disabled ones disabled; status texts from a worker; the emission read-out on its timer;
+// the picoammeter's reply; the toolbars' selectors; the automation messages and the pane.
+#include "AppFixture.h"
+
+#include "acquisition/Acquisition.h"
+#include "acquisition/AwaitingAcquisition.h"
+#include "app/AutomationAcquisitionRequest.h"
+#include "app/CommandIds.h"
+#include "app/CycleComboButton.h"
+#include "app/MainFrame.h"
+#include "app/MainMenus.h"
+#include "app/RegionComboButton.h"
+#include "platform/DocTemplate.h"
+#include "platform/WindowData.h"
+#include "support/PumpEvents.h"
+
+#include <QAction>
+#include <QDockWidget>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
+#include <QToolBar>
+
+#include <cstring>
+#include <map>
+#include <thread>
+
+using platform::CCommandRouter;
+using testsupport::PumpUntil;
+
+namespace {
+
+QString Plain(QString text)
+{
+    return text.remove(QLatin1Char('&'));
+}
+
+struct ShownItem {
+    QString menu; // the top-level menu it is in
+    unsigned id;
+    QKeySequence shortcut;
+};
+
+// The visible command items of a menu and its submenus, depth-first.
+void CollectItems(const QMenu* menu, const QString& topLevel, std::vector<ShownItem>& items)
+{
+    for (QAction* action : menu->actions()) {
+        if (!action->isVisible() || action->isSeparator())
+            continue;
+        if (const QMenu* submenu = QMenu::menuInAction(action))
+            CollectItems(submenu, topLevel, items);
+        else if (const unsigned id = CCommandRouter::CommandId(action))
+            items.push_back({topLevel, id, action->shortcut()});
+    }
+}
+
+std::vector<ShownItem> MenuBarItems(const CMainFrame& frame, QStringList* titles = nullptr)
+{
+    std::vector<ShownItem> items;
+    for (QAction* top : frame.menuBar()->actions()) {
+        const QMenu* menu = QMenu::menuInAction(top);
+        if (!menu)
+            continue;
+        if (titles)
+            titles->append(Plain(menu->title()));
+        CollectItems(menu, Plain(menu->title()), items);
+    }
+    return items;
+}
+
+std::vector<unsigned> IdsOf(const std::vector<ShownItem>& items, const QString& menu)
+{
+    std::vector<unsigned> ids;
+    for (const ShownItem& item : items) {
+        if (item.menu == menu)
+            ids.push_back(item.id);
+    }
+    return ids;
+}
+
+QByteArray DoubleBytes(double value)
+{
+    QByteArray bytes(sizeof(double), Qt::Uninitialized);
+    std::memcpy(bytes.data(), &value, sizeof(double));
+    return bytes;
+}
+
+class MainFrameTest : public AppTest {
+protected:
+    void SetUp() override
+    {
+        AppTest::SetUp();
+        app = Started();
+        frame = app->GetMainFrame();
+        ASSERT_NE(frame, nullptr);
+    }
+    void TearDown() override
+    {
+        app.reset();
+        AppTest::TearDown();
+    }
+    // Closes every document and waits for the menu without a document.
+    void CloseDocuments()
+    {
+        app->GetDocTemplate()->CloseAllDocuments();
+        ASSERT_TRUE(PumpUntil([&] { return frame->CurrentMenuId() == IDR_MENU_NO_DOCUMENT; }, 2000));
+    }
+    platform::CDocument* Document() { return app->GetDocTemplate()->GetDocuments().front(); }
+    QAction* Action(unsigned id) { return frame->Router().Action(id); }
+
+    std::unique_ptr<TestApp> app;
+    CMainFrame* frame = nullptr;
+};
+
+} // namespace
+
+TEST_F(MainFrameTest, BothMenusHoldEveryItemWithItsIdAndShortcut)
+{
+    const std::map<unsigned, QKeySequence> shortcuts = {
+        {ID_FILE_NEW, QKeySequence(Qt::CTRL | Qt::Key_N)},   {ID_FILE_OPEN, QKeySequence(Qt::CTRL | Qt::Key_O)},
+        {ID_FILE_SAVE, QKeySequence(Qt::CTRL | Qt::Key_S)},  {ID_FILE_PRINT, QKeySequence(Qt::CTRL | Qt::Key_P)},
+        {ID_EDIT_COPY, QKeySequence(Qt::CTRL | Qt::Key_C)},  {ID_EDIT_PASTE, QKeySequence(Qt::CTRL | Qt::Key_V)},
+        {ID_EDIT_CLEAR, QKeySequence(Qt::Key_Delete)},
+    };
+    const struct {
+        unsigned menuId;
+        std::vector<std::pair<const char*, std::vector<unsigned>>> menus;
+    } expected[] = {
+        {IDR_MENU_DOCUMENT,
+         {
+             {"File", {57600, 57601, 57602, 57603, 57604, 32200, 32832, 32924, 33044, 57607, 57609, 57606, 57605, 57616, 57665}},
+             {"Edit", {57634, 32949, 57637, 57632, 32828, 32926, 32875, 32878, 32829}},
+             {"Element Table", {32869, 57636}},
+             {"View", {32855, 32856, 59393, 32865, 32866, 32821, 32822, 32848, 32849, 32850, 32880, 32851, 33039, 33040}},
+             {"Acquisition", {32300, 32784, 32788, 32792, 32790, 32852, 32797, 32800, 32798, 32799, 32911}},
+             {"Data", {32823, 32881, 32820, 32846, 33042, 32882, 32830, 32858}},
+             {"System", {33025, 32879, 32886, 32819, 32833, 32837, 32960, 33032, 33033, 32972}},
+             {"Window", {57648, 57650, 57651, 57652, 57649, 32950}},
+             {"Help", {32951, 32952, 33045, 33027, 57664}},
+         }},
+        {IDR_MENU_NO_DOCUMENT,
+         {
+             {"File", {57600, 57601, 32924, 57606, 57616, 57665}},
+             {"View", {59392, 59393, 32851}},
+             {"Acquisition", {32801, 32802, 32818, 32911}},
+             {"System", {32974, 33018, 33022, 33021, 33024, 32819, 32833, 32837, 32879, 32886, 32893, 32960}},
+             {"Help", {32873, 57666, 32874, 57668, 32872, 57664}},
+         }},
+    };
+    for (const auto& e : expected) {
+        SCOPED_TRACE(e.menuId);
+        if (e.menuId == IDR_MENU_NO_DOCUMENT)
+            CloseDocuments();
+        ASSERT_EQ(frame->CurrentMenuId(), e.menuId);
+        QStringList titles;
+        const std::vector<ShownItem> items = MenuBarItems(*frame, &titles);
+        QStringList expectedTitles;
+        for (const auto& [title, ids] : e.menus) {
+            expectedTitles.append(QLatin1String(title));
+            EXPECT_EQ(IdsOf(items, QLatin1String(title)), ids) << title;
+        }
+        EXPECT_EQ(titles, expectedTitles);
+        for (const ShownItem& item : items) {
+            const auto it = shortcuts.find(item.id);
+            EXPECT_EQ(item.shortcut, it == shortcuts.end() ? QKeySequence() : it->second) << item.id;
+        }
+    }
+}
+
+TEST_F(MainFrameTest, CommandsRouteAlongDocumentFrameAndApplicationAndUnhandledOnesAreDisabled)
+{
+    std::vector<std::string> log;
+    app->AddCommand(ID_FILE_EXPORT_ALL_AS_TEXT, [&] { log.push_back("application"); });
+    Document()->AddCommand(ID_FILE_EXPORT_ALL_AS_TEXT, [&] { log.push_back("document"); });
+    // Handlers of the three always-disabled commands do not enable them.
+    const unsigned alwaysDisabled[] = {ID_ACQUISITION_NEW_DEPTH_PROFILE, ID_SYSTEM_AUTOMATION, ID_SYSTEM_ELECTRON_GUN_CONTROL};
+    for (unsigned id : alwaysDisabled)
+        app->AddCommand(id, [&] { log.push_back("always disabled"); });
+    frame->Router().UpdateAll();
+
+    const struct {
+        unsigned id;
+        bool enabled;
+    } withDocument[] = {
+        {ID_FILE_EXPORT_ALL_AS_TEXT, true}, {ID_ACQUISITION_NEW_DEPTH_PROFILE, false}, {ID_SYSTEM_AUTOMATION, false},
+        {ID_VIEW_MAIN_TOOLBAR, true},       {ID_VIEW_STATUS_BAR, true},                {ID_WINDOW_NEW, true},
+        {ID_WINDOW_TILE_HORZ, true},        {ID_APP_EXIT, true},                       {ID_EDIT_FIND, false},
+        {ID_FILE_MRU_FILE1, false},
+    };
+    for (const auto& c : withDocument) {
+        SCOPED_TRACE(c.id);
+        EXPECT_EQ(Action(c.id)->isEnabled(), c.enabled);
+    }
+    Action(ID_FILE_EXPORT_ALL_AS_TEXT)->trigger();
+    Action(ID_ACQUISITION_NEW_DEPTH_PROFILE)->trigger();
+    EXPECT_EQ(log, std::vector<std::string>{"document"});
+
+    // Without a document window: menu 126; the commands without any handler stay disabled.
+    CloseDocuments();
+    frame->Router().UpdateAll();
+    const unsigned unhandled[] = {32802, 32818, 33018, 33022, 33021, 33024, 32893, 32873, 32874, 32872};
+    for (unsigned id : unhandled)
+        EXPECT_FALSE(Action(id)->isEnabled()) << id;
+    EXPECT_FALSE(Action(ID_SYSTEM_ELECTRON_GUN_CONTROL)->isEnabled());
+    EXPECT_FALSE(Action(ID_WINDOW_NEW)->isEnabled());
+    log.clear();
+    Action(ID_FILE_EXPORT_ALL_AS_TEXT)->trigger();
+    Action(ID_SYSTEM_ELECTRON_GUN_CONTROL)->trigger();
+    EXPECT_EQ(log, std::vector<std::string>{"application"});
+}
+
+TEST_F(MainFrameTest, StatusTextsSentFromAWorkerAppearInTheirPanes)
+{
+    const struct {
+        unsigned message;
+        QString text;
+        QString (CMainFrame::*pane)() const;
+    } cases[] = {
+        {platform::WM_SET_MESSAGE_TEXT, QStringLiteral("Sweep 2 of 5"), &CMainFrame::MessageText},
+        {platform::WM_SET_STATUS_TEXT, QStringLiteral("Acquiring survey"), &CMainFrame::StatusText},
+        {platform::WM_SET_INSTRUMENT_STATUS_TEXT, QStringLiteral("7.500000"), &CMainFrame::InstrumentStatusText},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        std::atomic<bool> done{false};
+        platform::LRESULT result = 0;
+        std::thread worker([&] {
+            const QString onTheWorkersStack = c.text;
+            result = platform::SendToMainWindow(c.message, reinterpret_cast<platform::WPARAM>(&onTheWorkersStack), 0);
+            done = true;
+        });
+        EXPECT_TRUE(PumpUntil([&] { return done.load(); }, 5000));
+        worker.join();
+        EXPECT_EQ(result, 1);
+        EXPECT_EQ((frame->*c.pane)(), c.text);
+    }
+}
+
+TEST_F(MainFrameTest, EmissionReadOutEveryTenSecondsCachedWhileAcquiring)
+{
+    EXPECT_TRUE(frame->EmissionTimer().isActive());
+    EXPECT_EQ(frame->EmissionTimer().interval(), 10000);
+    CSystemControl& control = *app->m_pSystemControl;
+    constexpr uint16_t READING_12_5_UA = 40960; // 3.125 V
+    board->SetDefaultSamples(1, platform::board::FilledSamples(READING_12_5_UA));
+
+    // Filament off: nothing is read and the pane keeps the controller state.
+    board->Trace().Clear();
+    frame->OnTimer();
+    EXPECT_EQ(frame->InstrumentStatusText(), QStringLiteral("Controller connected"));
+    EXPECT_EQ(board->ReadCount(1), 0);
+
+    control.FilamentOn();
+    frame->OnTimer();
+    EXPECT_EQ(frame->InstrumentStatusText(), QStringLiteral("12.500000"));
+
+    // While acquiring the controller answers its last reading without touching the board.
+    app->m_bAcquiring = true;
+    board->SetDefaultSamples(1, platform::board::FilledSamples(65535));
+    board->Trace().Clear();
+    frame->OnTimer();
+    EXPECT_EQ(frame->InstrumentStatusText(), QStringLiteral("12.500000"));
+    EXPECT_EQ(board->Trace().Size(), 0u);
+    EXPECT_EQ(prompts.MessageCount(), 0u);
+
+    // Over the limit: the read-out, then message 133; the controller has shut the gun off.
+    app->m_bAcquiring = false;
+    frame->OnTimer();
+    EXPECT_EQ(frame->InstrumentStatusText(), QStringLiteral("19.999695"));
+    ASSERT_EQ(prompts.MessageCount(), 1u);
+    EXPECT_EQ(prompts.LastMessage().text, QStringLiteral("The last emission current reading was over limit. The "
+                                                         "beam and filament circuits have been shut down."));
+    EXPECT_EQ(prompts.LastMessage().type, platform::MB_ICONEXCLAMATION);
+    EXPECT_FALSE(control.m_bFilamentOn);
+
+    // The timer itself drives the read-out.
+    control.FilamentOn();
+    board->SetDefaultSamples(1, platform::board::FilledSamples(READING_12_5_UA));
+    frame->EmissionTimer().setInterval(5);
+    EXPECT_TRUE(PumpUntil([&] { return frame->InstrumentStatusText() == QStringLiteral("12.500000"); }, 5000));
+}
+
+TEST_F(MainFrameTest, ThePicoammetersReplyReachesTheAwaitingAcquisition)
+{
+    const platform::WindowHandle mainWindow = platform::MainWindowDataHandle();
+    ASSERT_FALSE(mainWindow.isEmpty());
+    platform::CWindowDataEndpoint picoammeter([](const platform::CopyDataMessage&) { return platform::LRESULT(1); });
+    ASSERT_TRUE(picoammeter.Register());
+    CAcquisition acquisition;
+    const platform::CopyDataRequest reply{1, DoubleBytes(2.5e-9), 0, 77};
+
+    // With nobody awaiting it the reply is dropped, and answered as handled.
+    EXPECT_EQ(platform::SendCopyData(mainWindow, picoammeter.Handle(), reply), 1);
+    EXPECT_EQ(acquisition.GetTargetCurrentReading(), 0.0);
+
+    AwaitingAcquisition().Await(&acquisition, picoammeter.Handle(), 77);
+    EXPECT_EQ(platform::SendCopyData(mainWindow, picoammeter.Handle(), reply), 1);
+    EXPECT_EQ(acquisition.GetTargetCurrentReading(), 2.5e-9);
+    EXPECT_EQ(AwaitingAcquisition().Awaiting(), nullptr);
+}
+
+TEST_F(MainFrameTest, ToolbarsCarryTheSelectorsAndAResetRestoresThem)
+{
+    QToolBar* main = frame->MainToolBar();
+    QToolBar* acquisition = frame->AcquisitionToolBar();
+    ASSERT_TRUE(main && acquisition);
+    EXPECT_EQ(main->objectName(), QStringLiteral("IDR_300"));
+    EXPECT_EQ(acquisition->objectName(), QStringLiteral("IDR_134"));
+    QPointer<CRegionComboButton> region = frame->GetRegionCombo();
+    QPointer<CCycleComboButton> cycle = frame->GetCycleCombo();
+    ASSERT_TRUE(region && cycle);
+    EXPECT_EQ(region->parentWidget(), main);
+    EXPECT_EQ(region->objectName(), QStringLiteral("ID_33009"));
+    EXPECT_EQ(cycle->objectName(), QStringLiteral("ID_33010"));
+    EXPECT_EQ(region->width(), 72);
+    EXPECT_FALSE(main->actions().contains(Action(ID_REGION_COMBO))); // its button was replaced
+
+    // Disabled while no one handles the command; a user's choice sends the command.
+    frame->Router().UpdateAll();
+    EXPECT_FALSE(region->isEnabled());
+    int chosen = 0;
+    Document()->AddCommand(ID_REGION_COMBO, [&] { ++chosen; });
+    frame->Router().UpdateAll();
+    EXPECT_TRUE(region->isEnabled());
+    region->AddItem(QStringLiteral("Cu1"));
+    region->AddItem(QStringLiteral("All"));
+    EXPECT_TRUE(region->SelectItem(QStringLiteral("All")));
+    EXPECT_FALSE(region->SelectItem(QStringLiteral("Fe")));
+    EXPECT_EQ(chosen, 0); // the program's own selection sends nothing
+    emit region->activated(0);
+    EXPECT_EQ(chosen, 1);
+
+    // Resetting the acquisition toolbar changes nothing; the main toolbar gets new selectors.
+    const QList<QAction*> before = acquisition->actions();
+    EXPECT_EQ(frame->OnResetToolbar(CMainFrame::IDR_ACQUISITION_TOOLBAR), 1);
+    EXPECT_EQ(acquisition->actions(), before);
+    const qsizetype mainCount = main->actions().size();
+    EXPECT_EQ(frame->OnResetToolbar(CMainFrame::IDR_MAIN_TOOLBAR), 1);
+    EXPECT_TRUE(region.isNull());
+    EXPECT_TRUE(cycle.isNull());
+    ASSERT_TRUE(frame->GetRegionCombo() && frame->GetCycleCombo());
+    EXPECT_EQ(frame->GetRegionCombo()->GetCount(), 0);
+    EXPECT_EQ(main->actions().size(), mainCount);
+
+    // View Toolbar items hide and show their bars, checked while shown.
+    Action(ID_VIEW_ACQUISITION_TOOLBAR)->trigger();
+    EXPECT_TRUE(acquisition->isHidden());
+    EXPECT_FALSE(Action(ID_VIEW_ACQUISITION_TOOLBAR)->isChecked());
+    Action(ID_VIEW_ACQUISITION_TOOLBAR)->trigger();
+    EXPECT_FALSE(acquisition->isHidden());
+    EXPECT_TRUE(Action(ID_VIEW_ACQUISITION_TOOLBAR)->isChecked());
+}
+
+TEST_F(MainFrameTest, AutomationRequestsTheGunPaneAndTheSavedDocumentsClose)
+{
+    struct Request : IAutomationAcquisitionRequest {
+        platform::LRESULT StartTemplateAcquisition() override { return ++starts; }
+        platform::LRESULT CancelTemplateAcquisition() override { return 10 + ++cancels; }
+        int starts = 0;
+        int cancels = 0;
+    } request;
+    const auto wParam = reinterpret_cast<platform::WPARAM>(static_cast<IAutomationAcquisitionRequest*>(&request));
+    EXPECT_EQ(platform::SendToMainWindow(platform::WM_AUTOMATION_START_ACQUISITION, wParam, 0), 1);
+    EXPECT_EQ(platform::SendToMainWindow(platform::WM_AUTOMATION_CANCEL_ACQUISITION, wParam, 0), 11);
+
+    // A posted close of a document that is already gone does nothing; of an open one, closes it.
+    platform::CDocTemplate& docTemplate = *app->GetDocTemplate();
+    platform::PostToMainWindow(platform::WM_AUTOMATION_ACQUISITION_SAVED, wParam, 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(docTemplate.GetDocumentCount(), 1u);
+    platform::PostToMainWindow(platform::WM_AUTOMATION_ACQUISITION_SAVED, reinterpret_cast<platform::WPARAM>(Document()), 0);
+    EXPECT_TRUE(PumpUntil([&] { return docTemplate.GetDocumentCount() == 0; }, 2000));
+
+    const QDockWidget* pane = frame->GunControlPane();
+    ASSERT_NE(pane, nullptr);
+    EXPECT_EQ(pane->windowTitle(), QStringLiteral("Electron Gun Control"));
+    EXPECT_EQ(frame->dockWidgetArea(const_cast<QDockWidget*>(pane)), Qt::RightDockWidgetArea);
+    EXPECT_TRUE(pane->isVisible());
+}
