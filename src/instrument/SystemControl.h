@@ -4,8 +4,11 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <functional>
+#include <vector>
 
 class CDlgElectronGunControl;
 class CDlgDiagnosticsDorv;
@@ -68,6 +71,66 @@ public:
     void OnDiagnosticsClosed(CDlgDiagnosticsDorv* window);
 
     // ---- Analyzer and multiplier operations (SystemControlAnalyzer.cpp) ---------------
+    // Board writes act only with a board present; the waits take place in any case.
+    // Analyzer energy (eV) with its settle rules, from the last energy written: a step of
+    // 5 eV or less is written without a wait, a larger one waits 300 ms, a jump of 100 eV
+    // or more the sweep delay; a jump down that ends at or below 500 eV first switches the
+    // analyzer off and discharges it. Without a board nothing happens at all.
+    void SetAnalyzerEnergy(double ev);
+    // Analog output 3 = (ev / gain + offset) / 480 V.
+    void WriteAnalyzerDac(double ev, double offset, double gain);
+    // Line 4 high for 100 ms, then 250 ms to settle.
+    void DischargeAnalyzer();
+    void AnalyzerOn();  // line 6 high, 100 ms
+    void AnalyzerOff(); // energy 0, line 6 low
+    // Analog output 4 = volts x 0.00125 for 0..3000 V; any other voltage is ignored.
+    void SetMultiplierVoltage(double volts);
+    void MultiplierOn();  // output 4 to 0 V, line 7 high
+    void MultiplierOff(); // output 4 to 0 V, line 7 low
+    // Multiplier on at volts, then 5000 ms to settle when wait is set.
+    void StartMultiplier(double volts, bool wait);
+    // Auto EMS, at the analyzer energy ev: steps the multiplier up from the gain-curve
+    // starting voltage, at most to the default voltage, until the count rate reaches
+    // setpointPercent of full scale, then back down until it falls below again, and
+    // leaves the multiplier at that voltage (in volts); a miss gives the default voltage.
+    // False, with the default voltage set and in volts, when auto EMS is off.
+    bool FindMultiplierVoltage(float& volts, double ev, double setpointPercent);
+    // The same search for the conditioning window in 5 V steps of 25 ms from
+    // startVoltage up to volts; true when the target was reached (volts then holds the
+    // voltage found), false with volts unchanged. keepAnalyzerOn leaves the analyzer on.
+    bool FindConditioningMultiplierVoltage(double& volts, double ev, double countsPercent, double startVoltage,
+                                           bool keepAnalyzerOn);
+    // The gain curve: one count rate per voltage start, start + step, ... below maximum,
+    // each counted for dwellMs at the analyzer energy ev, appended to curve (a CData of
+    // floats: Set with a negative index appends). A progress window shows each step and
+    // may cancel the run: false then, with the rates so far in the curve. Multiplier and
+    // analyzer end off. Runs on the UI thread.
+    template <class Curve>
+    bool RunGainCurve(double start, double maximum, double step, double dwellMs, double ev, Curve& curve)
+    {
+        return RunGainCurveSteps(start, maximum, step, dwellMs, ev, [&curve](float rate) { curve.Set(rate, -1); });
+    }
+    // The voltage 100 V above where the gain curve flattens (value i belongs to
+    // start + i x step), or start when it does not flatten. The maximum is not used.
+    template <class Curve>
+    static double FindGainCurveKnee(double start, [[maybe_unused]] double maximum, double step, const Curve& curve)
+    {
+        std::vector<float> values(static_cast<size_t>(std::max(curve.GetCount(), 0)));
+        for (size_t i = 0; i < values.size(); ++i)
+            values[i] = curve.GetAt(static_cast<int>(i));
+        return FindKnee(start, step, values, curve.GetMinimum(), curve.GetMaximum());
+    }
+
+private:
+    // The multiplier searches: start set and settled, upward until the rate reaches
+    // target, back down until it falls below; on a miss upper is set. found is the result.
+    bool SearchMultiplierVoltage(double start, double upper, double step, double dwellMs, double target,
+                                 double& found);
+    bool RunGainCurveSteps(double start, double maximum, double step, double dwellMs, double ev,
+                           const std::function<void(float)>& append);
+    static double FindKnee(double start, double step, const std::vector<float>& values, float minimum, float maximum);
+
+public:
 
     // ---- Electron-gun operations (SystemControlGun.cpp) -------------------------------
     // Who reads the emission current: the main frame's status timer, the acquisition

@@ -1,0 +1,180 @@
+// The graph base: defaults, view options, annotations, pens, fonts, zoom arithmetic and
+// the base archive block.
+#include "graph/Graph.h"
+
+#include "graph/PointFont.h"
+#include "graph/ViewOptions.h"
+#include "platform/Prompts.h"
+
+#include <memory>
+
+using platform::CArchive;
+using platform::CDC;
+using platform::CRect;
+using platform::LOGFONT;
+
+IMPLEMENT_SERIAL_CLASS(CGraph, 0)
+
+namespace {
+
+LOGFONT DefaultFont(int weight)
+{
+    LOGFONT font;
+    font.lfHeight = 80;
+    font.lfWeight = weight;
+    platform::SetFaceName(font, QStringLiteral("Arial"));
+    return font;
+}
+
+// The 92-byte memory layout of a font record.
+void WriteLogFont(CArchive& ar, const LOGFONT& f)
+{
+    ar << f.lfHeight << f.lfWidth << f.lfEscapement << f.lfOrientation << f.lfWeight;
+    ar << f.lfItalic << f.lfUnderline << f.lfStrikeOut << f.lfCharSet << f.lfOutPrecision << f.lfClipPrecision
+       << f.lfQuality << f.lfPitchAndFamily;
+    for (char16_t unit : f.lfFaceName)
+        ar << uint16_t(unit);
+}
+
+LOGFONT ReadLogFont(CArchive& ar)
+{
+    LOGFONT f;
+    ar >> f.lfHeight >> f.lfWidth >> f.lfEscapement >> f.lfOrientation >> f.lfWeight;
+    ar >> f.lfItalic >> f.lfUnderline >> f.lfStrikeOut >> f.lfCharSet >> f.lfOutPrecision >> f.lfClipPrecision
+        >> f.lfQuality >> f.lfPitchAndFamily;
+    for (char16_t& unit : f.lfFaceName) {
+        uint16_t u = 0;
+        ar >> u;
+        unit = char16_t(u);
+    }
+    return f;
+}
+
+} // namespace
+
+CGraph::CGraph() : m_axisTitleFont(DefaultFont(platform::FW_BOLD)), m_axisLabelFont(DefaultFont(platform::FW_DONTCARE))
+{
+    CGraph::ApplyViewSettings();
+}
+
+CGraph::~CGraph() = default;
+
+void CGraph::Serialize(CArchive& ar)
+{
+    if (ar.IsStoring()) {
+        ar << int32_t(0) << m_strXAxisTitle << m_strYAxisTitle << int32_t(m_bShowGrid ? 1 : 0);
+        m_axisStyle.Write(ar);
+        m_gridStyle.Write(ar);
+        WriteLogFont(ar, m_axisTitleFont);
+        WriteLogFont(ar, m_axisLabelFont);
+        m_annotations.Serialize(ar);
+        return;
+    }
+    int32_t version = 0, showGrid = 0;
+    ar >> version;
+    ar >> m_strXAxisTitle >> m_strYAxisTitle >> showGrid;
+    m_bShowGrid = showGrid != 0;
+    // The stored styles and fonts give way to the current view options.
+    LineStyle ignoredStyle;
+    ignoredStyle.Read(ar);
+    ignoredStyle.Read(ar);
+    ReadLogFont(ar);
+    ReadLogFont(ar);
+    ApplyViewSettings();
+    m_annotations.Serialize(ar);
+}
+
+bool CGraph::Draw(CDC*, CRect, CRect, int) { return false; }
+
+bool CGraph::DrawIncremental(CDC*) { return false; }
+
+bool CGraph::SetAcquisition(CAcquisition*) { return false; }
+
+void CGraph::ApplyViewSettings()
+{
+    const ViewOptions& options = GetViewOptions();
+    m_axisLabelFont = options.m_axisLabelFont;
+    m_axisTitleFont = options.m_axisTitleFont;
+    m_bShowGrid = options.m_bShowGrid;
+    m_bShowTickMarks = options.m_bShowTickMarks;
+}
+
+void CGraph::GetZoomedPointRange(int* first, int* last, int low, int high, const CRect* zoom) const
+{
+    const float span = float(high - low);
+    *first = low + int(float(zoom->left) / 100.0f * span + 0.5f);
+    *last = high - int(float(zoom->right) / 100.0f * span + 0.5f);
+}
+
+void CGraph::GetZoomedValueRange(float* minimum, float* maximum, float low, int high, const CRect* zoom) const
+{
+    const float span = float(high) - low;
+    *minimum = low + float(zoom->bottom) / 100.0f * span;
+    *maximum = float(high) - float(zoom->top) / 100.0f * span;
+}
+
+CAnnotation* CGraph::AddAnnotation(CAnnotation* annotation)
+{
+    m_annotations.Add(annotation);
+    return annotation;
+}
+
+CTextAnnotation* CGraph::AddTextAnnotation(const QString& text, int tag)
+{
+    auto* annotation = new CTextAnnotation(ANNOTATION_DEFAULT_X, ANNOTATION_DEFAULT_Y, text);
+    annotation->SetTag(tag);
+    m_annotations.Add(annotation);
+    return annotation;
+}
+
+CTextAnnotation* CGraph::NewTextAnnotation()
+{
+    auto annotation = std::make_unique<CTextAnnotation>(ANNOTATION_DEFAULT_X, ANNOTATION_DEFAULT_Y, QString());
+    if (annotation->Edit() != platform::IDOK)
+        return nullptr;
+    m_annotations.Add(annotation.get());
+    return annotation.release();
+}
+
+CAnnotation* CGraph::FindAnnotationByTag(int tag)
+{
+    for (CAnnotation* a = m_annotations.Iterate(true); a; a = m_annotations.Iterate(false)) {
+        if (a->GetTag() == tag)
+            return a;
+    }
+    return nullptr;
+}
+
+bool CGraph::RemoveAnnotation(CAnnotation* annotation) { return m_annotations.Remove(annotation); }
+
+void CGraph::ScalePenWidth(const CDC* pDC, int* width)
+{
+    if (*width == 1)
+        return; // a one-pixel pen stays one device pixel on every device
+    platform::CSize size(platform::MulDiv(pDC->GetDeviceCaps(platform::LOGPIXELSX), *width, 96), 0);
+    pDC->DPtoLP(&size);
+    *width = size.cx;
+}
+
+void CGraph::CreatePens(const CDC* pDC, platform::CPen* axis, platform::CPen* grid, platform::CPen* tick) const
+{
+    LineStyle axisStyle = m_axisStyle;
+    ScalePenWidth(pDC, &axisStyle.m_nWidth);
+    axis->CreatePenIndirect(axisStyle.ToLogPen());
+    LineStyle gridStyle = m_gridStyle;
+    ScalePenWidth(pDC, &gridStyle.m_nWidth);
+    grid->CreatePenIndirect(gridStyle.ToLogPen());
+    tick->CreatePen(platform::PS_SOLID, 1, m_axisStyle.m_crColor);
+}
+
+void CGraph::CreateFonts(const CDC* pDC, platform::CFont* title, platform::CFont* label) const
+{
+    CreatePointFont(title, &m_axisTitleFont, pDC);
+    CreatePointFont(label, &m_axisLabelFont, pDC);
+}
+
+void CGraph::DrawBitmap(CDC* pDC, const QImage* image, int x, int y)
+{
+    if (image)
+        pDC->DrawImage(x, y, *image);
+}

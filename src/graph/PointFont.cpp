@@ -1,0 +1,26 @@
+// Point-size fonts scaled to the device.
+#include "graph/PointFont.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+#include <cstdlib>
+
+bool CreatePointFont(platform::CFont* font, const platform::LOGFONT* logFont, const platform::CDC* dc)
+{
+    if (!font || !logFont)
+        return false;
+    int dpi = 96;
+    if (dc) {
+        dpi = dc->GetDeviceCaps(platform::LOGPIXELSY);
+    } else if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        dpi = int(screen->logicalDotsPerInchY() + 0.5);
+    }
+    platform::LOGFONT scaled = *logFont;
+    const int pixels = dpi * logFont->lfHeight / 720;
+    platform::CPoint points[2] = {{0, pixels}, {0, 0}};
+    if (dc)
+        dc->DPtoLP(points, 2);
+    scaled.lfHeight = -std::abs(points[0].y - points[1].y);
+    return font->CreateFontIndirect(scaled);
+}

@@ -1,0 +1,9 @@
+// Fonts whose size is given in tenths of a point, made to that size on a drawing context.
+#pragma once
+
+#include "platform/draw/DrawContext.h"
+
+// Creates font from logFont, whose height holds tenths of a point, as a character height
+// in logical units of dc (the screen when dc is null), so the font is that many points
+// tall on the device whatever its mapping. False when the font could not be made.
+bool CreatePointFont(platform::CFont* font, const platform::LOGFONT* logFont, const platform::CDC* dc);

@@ -1,0 +1,54 @@
+// The application's display options that graphs and annotations draw with: fonts,
+// grid and tick switches, line styles and annotation settings. The application owns
+// their values (it reads and writes them with its options) and keeps this process-wide
+// copy current; graphs only read it.
+#pragma once
+
+#include <QString>
+
+#include "graph/LineStyle.h"
+#include "platform/draw/DrawTypes.h"
+
+constexpr int REGION_LINE_STYLE_COUNT = 12;
+
+struct ViewOptions {
+    ViewOptions();
+
+    // Section "view_general".
+    bool m_bRegionsOwnWindow = true;
+    bool m_bDisplayPreviousSurveyData = true;
+
+    // Section "view_graph": the fonts' heights are tenths of a point.
+    platform::LOGFONT m_axisTitleFont; // "Arial", 80, weight 700
+    platform::LOGFONT m_axisLabelFont; // "Arial", 80, weight 400
+    bool m_bShowGrid = true;
+    bool m_bShowTickMarks = false;
+
+    // Section "view_annotations".
+    bool m_bVerticalMarkers = false;
+    int m_nAnnotationTabCharacters = 10;
+    bool m_bCreateAcTables = false;
+    bool m_bCreateAcTableMultiplex = false;
+    bool m_bDisplayAcOnMarkers = true;
+    int m_nAcDecimalPlaces = 1;
+    QString m_strAcTableHeading = QStringLiteral("Atomic Concentration");
+
+    // Line styles of sections "view_alignment_graph" .. "view_depth_profile_graph".
+    LineStyle m_surveyDataLine{platform::PS_SOLID, 1, platform::RGB(0, 0, 255)};
+    LineStyle m_surveyAxisLine{platform::PS_SOLID, 1, 0};
+    LineStyle m_surveyGridLine{platform::PS_DOT, 1, 0};
+    LineStyle m_alignmentDataLine{platform::PS_SOLID, 1, platform::RGB(0, 0, 255)};
+    LineStyle m_alignmentAxisLine{platform::PS_SOLID, 1, 0};
+    LineStyle m_alignmentGridLine{platform::PS_DOT, 1, 0};
+    LineStyle m_profileAxisLine{platform::PS_SOLID, 1, 0};
+    LineStyle m_profileGridLine{platform::PS_DOT, 1, 0};
+    LineStyle m_multiplexAxisLine{platform::PS_SOLID, 1, 0};
+    LineStyle m_multiplexGridLine{platform::PS_DOT, 1, 0};
+    LineStyle m_profileRegionLines[REGION_LINE_STYLE_COUNT];   // width 1, colours by index
+    LineStyle m_multiplexRegionLines[REGION_LINE_STYLE_COUNT]; // width 2, colours by index
+    int m_nProfileLineStyleRepeat = 8;
+    int m_nMultiplexLineStyleRepeat = 8;
+};
+
+// The process-wide options (UI thread only).
+ViewOptions& GetViewOptions();

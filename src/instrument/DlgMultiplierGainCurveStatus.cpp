@@ -1,0 +1,57 @@
+// The progress window of a multiplier gain-curve run.
+#include "instrument/DlgMultiplierGainCurveStatus.h"
+
+#include "platform/NumberFormat.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+CDlgMultiplierGainCurveStatus::CDlgMultiplierGainCurveStatus() : QDialog(nullptr)
+{
+    setObjectName(QStringLiteral("IDD_189"));
+    setWindowTitle(QStringLiteral("Acquiring Multiplier Gain Curve..."));
+    setModal(false);
+
+    auto* grid = new QGridLayout;
+    grid->addWidget(new QLabel(QStringLiteral("Multiplier Voltage:"), this), 0, 0);
+    m_voltage = new QLabel(this);
+    m_voltage->setObjectName(QStringLiteral("IDC_2102"));
+    m_voltage->setMinimumWidth(60);
+    grid->addWidget(m_voltage, 0, 1);
+    grid->addWidget(new QLabel(QStringLiteral("Counts/Sec.:"), this), 1, 0);
+    m_counts = new QLabel(this);
+    m_counts->setObjectName(QStringLiteral("IDC_2103"));
+    grid->addWidget(m_counts, 1, 1);
+
+    auto* cancel = new QPushButton(QStringLiteral("Cancel Acquisition"), this);
+    cancel->setObjectName(QStringLiteral("IDCANCEL"));
+    connect(cancel, &QPushButton::clicked, this, [this] { m_bCancelled = true; });
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(grid);
+    layout->addWidget(cancel, 0, Qt::AlignHCenter);
+    show();
+}
+
+CDlgMultiplierGainCurveStatus::~CDlgMultiplierGainCurveStatus() = default;
+
+bool CDlgMultiplierGainCurveStatus::UpdateGainCurveStatus(double voltage, double counts)
+{
+    // One pass over what is waiting; the run blocks the UI thread otherwise.
+    QCoreApplication::processEvents();
+    m_voltage->setText(platform::QFormatC("%.0f", voltage));
+    m_counts->setText(platform::QFormatC("%.0f", counts));
+    return !m_bCancelled;
+}
+
+void CDlgMultiplierGainCurveStatus::reject() { m_bCancelled = true; }
+
+void CDlgMultiplierGainCurveStatus::closeEvent(QCloseEvent* event)
+{
+    m_bCancelled = true;
+    event->ignore();
+}

@@ -1,0 +1,506 @@
+// The drawing context over QPainter: mapping, conversions, pens, fonts and text.
+#include "platform/draw/DrawContext.h"
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QImage>
+#include <QPaintDevice>
+#include <QPaintEngine>
+#include <QPrinter>
+#include <QVector>
+
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <utility>
+#include <vector>
+
+namespace platform {
+
+int MulDiv(int a, int b, int c)
+{
+    if (c == 0)
+        return -1;
+    const int64_t product = int64_t(a) * int64_t(b);
+    const int64_t divisor = c < 0 ? -int64_t(c) : int64_t(c);
+    const bool negative = (product < 0) != (c < 0);
+    const int64_t magnitude = ((product < 0 ? -product : product) + divisor / 2) / divisor;
+    const int64_t result = negative ? -magnitude : magnitude;
+    if (result > std::numeric_limits<int>::max() || result < std::numeric_limits<int>::min())
+        return -1;
+    return static_cast<int>(result);
+}
+
+void SetFaceName(LOGFONT& font, const QString& face)
+{
+    const qsizetype n = std::min<qsizetype>(face.size(), LF_FACESIZE - 1);
+    for (qsizetype i = 0; i < LF_FACESIZE; ++i)
+        font.lfFaceName[i] = i < n ? char16_t(face.at(i).unicode()) : u'\0';
+}
+
+QString FaceName(const LOGFONT& font)
+{
+    int n = 0;
+    while (n < LF_FACESIZE && font.lfFaceName[n] != u'\0')
+        ++n;
+    return QString(reinterpret_cast<const QChar*>(font.lfFaceName), n);
+}
+
+QColor ToQColor(COLORREF color)
+{
+    return QColor(int(GetRValue(color)), int(GetGValue(color)), int(GetBValue(color)));
+}
+
+namespace {
+
+// Stroke patterns of the styled pens in pen widths: long dashes, dots and their mixes.
+QVector<qreal> DashPattern(int style)
+{
+    switch (style) {
+    case PS_DASH: return {18, 6};
+    case PS_DOT: return {3, 3};
+    case PS_DASHDOT: return {9, 6, 3, 6};
+    case PS_DASHDOTDOT: return {9, 3, 3, 3, 3, 3};
+    default: return {};
+    }
+}
+
+// Points from one unit to the other: from the origin and extent of one side of the
+// mapping to those of the other.
+void MapPoints(CPoint* points, int count, CPoint fromOrg, CSize fromExt, CPoint toOrg, CSize toExt)
+{
+    for (int i = 0; i < count; ++i) {
+        points[i].x = MulDiv(points[i].x - fromOrg.x, toExt.cx, fromExt.cx) + toOrg.x;
+        points[i].y = MulDiv(points[i].y - fromOrg.y, toExt.cy, fromExt.cy) + toOrg.y;
+    }
+}
+
+// A length along one axis from one unit to the other, whatever the sign of the mapping.
+int ScaleLength(int length, bool horizontal, CSize fromExt, CSize toExt)
+{
+    return horizontal ? MulDiv(length, std::abs(toExt.cx), std::abs(fromExt.cx))
+                      : MulDiv(length, std::abs(toExt.cy), std::abs(fromExt.cy));
+}
+
+} // namespace
+
+CDC::CDC(QPaintDevice* device) : m_device(device)
+{
+    if (device) {
+        m_ownPainter = std::make_unique<QPainter>();
+        if (m_ownPainter->begin(device))
+            m_painter = m_ownPainter.get();
+    }
+    Init();
+}
+
+CDC::CDC(QPainter* painter) : m_painter(painter)
+{
+    if (m_painter && m_painter->isActive()) {
+        m_device = m_painter->device();
+        m_painter->save();
+    } else {
+        m_painter = nullptr;
+    }
+    Init();
+}
+
+CDC::~CDC()
+{
+    if (!m_painter)
+        return;
+    if (m_ownPainter)
+        m_ownPainter->end();
+    else
+        m_painter->restore();
+}
+
+void CDC::Init()
+{
+    m_printing = dynamic_cast<QPrinter*>(m_device) != nullptr;
+    if (!m_painter)
+        return;
+    m_rasterOps = m_painter->paintEngine() && m_painter->paintEngine()->hasFeature(QPaintEngine::RasterOpModes);
+    m_painter->setRenderHint(QPainter::Antialiasing, false);
+    m_painter->setRenderHint(QPainter::TextAntialiasing, true);
+    m_painter->setClipping(false);
+}
+
+int CDC::GetDeviceCaps(int index) const
+{
+    if (!m_device)
+        return 0;
+    switch (index) {
+    case LOGPIXELSX: return m_device->logicalDpiX();
+    case LOGPIXELSY: return m_device->logicalDpiY();
+    case HORZRES: return m_device->width();
+    case VERTRES: return m_device->height();
+    default: return 0;
+    }
+}
+
+// Mapping ------------------------------------------------------------------------------
+
+int CDC::SetMapMode(int mode)
+{
+    const int old = m_mapMode;
+    if (mode == MM_TEXT || mode == MM_ANISOTROPIC)
+        m_mapMode = mode;
+    return old;
+}
+
+CSize CDC::SetWindowExt(int cx, int cy)
+{
+    const CSize old = m_windowExt;
+    if (cx != 0 && cy != 0)
+        m_windowExt = {cx, cy};
+    return old;
+}
+
+CSize CDC::SetViewportExt(int cx, int cy)
+{
+    const CSize old = m_viewportExt;
+    if (cx != 0 && cy != 0)
+        m_viewportExt = {cx, cy};
+    return old;
+}
+
+CPoint CDC::SetWindowOrg(int x, int y) { return std::exchange(m_windowOrg, CPoint(x, y)); }
+CPoint CDC::SetViewportOrg(int x, int y) { return std::exchange(m_viewportOrg, CPoint(x, y)); }
+
+CSize CDC::GetWindowExt() const { return m_mapMode == MM_ANISOTROPIC ? m_windowExt : CSize(1, 1); }
+CSize CDC::GetViewportExt() const { return m_mapMode == MM_ANISOTROPIC ? m_viewportExt : CSize(1, 1); }
+
+void CDC::MapLogicalSquare(const CRect& deviceRect)
+{
+    SetMapMode(MM_ANISOTROPIC);
+    SetWindowOrg(0, 0);
+    SetWindowExt(LOGICAL_EXTENT, LOGICAL_EXTENT);
+    SetViewportOrg(deviceRect.left, deviceRect.top);
+    SetViewportExt(deviceRect.Width() > 0 ? deviceRect.Width() : 1, deviceRect.Height() > 0 ? deviceRect.Height() : 1);
+}
+
+void CDC::LPtoDP(CPoint* points, int count) const
+{
+    MapPoints(points, count, m_windowOrg, GetWindowExt(), m_viewportOrg, GetViewportExt());
+}
+
+void CDC::DPtoLP(CPoint* points, int count) const
+{
+    MapPoints(points, count, m_viewportOrg, GetViewportExt(), m_windowOrg, GetWindowExt());
+}
+
+void CDC::LPtoDP(CRect* rect) const { LPtoDP(reinterpret_cast<CPoint*>(rect), 2); }
+void CDC::DPtoLP(CRect* rect) const { DPtoLP(reinterpret_cast<CPoint*>(rect), 2); }
+
+int CDC::DeviceLength(int logical, bool horizontal) const
+{
+    return ScaleLength(logical, horizontal, GetWindowExt(), GetViewportExt());
+}
+
+int CDC::LogicalLength(int device, bool horizontal) const
+{
+    return ScaleLength(device, horizontal, GetViewportExt(), GetWindowExt());
+}
+
+void CDC::LPtoDP(CSize* size) const
+{
+    size->cx = DeviceLength(size->cx, true);
+    size->cy = DeviceLength(size->cy, false);
+}
+
+void CDC::DPtoLP(CSize* size) const
+{
+    size->cx = LogicalLength(size->cx, true);
+    size->cy = LogicalLength(size->cy, false);
+}
+
+static_assert(sizeof(CRect) == 2 * sizeof(CPoint), "a rectangle is its two corners");
+
+// Objects and modes -------------------------------------------------------------------
+
+CPen CDC::SelectObject(const CPen& pen)
+{
+    return std::exchange(m_pen, pen.IsCreated() ? pen : CPen(PS_SOLID, 0, RGB(0, 0, 0)));
+}
+
+CBrush CDC::SelectObject(const CBrush& brush) { return std::exchange(m_brush, brush); }
+CFont CDC::SelectObject(const CFont& font) { return std::exchange(m_font, font); }
+COLORREF CDC::SetTextColor(COLORREF color) { return std::exchange(m_textColor, color); }
+COLORREF CDC::SetBkColor(COLORREF color) { return std::exchange(m_bkColor, color); }
+unsigned CDC::SetTextAlign(unsigned align) { return std::exchange(m_textAlign, align); }
+
+int CDC::SetBkMode(int mode)
+{
+    const int old = m_bkMode;
+    if (mode == TRANSPARENT || mode == OPAQUE)
+        m_bkMode = mode;
+    return old;
+}
+
+int CDC::SetROP2(int mode)
+{
+    const int old = m_rop2;
+    if (mode == R2_COPYPEN || mode == R2_NOT || mode == R2_XORPEN || mode == R2_NOP)
+        m_rop2 = mode;
+    return old;
+}
+
+bool CDC::DrawsLines() const
+{
+    if (!m_painter || m_rop2 == R2_NOP)
+        return false;
+    return m_rop2 == R2_COPYPEN || m_rasterOps;
+}
+
+void CDC::ApplyRop()
+{
+    switch (m_rop2) {
+    case R2_NOT: m_painter->setCompositionMode(QPainter::RasterOp_NotDestination); break;
+    case R2_XORPEN: m_painter->setCompositionMode(QPainter::RasterOp_SourceXorDestination); break;
+    default: m_painter->setCompositionMode(QPainter::CompositionMode_SourceOver); break;
+    }
+}
+
+void CDC::RestoreCompositionMode() { m_painter->setCompositionMode(QPainter::CompositionMode_SourceOver); }
+
+bool CDC::ApplyPen(Qt::PenCapStyle thinCap)
+{
+    if (m_pen.GetStyle() == PS_NULL) {
+        m_painter->setPen(Qt::NoPen);
+        return false;
+    }
+    QPen pen(ToQColor(m_pen.GetColor()));
+    const int width = DeviceLength(m_pen.GetWidth(), true);
+    const bool thin = width <= 1;
+    if (thin) {
+        pen.setWidth(0); // one device pixel on every device
+        pen.setCapStyle(thinCap);
+    } else {
+        pen.setWidth(width);
+        pen.setCapStyle(Qt::RoundCap);
+        pen.setJoinStyle(Qt::RoundJoin);
+    }
+    const QVector<qreal> dashes = DashPattern(m_pen.GetStyle());
+    if (!dashes.isEmpty())
+        pen.setDashPattern(dashes);
+    m_painter->setPen(pen);
+    return thin;
+}
+
+// Lines and shapes ----------------------------------------------------------------------
+
+CPoint CDC::MoveTo(int x, int y) { return std::exchange(m_position, CPoint(x, y)); }
+
+bool CDC::LineTo(int x, int y)
+{
+    CPoint ends[2] = {m_position, {x, y}};
+    m_position = {x, y};
+    if (!DrawsLines())
+        return m_painter != nullptr;
+    LPtoDP(ends, 2);
+    if (ends[0] == ends[1])
+        return true;
+    ApplyRop();
+    QPoint from = ends[0].ToQPoint();
+    QPoint to = ends[1].ToQPoint();
+    // A thin straight line stops one pixel short of its end, exactly; other lines leave
+    // out one end pixel as the painter chooses.
+    const bool straight = from.x() == to.x() || from.y() == to.y();
+    if (ApplyPen(straight ? Qt::SquareCap : Qt::FlatCap) && straight) {
+        to -= QPoint(to.x() > from.x() ? 1 : to.x() < from.x() ? -1 : 0, to.y() > from.y() ? 1 : to.y() < from.y() ? -1 : 0);
+    }
+    m_painter->drawLine(from, to);
+    RestoreCompositionMode();
+    return true;
+}
+
+bool CDC::Polyline(const CPoint* points, int count)
+{
+    if (!m_painter || count < 2)
+        return false;
+    if (!DrawsLines())
+        return true;
+    std::vector<QPoint> device;
+    device.reserve(size_t(count));
+    for (int i = 0; i < count; ++i) {
+        CPoint p = points[i];
+        LPtoDP(&p);
+        if (device.empty() || device.back() != p.ToQPoint())
+            device.push_back(p.ToQPoint());
+    }
+    if (device.size() < 2)
+        return true;
+    ApplyPen(Qt::FlatCap);
+    ApplyRop();
+    m_painter->drawPolyline(device.data(), int(device.size()));
+    RestoreCompositionMode();
+    return true;
+}
+
+bool CDC::Rectangle(int left, int top, int right, int bottom)
+{
+    if (!DrawsLines())
+        return m_painter != nullptr;
+    CRect r(left, top, right, bottom);
+    LPtoDP(&r);
+    r.NormalizeRect();
+    if (r.IsRectEmpty())
+        return true;
+    ApplyRop();
+    if (m_brush.GetStyle() != BS_NULL)
+        m_painter->fillRect(r.ToQRect(), ToQColor(m_brush.GetColor()));
+    if (m_pen.GetStyle() != PS_NULL) {
+        ApplyPen(Qt::FlatCap);
+        m_painter->setBrush(Qt::NoBrush);
+        m_painter->drawRect(QRect(r.left, r.top, r.Width() - 1, r.Height() - 1));
+    }
+    RestoreCompositionMode();
+    return true;
+}
+
+void CDC::FillSolidRect(const CRect& rect, COLORREF color)
+{
+    if (!m_painter)
+        return;
+    CRect r = rect;
+    LPtoDP(&r);
+    r.NormalizeRect();
+    m_painter->fillRect(r.ToQRect(), ToQColor(color));
+}
+
+// Text ------------------------------------------------------------------------------------
+
+QFont CDC::MakeDeviceFont(const LOGFONT& lf) const
+{
+    QFont font = QApplication::font();
+    const QString face = FaceName(lf);
+    if (!face.isEmpty())
+        font.setFamilies({face});
+    int pixels = 0;
+    if (lf.lfHeight == 0) {
+        const double points = font.pointSizeF() > 0 ? font.pointSizeF() : 10.0;
+        const int dpi = m_device ? m_device->logicalDpiY() : 96;
+        pixels = int(std::lround(points * dpi / 72.0));
+    } else {
+        pixels = DeviceLength(std::abs(lf.lfHeight), false);
+    }
+    if (pixels < 1)
+        pixels = 1;
+    font.setPixelSize(pixels);
+    if (lf.lfHeight > 0) {
+        // A cell height: find the size whose ascent plus descent comes to it.
+        const int cell = QFontMetrics(font).height();
+        if (cell > 0)
+            font.setPixelSize(std::max(1, int(std::lround(double(pixels) * pixels / cell))));
+    }
+    font.setWeight(lf.lfWeight > 0 ? QFont::Weight(std::clamp(int(lf.lfWeight), 1, 1000)) : QFont::Normal);
+    font.setItalic(lf.lfItalic != 0);
+    font.setUnderline(lf.lfUnderline != 0);
+    font.setStrikeOut(lf.lfStrikeOut != 0);
+    return font;
+}
+
+QFont CDC::GetDeviceFont() const
+{
+    return MakeDeviceFont(m_font.IsCreated() ? m_font.GetLogFont() : LOGFONT());
+}
+
+bool CDC::TextOut(int x, int y, const QString& text)
+{
+    if (!m_painter)
+        return false;
+    CPoint at(x, y);
+    LPtoDP(&at);
+    const QFont font = GetDeviceFont();
+    const QFontMetrics metrics(font, m_device);
+    const int width = metrics.horizontalAdvance(text);
+    int dx = 0;
+    switch (m_textAlign & TA_HORIZONTAL_MASK) {
+    case TA_CENTER: dx = -width / 2; break;
+    case TA_RIGHT: dx = -width; break;
+    default: break;
+    }
+    int baseline = metrics.ascent();
+    switch (m_textAlign & TA_VERTICAL_MASK) {
+    case TA_BASELINE: baseline = 0; break;
+    case TA_BOTTOM: baseline = -metrics.descent(); break;
+    default: break;
+    }
+    m_painter->save();
+    m_painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    m_painter->translate(at.x, at.y);
+    const int escapement = m_font.IsCreated() ? m_font.GetLogFont().lfEscapement : 0;
+    if (escapement != 0)
+        m_painter->rotate(-escapement / 10.0);
+    if (m_bkMode == OPAQUE)
+        m_painter->fillRect(QRect(dx, baseline - metrics.ascent(), width, metrics.height()), ToQColor(m_bkColor));
+    m_painter->setFont(font);
+    m_painter->setPen(ToQColor(m_textColor));
+    m_painter->drawText(QPoint(dx, baseline), text);
+    m_painter->restore();
+    return true;
+}
+
+CSize CDC::GetTextExtent(const QString& text) const
+{
+    const QFontMetrics metrics(GetDeviceFont(), m_device);
+    CSize size(metrics.horizontalAdvance(text), metrics.height());
+    DPtoLP(&size);
+    return size;
+}
+
+bool CDC::GetTextMetrics(TEXTMETRIC* tm) const
+{
+    if (!tm)
+        return false;
+    const QFont font = GetDeviceFont();
+    const QFontMetrics metrics(font, m_device);
+    tm->tmHeight = LogicalLength(metrics.height(), false);
+    tm->tmAscent = LogicalLength(metrics.ascent(), false);
+    tm->tmDescent = LogicalLength(metrics.descent(), false);
+    tm->tmInternalLeading = LogicalLength(std::max(0, metrics.height() - font.pixelSize()), false);
+    tm->tmExternalLeading = LogicalLength(std::max(0, metrics.leading()), false);
+    tm->tmAveCharWidth = LogicalLength(metrics.averageCharWidth(), true);
+    tm->tmMaxCharWidth = LogicalLength(metrics.maxWidth(), true);
+    return true;
+}
+
+// Images and clipping ---------------------------------------------------------------------
+
+void CDC::DrawImage(int x, int y, const QImage& image)
+{
+    if (!m_painter)
+        return;
+    CPoint at(x, y);
+    LPtoDP(&at);
+    m_painter->drawImage(at.ToQPoint(), image);
+}
+
+void CDC::IntersectClipRect(const CRect& logical)
+{
+    if (!m_painter)
+        return;
+    CRect r = logical;
+    LPtoDP(&r);
+    r.NormalizeRect();
+    m_painter->setClipRect(r.ToQRect(), m_hasClip ? Qt::IntersectClip : Qt::ReplaceClip);
+    m_hasClip = true;
+}
+
+void CDC::SelectClipRect(const CRect* device)
+{
+    if (!m_painter)
+        return;
+    if (!device) {
+        m_painter->setClipping(false);
+        m_hasClip = false;
+        return;
+    }
+    CRect r = *device;
+    r.NormalizeRect();
+    m_painter->setClipRect(r.ToQRect(), Qt::ReplaceClip);
+    m_hasClip = true;
+}
+
+} // namespace platform

@@ -1,0 +1,316 @@
+// The drawing context: mapping, pens, fonts, text placement, inverting lines, clipping,
+// and the window drawn from an off-screen picture.
+#include "platform/draw/DrawContext.h"
+#include "platform/draw/ImageBackedWidget.h"
+
+#include "support/ImageProbe.h"
+
+#include <gtest/gtest.h>
+
+#include <QPrinter>
+#include <QTemporaryDir>
+
+using namespace platform;
+using testsupport::InkBounds;
+using testsupport::InkCount;
+using testsupport::WhiteImage;
+
+namespace {
+
+LOGFONT FontOfHeight(int logicalHeight)
+{
+    LOGFONT lf;
+    lf.lfHeight = logicalHeight;
+    SetFaceName(lf, "DejaVu Sans");
+    return lf;
+}
+
+} // namespace
+
+TEST(DrawContext, MulDivRoundsHalvesAwayFromZeroAndRefusesZero)
+{
+    EXPECT_EQ(MulDiv(600, 2, 96), 13);
+    EXPECT_EQ(MulDiv(-5, 1, 2), -3);
+    EXPECT_EQ(MulDiv(5, -1, 2), -3);
+    EXPECT_EQ(MulDiv(7, 3, 0), -1);
+    EXPECT_EQ(MulDiv(0x40000000, 4, 1), -1);
+    EXPECT_EQ(MulDiv(0x40000000, 4, 8), 0x20000000);
+}
+
+TEST(DrawContext, LogicalSquareMapsOntoTheDeviceRectangle)
+{
+    QImage image = WhiteImage(400, 300);
+    CDC dc(&image);
+    dc.MapLogicalSquare(CRect(0, 0, 400, 300));
+    struct Case { CPoint logical; CPoint device; };
+    const Case cases[] = {
+        {{0, 0}, {0, 0}},
+        {{LOGICAL_EXTENT, LOGICAL_EXTENT}, {400, 300}},
+        {{16384, 16384}, {200, 150}},
+        {{546, 546}, {7, 5}},
+        {{32221, 32221}, {393, 295}},
+    };
+    for (const Case& c : cases) {
+        CPoint p = c.logical;
+        dc.LPtoDP(&p);
+        EXPECT_EQ(p, c.device) << c.logical.x;
+    }
+    CPoint back(200, 150);
+    dc.DPtoLP(&back);
+    EXPECT_EQ(back, CPoint(16384, 16384));
+
+    // An offset device rectangle moves the origin; sizes keep their length whatever the sign.
+    dc.MapLogicalSquare(CRect(100, 50, 300, 250));
+    CPoint origin(0, 0);
+    dc.LPtoDP(&origin);
+    EXPECT_EQ(origin, CPoint(100, 50));
+    dc.SetViewportExt(-200, -200);
+    CSize size(32767, 16384);
+    dc.LPtoDP(&size);
+    EXPECT_EQ(size, CSize(200, 100));
+    CSize logical(200, 100);
+    dc.DPtoLP(&logical);
+    EXPECT_EQ(logical, CSize(32767, 16384));
+}
+
+TEST(DrawContext, StraightLinesCoverTheirStartButNotTheirEnd)
+{
+    struct Case { CPoint from; CPoint to; QRect covered; int style; };
+    const Case cases[] = {
+        {{5, 10}, {25, 10}, QRect(QPoint(5, 10), QPoint(24, 10)), PS_SOLID},
+        {{25, 10}, {5, 10}, QRect(QPoint(6, 10), QPoint(25, 10)), PS_SOLID},
+        {{8, 30}, {8, 2}, QRect(QPoint(8, 3), QPoint(8, 30)), PS_SOLID},
+        {{25, 10}, {5, 10}, QRect(QPoint(6, 10), QPoint(25, 10)), PS_DOT}, // 3 on, 3 off from the start: 25..6
+    };
+    for (const Case& c : cases) {
+        QImage image = WhiteImage(40, 40);
+        {
+            CDC dc(&image);
+            dc.SelectObject(CPen(c.style, 0, RGB(0, 0, 0)));
+            dc.MoveTo(c.from);
+            dc.LineTo(c.to);
+        }
+        EXPECT_EQ(InkBounds(image), c.covered) << c.from.x << "," << c.from.y;
+    }
+    QImage image = WhiteImage(40, 40);
+    {
+        CDC dc(&image);
+        dc.Rectangle(CRect(5, 20, 15, 30));
+    }
+    EXPECT_EQ(InkBounds(image), QRect(QPoint(5, 20), QPoint(14, 29)));
+}
+
+TEST(DrawContext, PenWidthsGoThroughTheHorizontalScale)
+{
+    struct Case { int logicalWidth; int columns; };
+    const Case cases[] = {{0, 1}, {1, 1}, {328, 4}};
+    for (const Case& c : cases) {
+        QImage image = WhiteImage(400, 300);
+        {
+            CDC dc(&image);
+            dc.MapLogicalSquare(CRect(0, 0, 400, 300));
+            dc.SelectObject(CPen(PS_SOLID, c.logicalWidth, RGB(0, 0, 0)));
+            dc.MoveTo(16384, 5000);
+            dc.LineTo(16384, 25000);
+        }
+        EXPECT_EQ(InkBounds(image, QRect(0, 100, 400, 20)).width(), c.columns) << c.logicalWidth;
+    }
+}
+
+TEST(DrawContext, FontsFollowTheVerticalScaleAndAreNeverStretched)
+{
+    // The same logical font on a device three times as wide: same glyphs.
+    QRect inks[2];
+    const int widths[2] = {400, 1200};
+    for (int i = 0; i < 2; ++i) {
+        QImage image = WhiteImage(widths[i], 300);
+        {
+            CDC dc(&image);
+            dc.MapLogicalSquare(CRect(0, 0, widths[i], 300));
+            CFont font;
+            font.CreateFontIndirect(FontOfHeight(-2184)); // 20 device pixels
+            dc.SelectObject(font);
+            EXPECT_EQ(dc.GetDeviceFont().pixelSize(), 20);
+            dc.TextOut(1000, 1000, "Kivra");
+        }
+        inks[i] = InkBounds(image);
+    }
+    EXPECT_FALSE(inks[0].isNull());
+    EXPECT_EQ(inks[0].size(), inks[1].size());
+    EXPECT_NEAR(inks[0].height(), 15, 2); // cap height of a 20-pixel face
+}
+
+TEST(DrawContext, TextAlignmentPlacesTheChosenPointOfTheText)
+{
+    struct Case { unsigned align; int dxSign; int dySign; };
+    const Case cases[] = {
+        {TA_LEFT | TA_TOP, +1, +1},
+        {TA_RIGHT | TA_BOTTOM, -1, -1},
+        {TA_CENTER | TA_BASELINE, 0, -1},
+    };
+    for (const Case& c : cases) {
+        QImage image = WhiteImage(200, 100);
+        CSize extent;
+        {
+            CDC dc(&image);
+            CFont font;
+            font.CreateFontIndirect(FontOfHeight(-16));
+            dc.SelectObject(font);
+            dc.SetTextAlign(c.align);
+            dc.TextOut(100, 50, "HHHH");
+            extent = dc.GetTextExtent("HHHH");
+        }
+        const QRect ink = InkBounds(image);
+        ASSERT_FALSE(ink.isNull());
+        if (c.dxSign > 0)
+            EXPECT_NEAR(ink.left(), 100, 3);
+        else if (c.dxSign < 0)
+            EXPECT_NEAR(ink.right(), 99, 3);
+        else
+            EXPECT_NEAR(ink.center().x(), 100, 2);
+        if (c.dySign > 0)
+            EXPECT_TRUE(ink.top() > 50 && ink.bottom() < 50 + extent.cy);
+        else
+            EXPECT_LE(ink.bottom(), 50);
+    }
+}
+
+TEST(DrawContext, OpaqueTextFillsItsCellTransparentTextDoesNot)
+{
+    QImage image = WhiteImage(200, 60, 96);
+    image.fill(Qt::black);
+    {
+        CDC dc(&image);
+        dc.SetTextColor(RGB(0, 0, 0));
+        dc.TextOut(10, 10, "W"); // opaque white cell on black
+        dc.SetBkMode(TRANSPARENT);
+        dc.TextOut(100, 10, "W");
+    }
+    EXPECT_LT(InkCount(image, QRect(10, 10, 8, 8)), 64);
+    EXPECT_EQ(InkCount(image, QRect(100, 10, 8, 8)), 64);
+}
+
+TEST(DrawContext, InvertingLineDrawnTwiceRestoresThePicture)
+{
+    QImage image = WhiteImage(100, 100);
+    {
+        CDC dc(&image);
+        dc.FillSolidRect(CRect(0, 0, 50, 100), RGB(0, 0, 0));
+    }
+    const QImage before = image.copy();
+    {
+        CDC dc(&image);
+        dc.SetROP2(R2_NOT);
+        dc.MoveTo(10, 50);
+        dc.LineTo(90, 50);
+    }
+    EXPECT_EQ(InkCount(image, QRect(0, 50, 100, 1)), 50); // 10..49 turned white, 50..89 black
+    EXPECT_EQ(InkBounds(image, QRect(50, 0, 50, 100)), QRect(QPoint(50, 50), QPoint(89, 50)));
+    {
+        CDC dc(&image);
+        dc.SetROP2(R2_NOT);
+        dc.MoveTo(10, 50);
+        dc.LineTo(90, 50);
+    }
+    EXPECT_EQ(image, before);
+}
+
+TEST(DrawContext, ClippingLimitsDrawingUntilRemoved)
+{
+    QImage image = WhiteImage(100, 100);
+    {
+        CDC dc(&image);
+        dc.MapLogicalSquare(CRect(0, 0, 100, 100));
+        dc.IntersectClipRect(CRect(0, 0, 16384, LOGICAL_EXTENT));
+        dc.MoveTo(0, 16384);
+        dc.LineTo(LOGICAL_EXTENT, 16384);
+        const CRect device(0, 0, 25, 100);
+        dc.SelectClipRect(&device);
+        dc.MoveTo(0, 8192);
+        dc.LineTo(LOGICAL_EXTENT, 8192);
+        dc.SelectClipRect(nullptr);
+        dc.MoveTo(0, 24576);
+        dc.LineTo(LOGICAL_EXTENT, 24576);
+    }
+    EXPECT_EQ(InkBounds(image, QRect(0, 50, 100, 1)).right(), 49);
+    EXPECT_EQ(InkBounds(image, QRect(0, 25, 100, 1)).right(), 24);
+    EXPECT_EQ(InkBounds(image, QRect(0, 75, 100, 1)).right(), 99);
+}
+
+TEST(DrawContext, ImagesAreCopiedUnscaledAtTheLogicalPoint)
+{
+    QImage stamp(6, 4, QImage::Format_RGB32);
+    stamp.fill(Qt::black);
+    QImage image = WhiteImage(400, 300);
+    {
+        CDC dc(&image);
+        dc.MapLogicalSquare(CRect(0, 0, 400, 300));
+        dc.DrawImage(16384, 16384, stamp);
+    }
+    EXPECT_EQ(InkBounds(image), QRect(200, 150, 6, 4));
+}
+
+TEST(DrawContext, PrinterContextReportsItsResolutionAndSkipsInvertingLines)
+{
+    QTemporaryDir dir;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.filePath("page.pdf"));
+    printer.setResolution(600);
+    CDC dc(&printer);
+    ASSERT_TRUE(dc.IsValid());
+    EXPECT_TRUE(dc.IsPrinting());
+    EXPECT_EQ(dc.GetDeviceCaps(LOGPIXELSY), 600);
+    EXPECT_GT(dc.GetDeviceCaps(HORZRES), 4000);
+    dc.MapLogicalSquare(CRect(0, 0, dc.GetDeviceCaps(HORZRES), dc.GetDeviceCaps(VERTRES)));
+    dc.SetROP2(R2_NOT);
+    EXPECT_TRUE(dc.LineTo(LOGICAL_EXTENT, LOGICAL_EXTENT));
+    dc.SetROP2(R2_COPYPEN);
+    EXPECT_TRUE(dc.TextOut(1000, 1000, "Kivra"));
+}
+
+namespace {
+
+// A window that draws a frame around its picture, and counts its full drawings.
+class CFramedWidget : public CImageBackedWidget {
+public:
+    int m_draws = 0;
+
+protected:
+    void OnDraw(CDC* pDC) override
+    {
+        ++m_draws;
+        pDC->SelectObject(CBrush::Null());
+        pDC->Rectangle(CRect(0, 0, LOGICAL_EXTENT, LOGICAL_EXTENT));
+    }
+};
+
+} // namespace
+
+TEST(ImageBackedWidget, DrawsInPlaceUntilInvalidated)
+{
+    CFramedWidget widget;
+    widget.resize(200, 100);
+    widget.show();
+    EXPECT_EQ(InkBounds(widget.Picture()), QRect(0, 0, 200, 100));
+    EXPECT_EQ(widget.m_draws, 1);
+
+    const int middle = LOGICAL_EXTENT / 2;
+    auto cursor = [&](CDC* pDC) {
+        pDC->SetROP2(R2_NOT);
+        pDC->MoveTo(middle, 0);
+        pDC->LineTo(middle, LOGICAL_EXTENT);
+    };
+    ASSERT_TRUE(widget.DrawOnImage(cursor));
+    EXPECT_EQ(InkCount(widget.Picture(), QRect(100, 1, 1, 98)), 98);
+    ASSERT_TRUE(widget.DrawOnImage(cursor));
+    EXPECT_EQ(InkCount(widget.Picture(), QRect(100, 1, 1, 98)), 0);
+    EXPECT_EQ(widget.m_draws, 1);
+
+    widget.Invalidate();
+    EXPECT_FALSE(widget.DrawOnImage(cursor)); // the picture is stale until redrawn
+    widget.resize(300, 100);
+    EXPECT_EQ(InkBounds(widget.Picture()), QRect(0, 0, 300, 100));
+    EXPECT_EQ(widget.m_draws, 2);
+    EXPECT_EQ(widget.grab().toImage().convertToFormat(QImage::Format_RGB32).pixel(0, 50), qRgb(0, 0, 0));
+}
