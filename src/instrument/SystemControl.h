@@ -133,10 +133,69 @@ private:
 public:
 
     // ---- Electron-gun operations (SystemControlGun.cpp) -------------------------------
+    // Who reads the emission current: the main frame's status timer, the acquisition
+    // threads, the gun control dialog and pane.
+    static constexpr int EMISSION_READ_STATUS = 1;
+    static constexpr int EMISSION_READ_ACQUISITION = 2;
+    static constexpr int EMISSION_READ_GUN_PANEL = 3;
+
+    // Beam on: at 0 V with its enable and indicator lines high, then (with ramp) up to
+    // the set-point. Beam off: to 0 V, both lines low; blanking, standby and the
+    // un-blanked-for-acquisition mark end with it, the set-point stays.
+    void BeamOn(bool ramp);
+    void BeamOff();
+    // Blanks (0 V, lines 5 and 1 low) or un-blanks (lines high, ramp to the set-point);
+    // only with a board, the beam and filament on and not in standby.
+    void BlankBeam(bool blank);
+    // Standby: beam to 0 V with line 5 low and the filament lowered to the standby
+    // current; leaving it raises line 5 and returns beam and filament to their
+    // set-points. Only with a board and the beam and filament on; ends blanking.
+    void SetStandby(bool on);
+    // Around an acquisition: a blanked beam is un-blanked when "auto_blank_beam_acquisition"
+    // asks for it, and blanked again afterwards.
+    void UnblankForAcquisition();
+    void ReblankAfterAcquisition();
+    // Beam voltage 0..3000 V; store makes it the set-point (even when not written).
+    // Written only with a board and the beam on, not blanked and not in standby; a rise
+    // of more than 100 V ramps in 100 V steps, 200 ms each, with the wait cursor shown.
+    // The Wehnelt then follows the voltage; refresh updates an open gun control dialog.
+    void SetBeamVoltage(double volts, bool store, bool refresh);
+    // The Wehnelt for the present beam voltage: the 2 kV value at or below 2000 V, the
+    // 3 kV value at or above 3000 V, the straight line between; stored as the set-point.
+    void UpdateWehneltForBeamVoltage();
+    void SetWehneltPercent(double percent, bool store);
+    // The filament is switched on and off at 0 A; off also ends blanking and standby.
+    void FilamentOn();
+    void FilamentOff();
+    // Filament current (A); store makes it the set-point. Written only with a board and
+    // the filament on, not blanked and not in standby.
+    void SetFilamentCurrent(double amps, bool store);
+    // Accepted when 0 < amps < "filament_current_limit": stored and section 1 written.
+    void SetFilamentOperatingCurrent(double amps);
+    void SetStandbyCurrent(double amps);
+    // Emission current (uA) with the filament on, else 0. While an acquisition runs only
+    // its own threads (EMISSION_READ_ACQUISITION) read the board, less a further 0.25 uA;
+    // the other readers get the last reading. A reading above "emission_current_limit"
+    // sets overLimit and switches filament and beam off.
+    double ReadEmissionCurrent(bool& overLimit, int mode);
+    // Target current (nA) from an emission current (uA) by "emission_current_ratio";
+    // 0 when the ratio is 0 or less.
+    double EstimateTargetCurrent(double emissionMicroamps) const;
     // Ion gun's remote line (line 2): on writes the opposite of "ion_gun_remote_on_low",
     // off writes its value; both only with a board, which is also when the flag changes.
     void IonGunRemoteOn();
     void IonGunRemoteOff();
+    bool IsGunOff() const { return !m_bBeamOn && !m_bFilamentOn; }
+
+    // Whether an acquisition runs: the application answers (its m_bAcquiring); without
+    // an answer none runs. Read from any thread.
+    using AcquiringQuery = bool (*)();
+    static void SetAcquiringQuery(AcquiringQuery query);
+    static bool IsAcquiring();
+    // How the open gun control dialog shows the beam values again; its window installs
+    // it. Always called on the UI thread.
+    using GunControlRefresh = void (*)(CDlgElectronGunControl* dialog);
+    static void SetGunControlRefresh(GunControlRefresh refresh);
 
     // ---- Settings sections (SystemControlSettings.cpp) --------------------------------
     // One loader per section; reread re-reads the settings file first.
