@@ -1,6 +1,5 @@
 // Values shared by the acquisitions, their curves, graphs and markers.
 #pragma once
 
-// The not-set value (2^31) of curve minima, graph ranges and marker second points.
-// 2^31 is exact in float and double alike, so comparisons hold in either type.
-inline constexpr float VALUE_UNSET = 2147483648.0f;
+// VALUE_UNSET, the not-set value of curve minima, graph ranges and marker second points.
+#include "graph/GraphTypes.h"

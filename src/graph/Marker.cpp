@@ -1,7 +1,7 @@
 // The marker and its archive block.
 #include "graph/Marker.h"
 
-#include "acquisition/AcquisitionTypes.h"
+#include "graph/GraphTypes.h"
 
 namespace {
 constexpr int32_t kMarkerVersion = 2;

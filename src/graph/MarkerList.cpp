@@ -1,7 +1,7 @@
 // The marker list: ownership, unique labels, the shared walk positions and the block.
 #include "graph/MarkerList.h"
 
-#include "acquisition/AcquisitionTypes.h"
+#include "graph/GraphTypes.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 // Marker-list files: the exact bytes written, the list read back, and the files refused.
 #include "graph/MarkerListFile.h"
 
-#include "acquisition/AcquisitionTypes.h"
+#include "graph/GraphTypes.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // archive block with its tagged markers.
 #include "graph/MarkerList.h"
 
-#include "acquisition/AcquisitionTypes.h"
+#include "graph/GraphTypes.h"
 
 #include <gtest/gtest.h>
 

@@ -141,11 +141,7 @@ TEST_F(WindowDataTest, TargetCurrentRequestAgainstTheFakePicoammeter)
     for (const PeerCase& c : cases) {
         SCOPED_TRACE(c.name);
         std::optional<FakePicoammeter> peer;
-        if (c.configure) {
-            peer.emplace();
-            ASSERT_TRUE(peer->IsRegistered());
-            c.configure(*peer);
-        }
+        ASSERT_TRUE(testsupport::StartPicoammeter(peer, c.configure));
         AwaitingWindow window;
         QElapsedTimer elapsed;
         elapsed.start();

@@ -149,4 +149,16 @@ std::vector<platform::LRESULT> FakePicoammeter::ReplyResults() const
     return m_replyResults;
 }
 
+bool StartPicoammeter(std::optional<FakePicoammeter>& peer, const std::function<void(FakePicoammeter&)>& configure)
+{
+    peer.reset();
+    if (!configure)
+        return true;
+    peer.emplace();
+    if (!peer->IsRegistered())
+        return false;
+    configure(*peer);
+    return true;
+}
+
 } // namespace testsupport

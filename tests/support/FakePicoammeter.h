@@ -7,7 +7,9 @@
 #include <QString>
 
 #include <condition_variable>
+#include <functional>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 class QThread;
@@ -56,5 +58,9 @@ private:
     std::vector<platform::CopyDataMessage> m_received;
     std::vector<platform::LRESULT> m_replyResults;
 };
+
+// Starts a picoammeter in peer and sets it up with configure; without configure the
+// program is not running and peer stays empty. False when its window did not register.
+bool StartPicoammeter(std::optional<FakePicoammeter>& peer, const std::function<void(FakePicoammeter&)>& configure);
 
 } // namespace testsupport

@@ -1,0 +1,18 @@
+// The application options the acquisitions read (the application owns them and their
+// settings): a narrow seam so that acquisitions need not know the application.
+#pragma once
+
+class IAcquisitionOptions {
+public:
+    virtual ~IAcquisitionOptions() = default;
+    // "data_number_of_points_differentiate": points of the automatic derivative.
+    virtual int GetDifferentiatePoints() const = 0;
+    // "data_number_of_points_smooth": points of the automatic smoothing.
+    virtual int GetSmoothPoints() const = 0;
+};
+
+// The options in use: those the application set, else the defaults (5 and 5). Worker
+// threads read them, so an implementation must answer from any thread.
+const IAcquisitionOptions& AcquisitionOptions();
+// Sets the options (nullptr restores the defaults); they must outlive their use.
+void SetAcquisitionOptions(const IAcquisitionOptions* options);

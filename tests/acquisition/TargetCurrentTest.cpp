@@ -1,0 +1,198 @@
+// The target-current request against the fake picoammeter program: the reading taken
+// through the main window's data endpoint, and message 165 when there is no peer, the
+// peer hangs or refuses, or no acceptable reply comes; the reply rules of the record.
+#include "acquisition/Acquisition.h"
+#include "acquisition/AwaitingAcquisition.h"
+#include "platform/Clock.h"
+#include "platform/WindowData.h"
+#include "support/FakePicoammeter.h"
+#include "support/PumpEvents.h"
+#include "support/ScriptedPrompts.h"
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+
+#include <atomic>
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <limits>
+#include <optional>
+#include <thread>
+
+using namespace platform;
+using testsupport::FakePicoammeter;
+
+namespace {
+
+const QString kMessage165 = QStringLiteral("Could not read target current using the 7406 Picoammeter. Ensure the Ampliq "
+                                           "application is running and the 7406 is turned on. ");
+
+// The real clock, except that a sleep lasts a fiftieth of its time: the nine one-second
+// polls take a fraction of a second, yet replies from the peer's thread still arrive.
+class QuickSleepClock final : public IClock {
+public:
+    int64_t PerformanceCounter() override { return m_real.PerformanceCounter(); }
+    int64_t PerformanceFrequency() override { return m_real.PerformanceFrequency(); }
+    int64_t ProcessMilliseconds() override { return m_real.ProcessMilliseconds(); }
+    std::time_t CalendarTime() override { return m_real.CalendarTime(); }
+    void BusyWaitMilliseconds(int64_t ms) override { m_real.BusyWaitMilliseconds(ms); }
+    void SleepMilliseconds(int64_t ms) override
+    {
+        ++sleeps;
+        m_real.SleepMilliseconds(ms / 50);
+    }
+    std::atomic<int> sleeps{0};
+
+private:
+    RealClock m_real;
+};
+
+QByteArray DoubleBytes(double value)
+{
+    QByteArray bytes(sizeof(double), Qt::Uninitialized);
+    std::memcpy(bytes.data(), &value, sizeof(double));
+    return bytes;
+}
+
+// The main window as far as the request needs it: its data endpoint, registered as the
+// program's reply address, handing every message to the awaiting-acquisition record.
+class TargetCurrentTest : public ::testing::Test {
+protected:
+    TargetCurrentTest() : m_mainWindow([](const CopyDataMessage& message) { return AwaitingAcquisition().OnCopyData(message); }) {}
+
+    void SetUp() override
+    {
+        m_savedTimeouts = GetWindowDataTimeouts();
+        SetWindowDataTimeouts({300, 300});
+        ASSERT_TRUE(m_mainWindow.Register());
+        SetMainWindowDataEndpoint(&m_mainWindow);
+        SetClock(&m_clock);
+    }
+    void TearDown() override
+    {
+        SetClock(nullptr);
+        SetMainWindowDataEndpoint(nullptr);
+        SetWindowDataTimeouts(m_savedTimeouts);
+    }
+
+    // ReadTargetCurrent on a worker thread while the UI thread runs its event loop.
+    bool ReadOnWorker(CAcquisition& acquisition)
+    {
+        std::atomic<bool> done{false};
+        bool result = false;
+        std::thread worker([&] {
+            result = acquisition.ReadTargetCurrent();
+            done = true;
+        });
+        testsupport::PumpUntil([&] { return done.load(); });
+        worker.join();
+        return result;
+    }
+
+    CWindowDataEndpoint m_mainWindow;
+    QuickSleepClock m_clock;
+    WindowDataTimeouts m_savedTimeouts;
+};
+
+} // namespace
+
+TEST_F(TargetCurrentTest, RequestAgainstThePicoammeter)
+{
+    const struct {
+        const char* name;
+        std::function<void(FakePicoammeter&)> configure; // null: the program is not running
+        std::optional<double> reading;                   // none: message 165
+        int sleeps;                                      // one-second polls waited
+    } cases[] = {
+        {"reply taken", [](FakePicoammeter& p) { p.Answer(2.5e-9); }, 2.5e-9, -1},
+        {"no peer", nullptr, std::nullopt, 0},
+        {"a hung peer", [](FakePicoammeter& p) { p.Hang(); }, std::nullopt, 0},
+        {"a zero result", [](FakePicoammeter& p) { p.Refuse(); }, std::nullopt, 0},
+        {"accepted, no reply", [](FakePicoammeter& p) { p.AcceptWithoutReply(); }, std::nullopt, 9},
+        {"a reply too short", [](FakePicoammeter& p) { p.AnswerBytes(QByteArray(4, '\1')); }, std::nullopt, 9},
+        {"a reply not finite", [](FakePicoammeter& p) { p.AnswerBytes(DoubleBytes(std::nan(""))); }, std::nullopt, 9},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::optional<FakePicoammeter> peer;
+        ASSERT_TRUE(testsupport::StartPicoammeter(peer, c.configure));
+        testsupport::ScopedPrompts prompts;
+        CAcquisition acquisition;
+        m_clock.sleeps = 0;
+        QElapsedTimer elapsed;
+        elapsed.start();
+        const bool read = ReadOnWorker(acquisition);
+        EXPECT_LT(elapsed.elapsed(), 5000);
+        EXPECT_EQ(read, c.reading.has_value());
+        EXPECT_FALSE(acquisition.m_bTargetCurrentPending);
+        EXPECT_EQ(AwaitingAcquisition().Awaiting(), nullptr);
+        if (c.sleeps >= 0) {
+            EXPECT_EQ(m_clock.sleeps.load(), c.sleeps);
+        }
+        if (c.reading) {
+            EXPECT_EQ(acquisition.GetTargetCurrentReading(), *c.reading);
+            EXPECT_EQ(prompts.MessageCount(), 0u);
+        } else {
+            EXPECT_EQ(acquisition.GetTargetCurrentReading(), 0.0);
+            ASSERT_EQ(prompts.MessageCount(), 1u);
+            EXPECT_EQ(prompts.LastMessage().text, kMessage165);
+            EXPECT_EQ(prompts.LastMessage().caption, QStringLiteral("Kivra"));
+            EXPECT_EQ(prompts.LastMessage().type, MB_OK | MB_ICONEXCLAMATION);
+        }
+        if (peer) {
+            const auto received = peer->Received();
+            ASSERT_EQ(received.size(), 1u);
+            EXPECT_EQ(received[0].dwData, 1u);
+            EXPECT_EQ(received[0].data, QByteArray("T\0E\0S\0T\0\0\0", 10));
+            EXPECT_EQ(received[0].sender, m_mainWindow.Handle()); // wParam: the main window
+        }
+    }
+}
+
+TEST(AwaitingAcquisitionRecord, TakesOnlyTheAwaitedFiniteReply)
+{
+    const WindowHandle peer = QStringLiteral("0123456789abcdef0123456789abcdef");
+    const WindowHandle other = QStringLiteral("fedcba9876543210fedcba9876543210");
+    const struct {
+        const char* name;
+        WindowHandle sender;
+        uint64_t inReplyTo;
+        QByteArray data;
+        bool taken;
+    } cases[] = {
+        {"the reply", peer, 42, DoubleBytes(1.5e-9), true},
+        {"longer than a double", peer, 42, DoubleBytes(-2e-9) + QByteArray("xx"), true},
+        {"from another window", other, 42, DoubleBytes(1.5e-9), false},
+        {"answering another request", peer, 41, DoubleBytes(1.5e-9), false},
+        {"too short", peer, 42, QByteArray(7, '\0'), false},
+        {"infinite", peer, 42, DoubleBytes(std::numeric_limits<double>::infinity()), false},
+    };
+    CAwaitingAcquisition record;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CAcquisition acquisition;
+        acquisition.m_bTargetCurrentPending = true;
+        record.Await(&acquisition, peer, 42);
+        CopyDataMessage message;
+        message.sender = c.sender;
+        message.inReplyTo = c.inReplyTo;
+        message.data = c.data;
+        EXPECT_EQ(record.OnCopyData(message), 1);
+        EXPECT_EQ(record.Awaiting(), c.taken ? nullptr : &acquisition);
+        EXPECT_EQ(acquisition.m_bTargetCurrentPending.load(), !c.taken);
+        if (c.taken) {
+            double expected = 0;
+            std::memcpy(&expected, c.data.constData(), sizeof(expected));
+            EXPECT_EQ(acquisition.GetTargetCurrentReading(), expected);
+        }
+        EXPECT_EQ(record.Forget(&acquisition), !c.taken);
+    }
+    // With nobody awaiting, a reply is dropped and still handled.
+    CopyDataMessage stray;
+    stray.sender = peer;
+    stray.inReplyTo = 42;
+    stray.data = DoubleBytes(1.0);
+    EXPECT_EQ(record.OnCopyData(stray), 1);
+}
