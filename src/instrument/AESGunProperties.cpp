@@ -36,13 +36,6 @@ void SkipReserved(platform::CArchive& ar, int floats)
         ar >> unused;
 }
 
-// The target current the controller estimates from an emission reading: the reading
-// (uA) over "emission_current_ratio", in nA.
-double EstimateTargetCurrent(const CSystemControl& control, double emissionMicroAmps)
-{
-    return emissionMicroAmps / control.m_dEmissionCurrentRatio * 1000.0;
-}
-
 } // namespace
 
 IMPLEMENT_SERIAL_CLASS(CAESGunProperties, 0)
@@ -136,7 +129,7 @@ CAESGunProperties& CAESGunProperties::RefreshFromControl(const CSystemControl& c
     m_fFilamentCurrent = static_cast<float>(control.m_dFilamentCurrentSetpoint);
     m_fEmissionCurrent = static_cast<float>(emission);
     if (control.m_bEstimateTargetCurrent)
-        m_fTargetCurrent = static_cast<float>(EstimateTargetCurrent(control, emission));
+        m_fTargetCurrent = static_cast<float>(control.EstimateTargetCurrent(emission));
     return *this;
 }
 
