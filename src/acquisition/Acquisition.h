@@ -42,6 +42,7 @@ enum StopRequest : int {
     STOP_NOW = 2,    // abandon the current sweep or cycle at the next point and cancel
 };
 
+
 // Texts of the string table.
 constexpr unsigned IDS_EMISSION_OVER_LIMIT_IN_RUN = 160;
 constexpr unsigned IDS_TARGET_CURRENT_NOT_READ = 165;
