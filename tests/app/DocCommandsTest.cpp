@@ -330,6 +330,13 @@ TEST_F(DocCommandsTest, MultiplePointsNeedTheMappingProgram)
     // Three requested points: three setup copies with the mapping program's labels.
     app->m_nRequestedPoints = 3;
     app->m_requestedPoints = QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")};
+    // Without an answer from the mapping program the copies are in place but nothing starts.
+    ASSERT_TRUE(Trigger(Commands::ID_ACQUISITION_START));
+    EXPECT_EQ(prompts.LastMessage().type, unsigned(MB_ICONEXCLAMATION));
+    EXPECT_EQ(document->m_acquisitions.size(), 3u);
+    EXPECT_EQ(document->Current().m_starts, 0);
+    EXPECT_FALSE(app->m_bAcquiring);
+
     int movedTo = -1;
     document->m_commands.m_moveBeamToPoint = [&](int index) {
         movedTo = index;
