@@ -19,6 +19,7 @@
 #include <QAction>
 #include <QDockWidget>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QToolBar>
@@ -378,4 +379,41 @@ TEST_F(MainFrameTest, AutomationRequestsTheGunPaneAndTheSavedDocumentsClose)
     EXPECT_EQ(pane->windowTitle(), QStringLiteral("Electron Gun Control"));
     EXPECT_EQ(frame->dockWidgetArea(const_cast<QDockWidget*>(pane)), Qt::RightDockWidgetArea);
     EXPECT_TRUE(pane->isVisible());
+}
+
+TEST_F(MainFrameTest, NewWindowOnTheActiveDocumentTiledOneAboveTheOther)
+{
+    platform::CDocument* document = Document();
+    Action(ID_WINDOW_NEW)->trigger();
+    QMdiArea* area = frame->MdiArea();
+    const QList<QMdiSubWindow*> children = area->subWindowList();
+    ASSERT_EQ(children.size(), 2);
+    EXPECT_EQ(document->GetFrames().size(), 2u);
+    EXPECT_EQ(frame->GetActiveDocument(), document);
+
+    Action(ID_WINDOW_TILE_HORZ)->trigger();
+    const QRect viewport = area->viewport()->rect();
+    EXPECT_EQ(children[0]->geometry(), QRect(0, 0, viewport.width(), viewport.height() / 2));
+    EXPECT_EQ(children[1]->geometry().top(), viewport.height() / 2);
+    EXPECT_EQ(children[1]->geometry().width(), viewport.width());
+
+    // The Window menu lists both windows after its commands, the active one checked.
+    QMenu* windowMenu = nullptr;
+    for (QAction* top : frame->menuBar()->actions()) {
+        if (Plain(top->text()) == QStringLiteral("Window"))
+            windowMenu = QMenu::menuInAction(top);
+    }
+    ASSERT_NE(windowMenu, nullptr);
+    emit windowMenu->aboutToShow();
+    QStringList listed;
+    int checked = 0;
+    for (QAction* action : windowMenu->actions()) {
+        if (!action->isSeparator() && CCommandRouter::CommandId(action) == 0) {
+            listed.append(action->text());
+            checked += action->isChecked();
+        }
+    }
+    const QString title = document->GetTitle();
+    EXPECT_EQ(listed, (QStringList{QStringLiteral("&1 ") + title, QStringLiteral("&2 ") + title}));
+    EXPECT_EQ(checked, 1);
 }
