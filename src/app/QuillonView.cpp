@@ -103,7 +103,9 @@ void CQuillonView::OnActivateView(bool activate)
         // document's operations act on is what the user sees.
         if (GetShownAcquisition() && m_document.GetCurrentIndex() != GetPoint())
             m_document.SelectPoint(GetPoint());
+        m_bActivating = true;
         RefillSelectors(true);
+        m_bActivating = false;
     } else {
         EraseTrackingCursor();
     }
@@ -265,6 +267,16 @@ void CQuillonView::KeepSelectionValid()
         m_nCycle = CYCLE_ALL;
 }
 
+bool CQuillonView::MayFillSelectors(bool force) const
+{
+    // The selectors are shared by every view: a view fills them while it is the active
+    // one (or becoming it); forced, also while no view is active. Another view's
+    // choice is never overwritten.
+    if (m_bActivating || IsActiveView())
+        return true;
+    return force && (!m_frame || !m_frame->GetActiveQuillonView());
+}
+
 void CQuillonView::RefillSelectors(bool force)
 {
     FillRegionCombo(force);
@@ -274,13 +286,11 @@ void CQuillonView::RefillSelectors(bool force)
 void CQuillonView::FillRegionCombo(bool force)
 {
     KeepSelectionValid();
-    if (!force && !IsActiveView())
+    if (!MayFillSelectors(force))
         return;
     QComboBox* combo = m_frame ? m_frame->GetRegionCombo() : nullptr;
     if (!combo)
         return;
-    ConnectCombos();
-    m_bFillingCombos = true;
     combo->clear();
     CAcquisition* acquisition = GetShownAcquisition();
     if (acquisition && (acquisition->IsDepthProfile() || acquisition->IsMultiplex())) {
@@ -289,19 +299,16 @@ void CQuillonView::FillRegionCombo(bool force)
         const int index = m_strRegion.isEmpty() ? -1 : combo->findText(m_strRegion);
         combo->setCurrentIndex(index >= 0 ? index : combo->count() - 1);
     }
-    m_bFillingCombos = false;
-}
+    }
 
 void CQuillonView::FillCycleCombo(bool force)
 {
     KeepSelectionValid();
-    if (!force && !IsActiveView())
+    if (!MayFillSelectors(force))
         return;
     QComboBox* combo = m_frame ? m_frame->GetCycleCombo() : nullptr;
     if (!combo)
         return;
-    ConnectCombos();
-    m_bFillingCombos = true;
     combo->clear();
     CAcquisition* acquisition = GetShownAcquisition();
     CycleInfo info;
@@ -311,36 +318,22 @@ void CQuillonView::FillCycleCombo(bool force)
             combo->addItem(QString::number(i - info.preSputter));
         combo->setCurrentIndex(m_nCycle == CYCLE_ALL ? 0 : m_nCycle + 1);
     }
-    m_bFillingCombos = false;
-}
-
-void CQuillonView::ConnectCombos()
-{
-    // The shared selectors speak to whichever view is active when the user chooses.
-    QComboBox* region = m_frame->GetRegionCombo();
-    if (region && m_connectedRegionCombo != region) {
-        m_connectedRegionCombo = region;
-        QObject::connect(region, &QComboBox::currentIndexChanged, this, [this](int i) { OnRegionComboChanged(i); });
     }
-    QComboBox* cycle = m_frame->GetCycleCombo();
-    if (cycle && m_connectedCycleCombo != cycle) {
-        m_connectedCycleCombo = cycle;
-        QObject::connect(cycle, &QComboBox::currentIndexChanged, this, [this](int i) { OnCycleComboChanged(i); });
-    }
+
+void CQuillonView::OnRegionChosen()
+{
+    QComboBox* combo = m_frame ? m_frame->GetRegionCombo() : nullptr;
+    if (!combo || combo->currentIndex() < 0)
+        return;
+    SelectRegionByName(combo->currentText());
 }
 
-void CQuillonView::OnRegionComboChanged(int index)
+void CQuillonView::OnCycleChosen()
 {
-    if (m_bFillingCombos || index < 0 || !IsActiveView())
+    QComboBox* combo = m_frame ? m_frame->GetCycleCombo() : nullptr;
+    if (!combo || combo->currentIndex() < 0)
         return;
-    SelectRegionByName(m_connectedRegionCombo->itemText(index));
-}
-
-void CQuillonView::OnCycleComboChanged(int index)
-{
-    if (m_bFillingCombos || index < 0 || !IsActiveView())
-        return;
-    SelectCycleByText(m_connectedCycleCombo->itemText(index));
+    SelectCycleByText(combo->currentText());
 }
 
 void CQuillonView::SelectRegionByName(const QString& name)
@@ -638,7 +631,8 @@ void CQuillonView::AddCommands()
     AddCommand(ID_EDIT_COPY, [this]() { OnEditCopy(); });
     AddUpdate(ID_EDIT_COPY, [this, acquiring](CCmdUI& ui) { ui.Enable(GetShownAcquisition() && !acquiring()); });
 
-    // The selectors' own commands do nothing: the choice is taken from their change.
-    AddCommand(ID_REGION_COMBO, []() {});
-    AddCommand(ID_CYCLE_COMBO, []() {});
+    // A choice in a shared selector sends its command, which the router hands to the
+    // active view only; that view takes the selected item.
+    AddCommand(ID_REGION_COMBO, [this]() { OnRegionChosen(); });
+    AddCommand(ID_CYCLE_COMBO, [this]() { OnCycleChosen(); });
 }

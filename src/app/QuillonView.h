@@ -131,9 +131,9 @@ private:
     void SetViewProcessed(bool processed);
     void SetDepthProfileXAxis(int axis);
     void SetMultiplexGraph(bool surveyGraph);
-    void OnRegionComboChanged(int index);
-    void OnCycleComboChanged(int index);
-    void ConnectCombos();
+    void OnRegionChosen();
+    void OnCycleChosen();
+    bool MayFillSelectors(bool force) const;
 
     IViewDocument& m_document;
     IViewFrame* m_frame;
@@ -148,7 +148,5 @@ private:
     bool m_bTracking = false;
     bool m_bEndpointMode = false;
     int m_nCursorIndex = 0;
-    bool m_bFillingCombos = false; // the view's own refill, not the user's choice
-    QPointer<QComboBox> m_connectedRegionCombo;
-    QPointer<QComboBox> m_connectedCycleCombo;
+    bool m_bActivating = false;
 };

@@ -192,6 +192,14 @@ public:
     std::unique_ptr<QComboBox> cycleCombo = std::make_unique<QComboBox>();
     CQuillonView* active = nullptr;
 
+    // The user picks an item: the selector's command goes to the active view.
+    void Choose(QComboBox* combo, int index)
+    {
+        combo->setCurrentIndex(index);
+        if (active)
+            active->OnCmdMsg(combo == regionCombo.get() ? CQuillonView::ID_REGION_COMBO : CQuillonView::ID_CYCLE_COMBO);
+    }
+
     QStringList Items(QComboBox* combo) const
     {
         QStringList items;
@@ -448,10 +456,15 @@ TEST_F(QuillonViewTest, OnlyTheActiveViewFillsTheSharedSelectors)
     EXPECT_EQ(frame.regionCombo->currentText(), QStringLiteral("All"));
 
     // The user picks O: the first view shows it, the other view keeps the whole acquisition.
-    frame.regionCombo->setCurrentIndex(1);
+    frame.Choose(frame.regionCombo.get(), 1);
     EXPECT_EQ(first->GetRegion(), QStringLiteral("O"));
     EXPECT_EQ(second->GetRegion(), QString());
     EXPECT_EQ(first->InfoBar()->text(), QStringLiteral("survey|O"));
+
+    // A new window on the other document, not active yet, leaves them alone too.
+    auto third = OpenView(other, &frame);
+    EXPECT_EQ(frame.Items(frame.regionCombo.get()), QStringList({"C", "O", "Fe", "All"}));
+    EXPECT_EQ(first->GetRegion(), QStringLiteral("O"));
 
     // A hint to the inactive view's document leaves the shared selectors alone.
     other.UpdateDocument(HINT_SELECTORS_CHANGED, nullptr);
@@ -462,7 +475,7 @@ TEST_F(QuillonViewTest, OnlyTheActiveViewFillsTheSharedSelectors)
     frame.active = second.get();
     second->OnActivateView(true);
     EXPECT_EQ(frame.Items(frame.regionCombo.get()), QStringList({"Si", "All"}));
-    frame.regionCombo->setCurrentIndex(0);
+    frame.Choose(frame.regionCombo.get(), 0);
     EXPECT_EQ(second->GetRegion(), QStringLiteral("Si"));
     EXPECT_EQ(first->GetRegion(), QStringLiteral("O"));
     multiplex.regions = {QStringLiteral("C")};
@@ -490,7 +503,7 @@ TEST_F(QuillonViewTest, TheCycleSelectorNumbersCyclesFromThePreSputterCount)
     EXPECT_EQ(frame.Items(frame.cycleCombo.get()), expected);
     EXPECT_TRUE(frame.Items(frame.regionCombo.get()).endsWith("All"));
 
-    frame.cycleCombo->setCurrentIndex(frame.cycleCombo->findText("0"));
+    frame.Choose(frame.cycleCombo.get(), frame.cycleCombo->findText("0"));
     EXPECT_EQ(view->GetCycle(), 1);
     view->Picture();
     EXPECT_EQ(profile.m_graph.lastCycle, 1);
