@@ -26,12 +26,6 @@ constexpr unsigned IDS_STOP_AUTOMATION_BEFORE_CLOSING = 62202;
 
 CQuillonApp* g_app = nullptr;
 
-bool IsAnAcquisitionRunning()
-{
-    const CQuillonApp* app = g_app;
-    return app && app->m_bAcquiring.load();
-}
-
 } // namespace
 
 CQuillonApp* GetQuillonApp()
@@ -47,9 +41,6 @@ CQuillonApp::CQuillonApp()
     SetAcquisitionOptions(this);
     if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         QGuiApplication::setDesktopFileName(QString::fromLatin1(APPLICATION_ID));
-    // The controller asks here whether an acquisition runs (the windows' timers then get
-    // its last emission reading instead of reading the board).
-    CSystemControl::SetAcquiringQuery(&IsAnAcquisitionRunning);
     // New Depth Profile, Automation and Electron Gun Control stay disabled: a depth profile
     // is had by opening or importing one, and the gun control panel lives in its pane.
     for (unsigned id : {ID_ACQUISITION_NEW_DEPTH_PROFILE, ID_SYSTEM_AUTOMATION, ID_SYSTEM_ELECTRON_GUN_CONTROL})
@@ -80,7 +71,6 @@ CQuillonApp::~CQuillonApp()
     }
     if (&AcquisitionOptions() == this)
         SetAcquisitionOptions(nullptr);
-    CSystemControl::SetAcquiringQuery(nullptr);
     if (g_app == this)
         g_app = nullptr;
 }
