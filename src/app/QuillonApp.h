@@ -157,6 +157,10 @@ public:
     bool m_bBatchFeedback = false;       // batch-control feedback messages are shown
     CDlgSputter* m_pSputterDialog = nullptr; // the open timed-sputter window
     bool m_bSystemPropertiesModified = false; // controller properties applied since the last export; not stored
+    // The data-shift dialog's last shift (eV) and whether it was recorded as processing
+    // (rather than moving the raw data); the next shift starts from them. Not stored.
+    float m_fShiftData = 0.0f;
+    bool m_bShiftDataRecorded = true;
 
     // ---- Options, with their keys (QuillonAppOptions.cpp) ----------------------------
     // Section "misc".

@@ -10,6 +10,7 @@
 #include "app/DocumentFile.h"
 #include "app/DocumentView.h"
 #include "app/MainFrame.h"
+#include "app/QuillonDocCommands.h"
 #include "app/QuillonApp.h"
 #include "platform/Archive.h"
 #include "platform/DocTemplate.h"
@@ -58,7 +59,64 @@ QString ReadFailureReason(platform::CArchiveException::Cause cause)
 
 } // namespace
 
-CQuillonDoc::CQuillonDoc() = default;
+// What the document's commands see of it.
+class CQuillonDoc::CCommandHost : public CQuillonDocCommands::IHost {
+public:
+    explicit CCommandHost(CQuillonDoc& document) : m_document(document) {}
+
+    std::vector<std::unique_ptr<CAcquisition>>& AcquisitionArray() override { return m_document.m_acquisitions; }
+    CAcquisition* GetCurrentAcquisition() override { return m_document.GetCurrentAcquisition(); }
+    void SetCurrentPoint(int index) override { m_document.m_nCurrent = index; }
+    QStringList& PointLabels() override { return m_document.m_pointLabels; }
+    void SetSequencePoint(int index) override { m_document.m_nSequencePoint = index; }
+    void SetSequencePassDone(bool done) override { m_document.m_bSequencePassDone = done; }
+    bool& StopAtEnd() override { return m_document.m_bStopAtEnd; }
+    int AcquisitionType() const override { return m_document.m_nAcquisitionType; }
+    int Technique() const override { return m_document.m_nTechnique; }
+    std::unique_ptr<CAcquisition> CreateAcquisition(int type, int technique) override
+    {
+        return CQuillonDoc::CreateAcquisition(type, technique);
+    }
+    bool DetectImportType(platform::CTextFile& file) override { return m_document.DetectImportType(file); }
+    void UpdateDocument(Hint viewHint) override { m_document.UpdateDocument(ViewHint(viewHint)); }
+    void UpdateAllViews(Hint viewHint) override { m_document.UpdateAllViews(nullptr, ViewHint(viewHint)); }
+    void SetModifiedFlag() override { m_document.SetModifiedFlag(true); }
+    CQuillonDoc* NotifyTarget() override { return &m_document; }
+    QWidget* OwnerWindow() override { return m_document.OwnerWindow(); }
+
+private:
+    static long ViewHint(Hint hint)
+    {
+        switch (hint) {
+        case Hint::SelectorsChanged:
+            return HINT_SELECTORS_CHANGED;
+        case Hint::AcquisitionReset:
+            return HINT_ACQUISITION_RESET;
+        case Hint::AcquisitionEdited:
+            return HINT_ACQUISITION_EDITED;
+        case Hint::None:
+            break;
+        }
+        return HINT_REDRAW;
+    }
+
+    CQuillonDoc& m_document;
+};
+
+CQuillonDoc::CQuillonDoc()
+{
+    CQuillonApp* app = GetQuillonApp();
+    if (!app)
+        return;
+    m_pCommandHost = std::make_unique<CCommandHost>(*this);
+    m_pCommands = std::make_unique<CQuillonDocCommands>(*m_pCommandHost, *app);
+    m_pCommands->m_moveBeamToPoint = [app](int index) { return app->MoveBeamToPoint(index); };
+    m_pCommands->m_startMapRegistration = [this, app] {
+        const CAcquisition* acquisition = GetCurrentAcquisition();
+        app->StartMapRegistration(acquisition && acquisition->IsSurvey());
+    };
+    m_pCommands->Register(*this);
+}
 
 CQuillonDoc::~CQuillonDoc()
 {
@@ -213,6 +271,21 @@ void CQuillonDoc::EditMarkers(const QString& region)
     if (!acquisition)
         return;
     acquisition->EditMarkers(region);
+    UpdateDocument(HINT_REDRAW);
+}
+
+void CQuillonDoc::ShiftData(const QString& region, int cycle)
+{
+    CAcquisition* acquisition = GetCurrentAcquisition();
+    CQuillonApp* app = GetQuillonApp();
+    if (!acquisition || !app)
+        return;
+    float shift = app->m_fShiftData;
+    bool record = app->m_bShiftDataRecorded;
+    if (acquisition->ShiftData(region, cycle, &shift, &record) != 1)
+        return;
+    app->m_fShiftData = shift;
+    app->m_bShiftDataRecorded = record;
     UpdateDocument(HINT_REDRAW);
 }
 

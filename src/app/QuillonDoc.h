@@ -5,6 +5,7 @@
 #pragma once
 
 #include "app/UpdateHints.h"
+#include "app/ViewDocument.h"
 #include "platform/Document.h"
 #include "platform/Messages.h"
 #include "platform/draw/Geometry.h"
@@ -18,6 +19,7 @@
 
 class CAcquisition;
 class CQuillonApp;
+class CQuillonDocCommands;
 class IDocumentView;
 class QWidget;
 
@@ -27,7 +29,7 @@ class CDC;
 class CTextFile;
 } // namespace platform
 
-class CQuillonDoc : public platform::CDocument {
+class CQuillonDoc : public platform::CDocument, public IViewDocument {
 public:
     // The version written at the head of every document.
     static constexpr int32_t DOCUMENT_VERSION = 1;
@@ -46,9 +48,13 @@ public:
     static constexpr unsigned IDS_READ_UNKNOWN_CLASS = 62305;
     static constexpr unsigned IDS_READ_DAMAGED = 62306;
 
+    // With an application, the document's commands (Start, Stop, Settings, processing,
+    // import and export, ...) are registered on it.
     CQuillonDoc();
     // Deletes the acquisitions (each stops and joins its worker first).
     ~CQuillonDoc() override;
+    // The document's commands, or null for a document made without an application.
+    CQuillonDocCommands* GetCommands() const { return m_pCommands.get(); }
 
     // ---- The acquisitions ------------------------------------------------------------
     // A new acquisition with its class's defaults: type ACQUISITION_TYPE_SURVEY or any
@@ -57,17 +63,18 @@ public:
     // The type code under which an acquisition is stored.
     static int AcquisitionTypeOf(const CAcquisition& acquisition);
 
-    int GetAcquisitionCount() const { return int(m_acquisitions.size()); }
+    int GetAcquisitionCount() const override { return int(m_acquisitions.size()); }
     // The acquisition at index, or null outside 0 .. count - 1.
-    CAcquisition* GetAcquisition(int index) const;
+    CAcquisition* GetAcquisition(int index) const override;
     // The acquisition of the current point, or null when there is none.
     CAcquisition* GetCurrentAcquisition() const;
-    int GetCurrentIndex() const { return m_nCurrent; }
+    int GetCurrentIndex() const override { return m_nCurrent; }
     // Replaces labels by the point labels; false (labels untouched) when there are none.
     bool GetPointLabels(QStringList& labels) const;
     // Makes point n current: false (nothing changes) outside 0 .. count - 1; otherwise
     // HINT_POINT_SELECTED (with notify) and then HINT_SELECTORS_CHANGED to the views.
-    bool SelectPoint(int n, bool notify = true);
+    bool SelectPoint(int n, bool notify);
+    void SelectPoint(int index) override { SelectPoint(index, true); }
 
     // ---- Views ---------------------------------------------------------------------------
     void AddView(IDocumentView* view);
@@ -77,24 +84,28 @@ public:
     void UpdateAllViews(IDocumentView* sender, long hint, void* object = nullptr);
     // A change: the modified flag goes on and every view gets viewHint. (The document
     // holds no embedded items, so itemHint reaches nothing.)
-    void UpdateDocument(long viewHint, void* itemHint = nullptr);
+    void UpdateDocument(long viewHint, void* itemHint) override;
+    void UpdateDocument(long viewHint) { UpdateDocument(viewHint, nullptr); }
     // Every acquisition takes the present view options and every view redraws (hint 0);
     // the modified flag is not touched.
-    void RefreshAcquisitions();
+    void RefreshAcquisitions() override;
     void OnElementTableChanged();
     // The view modes: views get HINT_TRACKING_MODE or HINT_ENDPOINT_MODE with a non-null
     // object exactly when the mode is on.
     void SetTrackingMode(bool on);
-    void SetEndpointMode(bool on);
-    bool GetTrackingMode() const { return m_bTrackingMode; }
-    bool GetEndpointMode() const { return m_bEndpointSelection; }
+    void SetEndpointMode(bool on) override;
+    bool GetTrackingMode() const override { return m_bTrackingMode; }
+    bool GetEndpointMode() const override { return m_bEndpointSelection; }
 
     // ---- Operations on the current acquisition ------------------------------------------
-    bool CanEditData(const QString& region, int cycle) const;
-    bool CanShiftData(const QString& region) const;
-    bool HasEndpointMarker(bool want, const QString& region) const;
-    void EditData(const QString& region, int cycle);
-    void EditMarkers(const QString& region);
+    bool CanEditData(const QString& region, int cycle) const override;
+    bool CanShiftData(const QString& region) const override;
+    bool HasEndpointMarker(bool want, const QString& region) const override;
+    void EditData(const QString& region, int cycle) override;
+    void EditMarkers(const QString& region) override;
+    // The shift dialog of the acquisition, opened with the application's last shift and
+    // its choice of recording; a shift that was made is remembered for the next one.
+    void ShiftData(const QString& region, int cycle) override;
     bool SetEndpoints(platform::CDC* pDC, platform::CPoint first, platform::CPoint second,
                       const platform::CRect& zoom, const QString& region);
     bool MarkElementAt(platform::CDC* pDC, platform::CPoint point, const platform::CRect& zoom,
@@ -140,7 +151,7 @@ public:
     virtual bool SaveAs();
 
     // ---- Runs ---------------------------------------------------------------------------
-    // The Start command. Here: nothing; the document's commands provide it.
+    // The Start command.
     virtual void StartAcquisition();
     // The completion step of WM_ACQUISITION_PROGRESS (code = its lParam): redraws while
     // the current acquisition runs and, when its run has ended, finishes it, offers Save
@@ -169,6 +180,8 @@ protected:
     QWidget* OwnerWindow() const;
 
 private:
+    class CCommandHost;
+
     // The redraw of the completion step.
     void RedrawForProgress(CQuillonApp& app, platform::LPARAM code);
     bool FinishRun(CQuillonApp& app, CAcquisition& acquisition, bool prompt, platform::LPARAM code);
@@ -177,4 +190,6 @@ private:
     bool SaveDocumentFile(const QString& path);
 
     std::vector<IDocumentView*> m_views;
+    std::unique_ptr<CCommandHost> m_pCommandHost;
+    std::unique_ptr<CQuillonDocCommands> m_pCommands;
 };

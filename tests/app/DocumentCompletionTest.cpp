@@ -194,11 +194,11 @@ TEST_F(DocumentTest, PointsAreSelectedOnlyWithinTheDocumentAndTheModesReachTheVi
     document.AddView(&view);
     document.AddView(&sender);
 
-    EXPECT_FALSE(document.SelectPoint(3));
-    EXPECT_FALSE(document.SelectPoint(-1));
+    EXPECT_FALSE(document.SelectPoint(3, true));
+    EXPECT_FALSE(document.SelectPoint(-1, true));
     EXPECT_EQ(document.m_nCurrent, 0);
     EXPECT_TRUE(view.hints.empty());
-    EXPECT_TRUE(document.SelectPoint(2));
+    EXPECT_TRUE(document.SelectPoint(2, true));
     EXPECT_TRUE(document.SelectPoint(1, false));
     EXPECT_EQ(document.GetCurrentAcquisition(), document.GetAcquisition(1));
     EXPECT_EQ(view.hints, (std::vector<long>{HINT_POINT_SELECTED, HINT_SELECTORS_CHANGED, HINT_SELECTORS_CHANGED}));
@@ -219,4 +219,40 @@ TEST_F(DocumentTest, PointsAreSelectedOnlyWithinTheDocumentAndTheModesReachTheVi
     EXPECT_EQ(view.hints.back(), HINT_ACQUISITION_EDITED);
     document.RemoveView(&view);
     document.RemoveView(&sender);
+}
+
+TEST_F(DocumentTest, ANewDocumentHoldsOneAcquisitionAndTheStartCommandRunsIt)
+{
+    Start();
+    CQuillonDoc& document = *Document(0);
+    EXPECT_EQ(document.GetTitle(), QStringLiteral("Acquisition1"));
+    ASSERT_EQ(document.GetAcquisitionCount(), 1);
+    EXPECT_EQ(document.m_nCurrent, 0);
+    // The kind that was built is the kind the file will name.
+    EXPECT_EQ(document.m_nAcquisitionType, CQuillonDoc::AcquisitionTypeOf(*document.GetCurrentAcquisition()));
+
+    ScriptedAcquisition& acquisition = *Script(document, 1, &app->log).front();
+    document.StartAcquisition();
+    EXPECT_TRUE(app->m_bAcquiring);
+    EXPECT_TRUE(document.IsModified());
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return acquisition.ends == 1; }));
+    EXPECT_EQ(app->log, (Log{"point0 cycle 1", "report", "automation"}));
+    EXPECT_FALSE(app->m_bAcquiring);
+}
+
+TEST_F(DocumentTest, ANewDocumentWhoseSettingsDialogIsNotAcceptedIsDropped)
+{
+    Start();
+    app->m_bSettingsOnNew = true;
+    // The user closes whatever settings dialog the acquisition shows without accepting.
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [] {
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+            dialog->reject();
+    });
+    closer.start(5);
+    EXPECT_EQ(NewDocument(), nullptr);
+    EXPECT_FALSE(app->m_bSettingsOnNew);
+    EXPECT_EQ(app->GetDocTemplate()->GetDocumentCount(), 1u);
+    EXPECT_NE(NewDocument(), nullptr);
 }
