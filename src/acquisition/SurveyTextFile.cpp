@@ -176,8 +176,10 @@ bool ReadBlock(CTextFile& file, SurveyTextContents& contents, QString& error)
         return false;
     }
 
-    // Further rows up to an empty line or the end of the file; the last gives the end.
-    while ((result = lines.Next(line, error)) == BlockLines::Result::Line && !line.isEmpty()) {
+    // Further rows up to an empty line, the header line of the next curve's block (every
+    // header holds ";") or the end of the file; the last row gives the end energy.
+    while ((result = lines.Next(line, error)) == BlockLines::Result::Line && !line.isEmpty()
+           && !line.contains(QLatin1Char(';'))) {
         double rowEnergy = 0.0;
         if (!ParseRow(line, rowEnergy, value) || !AppendRate(contents.rates, value, contents))
             return badRow();

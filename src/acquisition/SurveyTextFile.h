@@ -51,7 +51,8 @@ struct SurveyTextContents {
 };
 
 // Reads the survey block at the file position: the header line, the optional lines and
-// the data rows up to an empty line or the end of the file. Every line must fit in
+// the data rows up to an empty line, the next block's header line or the end of the file
+// (so a file of several curves gives its first). Every line must fit in
 // SURVEY_TEXT_LINE_CHARS characters, every number must be finite, the time per step
 // above 0, the sweeps at least 1 and the energy step not 0. On failure the file position
 // is restored, contents is left as it was and *error (when given) says why.
