@@ -2,8 +2,10 @@
 // (ExitInstance, destructor) and its small shared operations.
 #include "app/QuillonApp.h"
 
+#include "acquisition/AcquisitionInstrument.h"
 #include "app/CommandIds.h"
 #include "app/MainFrame.h"
+#include "app/QuillonDoc.h"
 #include "instrument/AESGunProperties.h"
 #include "instrument/SystemControl.h"
 #include "platform/DocTemplate.h"
@@ -60,7 +62,11 @@ CQuillonApp::~CQuillonApp()
         SaveAppProperties();
     // The automation scheduler is deleted here once it exists, then the gun properties;
     // then the link with the mapping program once it exists.
+    if (&SystemGunProperties() == m_pGunProperties.get())
+        SetSystemGunProperties(nullptr);
     m_pGunProperties.reset();
+    if (AcquisitionControl() == m_pSystemControl.get())
+        SetAcquisitionControl(nullptr);
     // The controller goes without any board call: the outputs keep their last values.
     if (m_pSystemControl)
         CSystemControl::SetAcquiringQuery(nullptr);
@@ -94,6 +100,9 @@ bool CQuillonApp::InitApplication()
         const CQuillonApp* app = GetQuillonApp();
         return app && app->m_bAcquiring.load();
     });
+    // The acquisitions drive this controller and record these gun properties.
+    SetSystemGunProperties(m_pGunProperties.get());
+    SetAcquisitionControl(m_pSystemControl.get());
     // 6. The options.
     LoadAppProperties();
     return true;
@@ -176,7 +185,7 @@ void CQuillonApp::RunStartupDialog(bool& /*showAtStart*/)
 
 std::unique_ptr<platform::CDocument> CQuillonApp::CreateDocumentObject()
 {
-    return std::make_unique<platform::CDocument>();
+    return std::make_unique<CQuillonDoc>();
 }
 
 platform::CDocument* CQuillonApp::OnFileNew()
@@ -214,11 +223,16 @@ bool CQuillonApp::CanCloseMainWindow()
         return false;
     }
     // Every document is asked (a running acquisition refuses); the flag makes several
-    // modified documents share one prompt.
+    // modified documents share one prompt. A close that does not complete ends the
+    // prompt's state with it, so a later close (or a document's own) asks again.
     m_bClosingAll = true;
     if (m_pDocTemplate) {
-        if (!m_pDocTemplate->SaveAllModified())
+        if (!m_pDocTemplate->SaveAllModified()) {
+            m_bClosingAll = false;
+            m_bYesToAll = false;
+            m_bNoToAll = false;
             return false;
+        }
         m_pDocTemplate->CloseAllDocuments();
     }
     return true;
@@ -259,12 +273,22 @@ bool CQuillonApp::TakeCalibrationRequest()
 
 void CQuillonApp::RefreshAllDocuments()
 {
-    // The program's document refreshes its acquisitions here once it exists.
+    if (!m_pDocTemplate)
+        return;
+    for (platform::CDocument* document : m_pDocTemplate->GetDocuments()) {
+        if (auto* quillonDocument = dynamic_cast<CQuillonDoc*>(document))
+            quillonDocument->RefreshAcquisitions();
+    }
 }
 
 void CQuillonApp::NotifyElementTableChanged()
 {
-    // The program's document takes the changed element table here once it exists.
+    if (!m_pDocTemplate)
+        return;
+    for (platform::CDocument* document : m_pDocTemplate->GetDocuments()) {
+        if (auto* quillonDocument = dynamic_cast<CQuillonDoc*>(document))
+            quillonDocument->OnElementTableChanged();
+    }
 }
 
 void CQuillonApp::SetDepthProfileXAxis(int axis)

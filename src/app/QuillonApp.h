@@ -13,7 +13,9 @@
 #include <atomic>
 #include <memory>
 
+class CAcquisition;
 class CAESGunProperties;
+class CQuillonDoc;
 class CSettingsTree;
 class CSystemControl;
 class CMainFrame;
@@ -101,6 +103,30 @@ public:
 
     // False: the link with the mapping program does not exist yet.
     bool IsMapLinkActive() const { return false; }
+
+    // ---- What the documents' Start and completion steps ask of the mapping program, the
+    // automation run and batch control (QuillonAppPoints.cpp). Without the link and the
+    // scheduler these do their own part and report what the link would answer. -----------
+    // The mapping program's request: brings the main window forward, takes the count and
+    // the labels (false, labels left empty, when none are given).
+    bool SetRequestedPoints(int count, const QStringList& labels);
+    void SetNotifyEnabled(bool enabled);
+    // Moves the beam to the point; false when the mapping program does not answer.
+    virtual bool MoveBeamToPoint(int index);
+    virtual void StartMapRegistration(bool survey);
+    // Registers the point just acquired with the mapping program.
+    virtual void RegisterWithMap();
+    // A run's end for the mapping program: the requested points return to 1, then the
+    // finished document is reported (or the cancel).
+    virtual void ReportPointAcquired(CQuillonDoc* document);
+    virtual void CancelPointAcquisition(CQuillonDoc* document);
+    // While batch feedback is on: an information box under the caption "Quillon Batch
+    // Control".
+    void ShowBatchFeedback(const QString& text);
+    // Hands a finished acquisition to the automation run; false when nothing took it.
+    virtual bool NotifyAutomationComplete(CAcquisition* acquisition);
+    // The calibration check of a finished multiplex; false for every other kind.
+    virtual bool AutoCalibrateMultiplex(CAcquisition* acquisition);
     // Returns the calibration request and clears it.
     bool TakeCalibrationRequest();
     // Every open document redraws with the present options (the document does that part).
@@ -135,6 +161,10 @@ public:
     bool m_bBatchFeedback = false;       // batch-control feedback messages are shown
     CDlgSputter* m_pSputterDialog = nullptr; // the open timed-sputter window
     bool m_bSystemPropertiesModified = false; // controller properties applied since the last export; not stored
+    // The data-shift dialog's last shift (eV) and whether it was recorded as processing
+    // (rather than moving the raw data); the next shift starts from them. Not stored.
+    float m_fShiftData = 0.0f;
+    bool m_bShiftDataRecorded = true;
 
     // ---- Options, with their keys (QuillonAppOptions.cpp) ----------------------------
     // Section "misc".

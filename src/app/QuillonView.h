@@ -3,6 +3,7 @@
 // the main toolbar, its information bar, its commands and its reaction to update hints.
 #pragma once
 
+#include "app/DocumentView.h"
 #include "platform/CommandRouting.h"
 #include "platform/draw/Geometry.h"
 #include "platform/draw/ImageBackedWidget.h"
@@ -19,7 +20,7 @@ class IViewFrame;
 class QComboBox;
 class QLabel;
 
-class CQuillonView : public platform::CImageBackedWidget, public platform::CCommandTarget {
+class CQuillonView : public platform::CImageBackedWidget, public platform::CCommandTarget, public IDocumentView {
 public:
     static constexpr int CYCLE_ALL = 2147483647;
 
@@ -64,7 +65,7 @@ public:
     // erases the tracking cursor.
     void OnActivateView(bool activate);
     // The reaction to one update hint of the document.
-    void OnUpdate(long hint, void* object);
+    void OnUpdate(long hint, void* object) override;
 
     // The acquisition shown (the document's acquisition at the view's point), or null.
     CAcquisition* GetShownAcquisition() const;

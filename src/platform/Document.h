@@ -38,7 +38,18 @@ public:
     // Reads the document from path; false when it could not (the document has told the
     // user why and is dropped). This base only checks that the file can be read.
     virtual bool OnOpenDocument(const QString& path);
-    // Asked before the document closes; false keeps it open. This base agrees.
+    // Writes the document to path; false when it could not (the document has told the
+    // user why). This base has nothing to write and fails.
+    virtual bool OnSaveDocument(const QString& path);
+    // Save As with an empty path (the file dialog asks for one), else a save to path. A
+    // document that was written takes the path, is no longer modified and joins the
+    // recent files. False when the dialog was cancelled or the save failed.
+    bool DoSave(const QString& path);
+    // Save: to the document's own file, or Save As when it has none yet.
+    bool DoFileSave();
+    // Asked before the document closes; false keeps it open. A modified document asks
+    // "Save changes to ...?": Yes saves (a failed save keeps it open), No closes it
+    // unsaved, Cancel keeps it open.
     virtual bool SaveModified();
     // Called just before the framework deletes the document.
     virtual void OnCloseDocument() {}

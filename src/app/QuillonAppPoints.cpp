@@ -1,0 +1,73 @@
+// The application's side of multi-point runs and of the end of a run: the mapping
+// program's requests and reports, the automation run's completion and batch feedback.
+#include "app/QuillonApp.h"
+
+#include "app/MainFrame.h"
+#include "app/QuillonDoc.h"
+#include "instrument/DialogRoutines.h"
+#include "platform/Prompts.h"
+#include "platform/StringTable.h"
+
+bool CQuillonApp::SetRequestedPoints(int count, const QStringList& labels)
+{
+    ActivateMainWindow();
+    m_nRequestedPoints = count;
+    m_requestedPoints.clear();
+    return CopyStringList(m_requestedPoints, labels);
+}
+
+void CQuillonApp::SetNotifyEnabled(bool enabled)
+{
+    if (enabled)
+        ActivateMainWindow();
+    m_bNotifyEnabled = enabled;
+}
+
+bool CQuillonApp::MoveBeamToPoint(int /*index*/)
+{
+    // The link with the mapping program moves the beam once it exists; without it no
+    // program answers.
+    return false;
+}
+
+void CQuillonApp::StartMapRegistration(bool /*survey*/)
+{
+    // The link with the mapping program starts its registration here once it exists.
+}
+
+void CQuillonApp::RegisterWithMap()
+{
+    // The link with the mapping program registers the point here once it exists.
+}
+
+void CQuillonApp::ReportPointAcquired(CQuillonDoc* /*document*/)
+{
+    m_nRequestedPoints = 1;
+    // The link saves the document and posts its name to the mapping program here.
+}
+
+void CQuillonApp::CancelPointAcquisition(CQuillonDoc* /*document*/)
+{
+    m_nRequestedPoints = 1;
+    // The link posts an empty file name to the mapping program here.
+}
+
+void CQuillonApp::ShowBatchFeedback(const QString& text)
+{
+    if (!m_bBatchFeedback)
+        return;
+    platform::CaptionMessageBox(m_pMainFrame.get(), text, platform::LoadStringResource(CQuillonDoc::IDS_BATCH_CONTROL_CAPTION),
+                                platform::MB_OK | platform::MB_ICONINFORMATION);
+}
+
+bool CQuillonApp::NotifyAutomationComplete(CAcquisition* /*acquisition*/)
+{
+    // No automation scheduler takes the acquisition yet.
+    return false;
+}
+
+bool CQuillonApp::AutoCalibrateMultiplex(CAcquisition* /*acquisition*/)
+{
+    // Only a multiplex is checked, and multiplexes are not built yet.
+    return false;
+}

@@ -1,0 +1,579 @@
+// The document's acquisitions, points and views, its archive and file, new documents
+// and the save prompts.
+#include "app/QuillonDoc.h"
+
+#include "acquisition/AESSurvey.h"
+#include "acquisition/Acquisition.h"
+#include "acquisition/AcquisitionTypes.h"
+#include "acquisition/TextFileKind.h"
+#include "app/DlgPromptSave.h"
+#include "app/DocumentFile.h"
+#include "app/DocumentView.h"
+#include "app/MainFrame.h"
+#include "app/QuillonDocCommands.h"
+#include "app/QuillonApp.h"
+#include "platform/Archive.h"
+#include "platform/DocTemplate.h"
+#include "platform/Prompts.h"
+#include "platform/StringTable.h"
+#include "platform/TextFile.h"
+
+#include <algorithm>
+
+namespace {
+
+// Command ids of the document's commands that the document itself runs.
+constexpr unsigned ID_ACQUISITION_START = 32300;
+constexpr unsigned ID_ACQUISITION_SETTINGS = 32790;
+
+// The fewest bytes an acquisition block can take: its base block opens with five
+// integers. A count of acquisitions is checked against it before any is built.
+constexpr size_t MIN_ACQUISITION_BYTES = 5 * sizeof(int32_t);
+// The fewest bytes of a framework string (its length byte) and of a tagged object (its
+// 16-bit tag).
+constexpr size_t MIN_STRING_BYTES = 1;
+constexpr size_t MIN_OBJECT_BYTES = 2;
+
+// The classes an item of the document's item list may be. No item can be embedded in
+// this program's documents, so a file that lists one cannot be read.
+const std::vector<const platform::CRuntimeClass*>& ItemClasses()
+{
+    static const std::vector<const platform::CRuntimeClass*> classes;
+    return classes;
+}
+
+QString ReadFailureReason(platform::CArchiveException::Cause cause)
+{
+    switch (cause) {
+    case platform::CArchiveException::endOfFile:
+        return platform::LoadStringResource(CQuillonDoc::IDS_READ_ENDS_EARLY);
+    case platform::CArchiveException::badCount:
+        return platform::LoadStringResource(CQuillonDoc::IDS_READ_BAD_COUNT);
+    case platform::CArchiveException::badClass:
+    case platform::CArchiveException::badIndex:
+        return platform::LoadStringResource(CQuillonDoc::IDS_READ_UNKNOWN_CLASS);
+    default:
+        return platform::LoadStringResource(CQuillonDoc::IDS_READ_DAMAGED);
+    }
+}
+
+} // namespace
+
+// What the document's commands see of it.
+class CQuillonDoc::CCommandHost : public CQuillonDocCommands::IHost {
+public:
+    explicit CCommandHost(CQuillonDoc& document) : m_document(document) {}
+
+    std::vector<std::unique_ptr<CAcquisition>>& AcquisitionArray() override { return m_document.m_acquisitions; }
+    CAcquisition* GetCurrentAcquisition() override { return m_document.GetCurrentAcquisition(); }
+    void SetCurrentPoint(int index) override { m_document.m_nCurrent = index; }
+    QStringList& PointLabels() override { return m_document.m_pointLabels; }
+    void SetSequencePoint(int index) override { m_document.m_nSequencePoint = index; }
+    void SetSequencePassDone(bool done) override { m_document.m_bSequencePassDone = done; }
+    bool& StopAtEnd() override { return m_document.m_bStopAtEnd; }
+    int AcquisitionType() const override { return m_document.m_nAcquisitionType; }
+    int Technique() const override { return m_document.m_nTechnique; }
+    std::unique_ptr<CAcquisition> CreateAcquisition(int type, int technique) override
+    {
+        return CQuillonDoc::CreateAcquisition(type, technique);
+    }
+    bool DetectImportType(platform::CTextFile& file) override { return m_document.DetectImportType(file); }
+    void UpdateDocument(Hint viewHint) override { m_document.UpdateDocument(ViewHint(viewHint)); }
+    void UpdateAllViews(Hint viewHint) override { m_document.UpdateAllViews(nullptr, ViewHint(viewHint)); }
+    void SetModifiedFlag() override { m_document.SetModifiedFlag(true); }
+    CQuillonDoc* NotifyTarget() override { return &m_document; }
+    QWidget* OwnerWindow() override { return m_document.OwnerWindow(); }
+
+private:
+    static long ViewHint(Hint hint)
+    {
+        switch (hint) {
+        case Hint::SelectorsChanged:
+            return HINT_SELECTORS_CHANGED;
+        case Hint::AcquisitionReset:
+            return HINT_ACQUISITION_RESET;
+        case Hint::AcquisitionEdited:
+            return HINT_ACQUISITION_EDITED;
+        case Hint::None:
+            break;
+        }
+        return HINT_REDRAW;
+    }
+
+    CQuillonDoc& m_document;
+};
+
+CQuillonDoc::CQuillonDoc()
+{
+    CQuillonApp* app = GetQuillonApp();
+    if (!app)
+        return;
+    m_pCommandHost = std::make_unique<CCommandHost>(*this);
+    m_pCommands = std::make_unique<CQuillonDocCommands>(*m_pCommandHost, *app);
+    m_pCommands->m_moveBeamToPoint = [app](int index) { return app->MoveBeamToPoint(index); };
+    m_pCommands->m_startMapRegistration = [this, app] {
+        const CAcquisition* acquisition = GetCurrentAcquisition();
+        app->StartMapRegistration(acquisition && acquisition->IsSurvey());
+    };
+    m_pCommands->Register(*this);
+}
+
+CQuillonDoc::~CQuillonDoc()
+{
+    // Each acquisition stops and joins its worker as it goes.
+    m_acquisitions.clear();
+}
+
+// ---- The acquisitions ------------------------------------------------------------------
+
+std::unique_ptr<CAcquisition> CQuillonDoc::CreateAcquisition(int type, int /*technique*/)
+{
+    switch (type) {
+    // ACQUISITION_TYPE_ALIGNMENT, _DEPTH_PROFILE and _MULTIPLEX build their own classes
+    // here as those kinds join the program; every other value builds a survey.
+    default:
+        return std::make_unique<CAESSurvey>();
+    }
+}
+
+int CQuillonDoc::AcquisitionTypeOf(const CAcquisition& acquisition)
+{
+    if (acquisition.IsAlignment())
+        return ACQUISITION_TYPE_ALIGNMENT;
+    if (acquisition.IsDepthProfile())
+        return ACQUISITION_TYPE_DEPTH_PROFILE;
+    if (acquisition.IsMultiplex())
+        return ACQUISITION_TYPE_MULTIPLEX;
+    return ACQUISITION_TYPE_SURVEY;
+}
+
+CAcquisition* CQuillonDoc::GetAcquisition(int index) const
+{
+    if (index < 0 || index >= GetAcquisitionCount())
+        return nullptr;
+    return m_acquisitions[size_t(index)].get();
+}
+
+CAcquisition* CQuillonDoc::GetCurrentAcquisition() const
+{
+    return GetAcquisition(m_nCurrent);
+}
+
+bool CQuillonDoc::GetPointLabels(QStringList& labels) const
+{
+    return CopyStringList(labels, m_pointLabels);
+}
+
+bool CQuillonDoc::SelectPoint(int n, bool notify)
+{
+    if (n < 0 || n >= GetAcquisitionCount())
+        return false;
+    m_nCurrent = n;
+    if (notify)
+        UpdateAllViews(nullptr, HINT_POINT_SELECTED);
+    UpdateAllViews(nullptr, HINT_SELECTORS_CHANGED);
+    return true;
+}
+
+// ---- Views -------------------------------------------------------------------------------
+
+void CQuillonDoc::AddView(IDocumentView* view)
+{
+    if (view && std::find(m_views.begin(), m_views.end(), view) == m_views.end())
+        m_views.push_back(view);
+}
+
+void CQuillonDoc::RemoveView(IDocumentView* view)
+{
+    m_views.erase(std::remove(m_views.begin(), m_views.end(), view), m_views.end());
+}
+
+void CQuillonDoc::UpdateAllViews(IDocumentView* sender, long hint, void* object)
+{
+    // A view may add or remove views while it updates, so the list is copied first.
+    const std::vector<IDocumentView*> views = m_views;
+    for (IDocumentView* view : views) {
+        if (view != sender && std::find(m_views.begin(), m_views.end(), view) != m_views.end())
+            view->OnUpdate(hint, object);
+    }
+}
+
+void CQuillonDoc::UpdateDocument(long viewHint, void* /*itemHint*/)
+{
+    SetModifiedFlag(true);
+    UpdateAllViews(nullptr, viewHint);
+}
+
+void CQuillonDoc::RefreshAcquisitions()
+{
+    for (const auto& acquisition : m_acquisitions)
+        acquisition->ApplyViewSettings();
+    UpdateAllViews(nullptr, HINT_REDRAW);
+}
+
+void CQuillonDoc::OnElementTableChanged()
+{
+    UpdateAllViews(nullptr, HINT_ELEMENT_TABLE_CHANGED);
+}
+
+void CQuillonDoc::SetTrackingMode(bool on)
+{
+    m_bTrackingMode = on;
+    UpdateAllViews(nullptr, HINT_TRACKING_MODE, on ? this : nullptr);
+}
+
+void CQuillonDoc::SetEndpointMode(bool on)
+{
+    m_bEndpointSelection = on;
+    UpdateAllViews(nullptr, HINT_ENDPOINT_MODE, on ? this : nullptr);
+}
+
+// ---- Operations on the current acquisition ------------------------------------------
+
+bool CQuillonDoc::CanEditData(const QString& region, int cycle) const
+{
+    const CAcquisition* acquisition = GetCurrentAcquisition();
+    if (!acquisition || !acquisition->m_bComplete)
+        return false;
+    if (acquisition->IsDepthProfile())
+        return !region.isEmpty() && cycle != CYCLE_ALL;
+    if (acquisition->IsMultiplex())
+        return !region.isEmpty();
+    return true;
+}
+
+bool CQuillonDoc::CanShiftData(const QString& region) const
+{
+    const CAcquisition* acquisition = GetCurrentAcquisition();
+    if (!acquisition || !acquisition->m_bComplete || acquisition->HasAtomicConcentration())
+        return false;
+    if (acquisition->IsMultiplex() || acquisition->IsDepthProfile())
+        return !region.isEmpty();
+    return true;
+}
+
+bool CQuillonDoc::HasEndpointMarker(bool want, const QString& region) const
+{
+    const CAcquisition* acquisition = GetCurrentAcquisition();
+    return acquisition && acquisition->HasEndpointMarker(want, region);
+}
+
+void CQuillonDoc::EditData(const QString& region, int cycle)
+{
+    CAcquisition* acquisition = GetCurrentAcquisition();
+    if (acquisition && acquisition->EditData(region, cycle == CYCLE_ALL ? 0 : cycle) == 1)
+        UpdateDocument(HINT_REDRAW);
+}
+
+void CQuillonDoc::EditMarkers(const QString& region)
+{
+    CAcquisition* acquisition = GetCurrentAcquisition();
+    if (!acquisition)
+        return;
+    acquisition->EditMarkers(region);
+    UpdateDocument(HINT_REDRAW);
+}
+
+void CQuillonDoc::ShiftData(const QString& region, int cycle)
+{
+    CAcquisition* acquisition = GetCurrentAcquisition();
+    CQuillonApp* app = GetQuillonApp();
+    if (!acquisition || !app)
+        return;
+    float shift = app->m_fShiftData;
+    bool record = app->m_bShiftDataRecorded;
+    if (acquisition->ShiftData(region, cycle, &shift, &record) != 1)
+        return;
+    app->m_fShiftData = shift;
+    app->m_bShiftDataRecorded = record;
+    UpdateDocument(HINT_REDRAW);
+}
+
+bool CQuillonDoc::SetEndpoints(platform::CDC* pDC, platform::CPoint first, platform::CPoint second,
+                               const platform::CRect& zoom, const QString& region)
+{
+    CAcquisition* acquisition = GetCurrentAcquisition();
+    if (!acquisition || acquisition->SetEndpoints(pDC, first, second, zoom, region) != 1)
+        return false;
+    UpdateDocument(HINT_REDRAW);
+    return true;
+}
+
+bool CQuillonDoc::MarkElementAt(platform::CDC* pDC, platform::CPoint point, const platform::CRect& zoom,
+                                const QString& region)
+{
+    CAcquisition* acquisition = GetCurrentAcquisition();
+    if (!acquisition || acquisition->MarkElementAt(pDC, point, zoom, region) != 1)
+        return false;
+    UpdateDocument(HINT_REDRAW);
+    return true;
+}
+
+bool CQuillonDoc::GetSequenceMultiplierVoltage(float& voltage) const
+{
+    const CQuillonApp* app = GetQuillonApp();
+    if (!app || !app->m_bAcquiring || app->m_nRequestedPoints < 2)
+        return false;
+    voltage = m_fSequenceMultiplierVoltage;
+    return true;
+}
+
+bool CQuillonDoc::DetectImportType(platform::CTextFile& file)
+{
+    const int type = DetectTextFileType(file);
+    if (type < 0)
+        return false;
+    m_nAcquisitionType = type;
+    m_nTechnique = 0;
+    return true;
+}
+
+// ---- The file ----------------------------------------------------------------------------
+
+void CQuillonDoc::Serialize(platform::CArchive& ar)
+{
+    using platform::CArchiveException;
+    if (ar.IsStoring()) {
+        ar << DOCUMENT_VERSION << int32_t(m_nAcquisitionType) << int32_t(m_nTechnique) << int32_t(m_nCurrent)
+           << int32_t(m_acquisitions.size());
+        for (const auto& acquisition : m_acquisitions)
+            acquisition->Serialize(ar);
+        ar.WriteCount(uint32_t(m_pointLabels.size()));
+        for (const QString& label : m_pointLabels)
+            ar.WriteString(label);
+        // The item list: no embedded items.
+        ar << uint32_t(0);
+        return;
+    }
+
+    // Everything is read aside first, so a damaged file leaves the document as it was.
+    int32_t version = 0, type = 0, technique = 0, current = 0, count = 0;
+    ar >> version >> type >> technique >> current >> count;
+    if (count < 0)
+        throw CArchiveException(CArchiveException::badCount, "negative acquisition count");
+    ar.CheckCount(uint64_t(count), MIN_ACQUISITION_BYTES);
+    std::vector<std::unique_ptr<CAcquisition>> acquisitions;
+    acquisitions.reserve(size_t(count));
+    for (int32_t i = 0; i < count; ++i) {
+        std::unique_ptr<CAcquisition> acquisition = CreateAcquisition(type, technique);
+        acquisition->Serialize(ar);
+        acquisitions.push_back(std::move(acquisition));
+    }
+    QStringList labels;
+    if (version >= 1) {
+        const uint32_t labelCount = ar.ReadCount();
+        ar.CheckCount(labelCount, MIN_STRING_BYTES);
+        for (uint32_t i = 0; i < labelCount; ++i)
+            labels.append(ar.ReadString());
+    } else {
+        // Files of version 0 have no labels: the points are numbered from 1.
+        for (int32_t i = 1; i <= count; ++i)
+            labels.append(QString::number(i));
+    }
+    uint32_t itemCount = 0;
+    ar >> itemCount;
+    ar.CheckCount(itemCount, MIN_OBJECT_BYTES);
+    for (uint32_t i = 0; i < itemCount; ++i)
+        delete ar.ReadObject(ItemClasses());
+
+    m_nAcquisitionType = type;
+    m_nTechnique = technique;
+    m_acquisitions.swap(acquisitions);
+    m_pointLabels = labels;
+    m_nCurrent = m_acquisitions.empty() ? -1 : 0;
+}
+
+QByteArray CQuillonDoc::StoreContents()
+{
+    QByteArray contents;
+    platform::CArchive ar(&contents);
+    Serialize(ar);
+    return contents;
+}
+
+bool CQuillonDoc::LoadContents(const QByteArray& data, QString* reason)
+{
+    platform::CArchive ar(data);
+    try {
+        Serialize(ar);
+        return true;
+    } catch (const platform::CArchiveException& e) {
+        if (reason)
+            *reason = ReadFailureReason(e.GetCause());
+    } catch (const std::exception&) {
+        // A block that could not be built (such as an allocation refused) is damage too.
+        if (reason)
+            *reason = ReadFailureReason(platform::CArchiveException::generic);
+    }
+    return false;
+}
+
+bool CQuillonDoc::OnNewDocument()
+{
+    if (!CDocument::OnNewDocument())
+        return false;
+    CQuillonApp* app = GetQuillonApp();
+    m_nAcquisitionType = app ? app->m_nAcquisitionType : ACQUISITION_TYPE_SURVEY;
+    m_nTechnique = app ? app->m_nTechnique : TECHNIQUE_AES;
+    // A calibration request is taken here; the calibration multiplex that answers it
+    // comes with the multiplex, and until then the document is made as any other.
+    if (app)
+        app->TakeCalibrationRequest();
+
+    std::unique_ptr<CAcquisition> acquisition = CreateAcquisition(m_nAcquisitionType, m_nTechnique);
+    // The file records the kind that was built, so it reads back as the same kind.
+    m_nAcquisitionType = AcquisitionTypeOf(*acquisition);
+    m_acquisitions.clear();
+    m_acquisitions.push_back(std::move(acquisition));
+    m_nCurrent = 0;
+    m_acquisitions.front()->LoadDefaults();
+
+    if (app && app->m_bSettingsOnNew) {
+        // The Settings command clears the flag when its dialog is accepted.
+        OnCmdMsg(ID_ACQUISITION_SETTINGS);
+        if (app->m_bSettingsOnNew) {
+            app->m_bSettingsOnNew = false;
+            return false;
+        }
+    }
+    return true;
+}
+
+bool CQuillonDoc::OnOpenDocument(const QString& path)
+{
+    QByteArray contents;
+    QString reason;
+    const CDocumentFile::ReadStatus status = CDocumentFile::Read(path, contents, &reason);
+    bool read = false;
+    if (status == CDocumentFile::ReadStatus::Compound || status == CDocumentFile::ReadStatus::Plain)
+        read = LoadContents(contents, &reason);
+    else if (status == CDocumentFile::ReadStatus::Damaged)
+        reason = platform::LoadStringResource(IDS_READ_DAMAGED);
+    if (!read) {
+        const QString text = platform::LoadStringResource(IDS_READ_FAILED).arg(path, reason);
+        platform::AppMessageBox(OwnerWindow(), text, platform::MB_OK | platform::MB_ICONEXCLAMATION);
+        return false;
+    }
+    SetModifiedFlag(false);
+    return true;
+}
+
+bool CQuillonDoc::SaveDocumentFile(const QString& path)
+{
+    QString error;
+    if (CDocumentFile::Write(path, StoreContents(), &error))
+        return true;
+    const QString text = platform::LoadStringResource(IDS_SAVE_FAILED).arg(path, error);
+    platform::AppMessageBox(OwnerWindow(), text, platform::MB_OK | platform::MB_ICONEXCLAMATION);
+    return false;
+}
+
+QString CQuillonDoc::ExportOnSavePath(const QString& documentPath)
+{
+    static const QString documentExtension = QStringLiteral(".qln");
+    static const QString textExtension = QStringLiteral(".txt");
+    if (documentPath.endsWith(documentExtension, Qt::CaseInsensitive))
+        return documentPath.left(documentPath.size() - documentExtension.size()) + textExtension;
+    return documentPath + textExtension;
+}
+
+bool CQuillonDoc::OnSaveDocument(const QString& path)
+{
+    if (!SaveDocumentFile(path))
+        return false;
+    SetModifiedFlag(false);
+
+    const CQuillonApp* app = GetQuillonApp();
+    CAcquisition* acquisition = GetCurrentAcquisition();
+    if (app && app->m_bExportOnSave && acquisition) {
+        // The export is a convenience beside the document: when it cannot be made or
+        // written, the saved document stands and nothing is said.
+        platform::CTextFile file;
+        const QString exportPath = ExportOnSavePath(path);
+        file.SetPath(exportPath);
+        if (acquisition->ExportText(file))
+            file.SaveTo(exportPath);
+    }
+    return true;
+}
+
+bool CQuillonDoc::SaveModified()
+{
+    const CAcquisition* acquisition = GetCurrentAcquisition();
+    if (acquisition && acquisition->m_bAcquiring) {
+        platform::AppMessageBox(OwnerWindow(), IDS_STOP_BEFORE_CLOSING, platform::MB_OK | platform::MB_ICONINFORMATION);
+        return false;
+    }
+    CQuillonApp* app = GetQuillonApp();
+    if (app && app->m_bClosingAll && IsModified()) {
+        if (app->m_bNoToAll)
+            return true;
+        if (app->m_bYesToAll) {
+            if (DoFileSave())
+                return true;
+            app->m_bYesToAll = false;
+            app->m_bNoToAll = false;
+            app->m_bClosingAll = false;
+            return false;
+        }
+        if (platform::CDocTemplate* docTemplate = GetDocTemplate()) {
+            int modified = 0;
+            for (const platform::CDocument* document : docTemplate->GetDocuments()) {
+                if (document->IsModified() && ++modified == 2)
+                    return PromptSaveAll();
+            }
+        }
+    }
+    return CDocument::SaveModified();
+}
+
+bool CQuillonDoc::PromptSaveAll()
+{
+    if (!IsModified())
+        return true;
+    CQuillonApp* app = GetQuillonApp();
+    const QString title = GetTitle().isEmpty() ? platform::LoadStringResource(IDS_UNTITLED) : GetTitle();
+    CDlgPromptSave dialog(title, OwnerWindow());
+    const int result = dialog.DoModal();
+    auto setFlags = [app](bool yesToAll, bool noToAll) {
+        if (app) {
+            app->m_bYesToAll = yesToAll;
+            app->m_bNoToAll = noToAll;
+        }
+    };
+    switch (result) {
+    case CDlgPromptSave::ID_NO:
+        setFlags(false, false);
+        return true;
+    case CDlgPromptSave::ID_CANCEL:
+        if (app)
+            app->m_bClosingAll = false;
+        setFlags(false, false);
+        return false;
+    case CDlgPromptSave::ID_YES_TO_ALL:
+        setFlags(true, false);
+        return DoFileSave();
+    case CDlgPromptSave::ID_NO_TO_ALL:
+        setFlags(false, true);
+        return true;
+    default: // Yes
+        setFlags(false, false);
+        return DoFileSave();
+    }
+}
+
+bool CQuillonDoc::SaveAs()
+{
+    return DoSave(QString());
+}
+
+QWidget* CQuillonDoc::OwnerWindow() const
+{
+    const CQuillonApp* app = GetQuillonApp();
+    return app ? app->GetMainFrame() : nullptr;
+}
+
+void CQuillonDoc::StartAcquisition()
+{
+    OnCmdMsg(ID_ACQUISITION_START);
+}

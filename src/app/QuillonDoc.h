@@ -1,0 +1,195 @@
+// CQuillonDoc: one document, one file: the acquisitions of its points, all of one kind,
+// with a label per point and the current point; the views it tells of every change; its
+// file, new documents, the save prompts and the completion step that every acquisition
+// progress message reaches, with the multi-point sequence.
+#pragma once
+
+#include "app/UpdateHints.h"
+#include "app/ViewDocument.h"
+#include "platform/Document.h"
+#include "platform/Messages.h"
+#include "platform/draw/Geometry.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+class CAcquisition;
+class CQuillonApp;
+class CQuillonDocCommands;
+class IDocumentView;
+class QWidget;
+
+namespace platform {
+class CArchive;
+class CDC;
+class CTextFile;
+} // namespace platform
+
+class CQuillonDoc : public platform::CDocument, public IViewDocument {
+public:
+    // The version written at the head of every document.
+    static constexpr int32_t DOCUMENT_VERSION = 1;
+    // The cycle that stands for every cycle of a depth profile.
+    static constexpr int CYCLE_ALL = 2147483647;
+
+    // Texts of the string table.
+    static constexpr unsigned IDS_STOP_BEFORE_CLOSING = 118;
+    static constexpr unsigned IDS_BATCH_CONTROL_CAPTION = 141;
+    static constexpr unsigned IDS_MAP_NOT_RESPONDING = 149;
+    static constexpr unsigned IDS_UNTITLED = 61443;
+    static constexpr unsigned IDS_SAVE_FAILED = 62301;
+    static constexpr unsigned IDS_READ_FAILED = 62302;
+    static constexpr unsigned IDS_READ_ENDS_EARLY = 62303;
+    static constexpr unsigned IDS_READ_BAD_COUNT = 62304;
+    static constexpr unsigned IDS_READ_UNKNOWN_CLASS = 62305;
+    static constexpr unsigned IDS_READ_DAMAGED = 62306;
+
+    // With an application, the document's commands (Start, Stop, Settings, processing,
+    // import and export, ...) are registered on it.
+    CQuillonDoc();
+    // Deletes the acquisitions (each stops and joins its worker first).
+    ~CQuillonDoc() override;
+    // The document's commands, or null for a document made without an application.
+    CQuillonDocCommands* GetCommands() const { return m_pCommands.get(); }
+
+    // ---- The acquisitions ------------------------------------------------------------
+    // A new acquisition with its class's defaults: type ACQUISITION_TYPE_SURVEY or any
+    // value without a class of its own builds a survey. The technique is not used.
+    static std::unique_ptr<CAcquisition> CreateAcquisition(int type, int technique);
+    // The type code under which an acquisition is stored.
+    static int AcquisitionTypeOf(const CAcquisition& acquisition);
+
+    int GetAcquisitionCount() const override { return int(m_acquisitions.size()); }
+    // The acquisition at index, or null outside 0 .. count - 1.
+    CAcquisition* GetAcquisition(int index) const override;
+    // The acquisition of the current point, or null when there is none.
+    CAcquisition* GetCurrentAcquisition() const;
+    int GetCurrentIndex() const override { return m_nCurrent; }
+    // Replaces labels by the point labels; false (labels untouched) when there are none.
+    bool GetPointLabels(QStringList& labels) const;
+    // Makes point n current: false (nothing changes) outside 0 .. count - 1; otherwise
+    // HINT_POINT_SELECTED (with notify) and then HINT_SELECTORS_CHANGED to the views.
+    bool SelectPoint(int n, bool notify);
+    void SelectPoint(int index) override { SelectPoint(index, true); }
+
+    // ---- Views ---------------------------------------------------------------------------
+    void AddView(IDocumentView* view);
+    void RemoveView(IDocumentView* view);
+    const std::vector<IDocumentView*>& GetViews() const { return m_views; }
+    // Every view but sender gets the hint.
+    void UpdateAllViews(IDocumentView* sender, long hint, void* object = nullptr);
+    // A change: the modified flag goes on and every view gets viewHint. (The document
+    // holds no embedded items, so itemHint reaches nothing.)
+    void UpdateDocument(long viewHint, void* itemHint) override;
+    void UpdateDocument(long viewHint) { UpdateDocument(viewHint, nullptr); }
+    // Every acquisition takes the present view options and every view redraws (hint 0);
+    // the modified flag is not touched.
+    void RefreshAcquisitions() override;
+    void OnElementTableChanged();
+    // The view modes: views get HINT_TRACKING_MODE or HINT_ENDPOINT_MODE with a non-null
+    // object exactly when the mode is on.
+    void SetTrackingMode(bool on);
+    void SetEndpointMode(bool on) override;
+    bool GetTrackingMode() const override { return m_bTrackingMode; }
+    bool GetEndpointMode() const override { return m_bEndpointSelection; }
+
+    // ---- Operations on the current acquisition ------------------------------------------
+    bool CanEditData(const QString& region, int cycle) const override;
+    bool CanShiftData(const QString& region) const override;
+    bool HasEndpointMarker(bool want, const QString& region) const override;
+    void EditData(const QString& region, int cycle) override;
+    void EditMarkers(const QString& region) override;
+    // The shift dialog of the acquisition, opened with the application's last shift and
+    // its choice of recording; a shift that was made is remembered for the next one.
+    void ShiftData(const QString& region, int cycle) override;
+    bool SetEndpoints(platform::CDC* pDC, platform::CPoint first, platform::CPoint second,
+                      const platform::CRect& zoom, const QString& region);
+    bool MarkElementAt(platform::CDC* pDC, platform::CPoint point, const platform::CRect& zoom,
+                       const QString& region);
+    // The multiplier voltage of the running multi-point run's first point; false unless
+    // the application acquires a run of two or more points.
+    bool GetSequenceMultiplierVoltage(float& voltage) const;
+    // Recognises the kind of an acquisition text file by its first line and takes it as
+    // the document's type (technique 0); false, the document unchanged, when no kind
+    // matches. The file position is left where it was.
+    bool DetectImportType(platform::CTextFile& file);
+
+    // ---- The file ----------------------------------------------------------------------
+    // The document archive. Storing writes the header, the acquisitions, the labels and
+    // an empty item list. Loading reads into the document only when the whole archive
+    // was read; a damaged archive throws CArchiveException and changes nothing.
+    void Serialize(platform::CArchive& ar);
+    // The serialised document, and its reading: false (with the reason in *reason, and
+    // the document unchanged) when the bytes do not hold a whole document.
+    QByteArray StoreContents();
+    bool LoadContents(const QByteArray& data, QString* reason = nullptr);
+
+    // A new document: the application's type and technique, one acquisition with the
+    // settings' defaults, current point 0; then the settings dialog when the application
+    // asks for it first (a dialog that is not accepted drops the document).
+    bool OnNewDocument() override;
+    // Reads a document file (compound or plain); a file that cannot be read or is damaged
+    // gives a message and false.
+    bool OnOpenDocument(const QString& path) override;
+    // Writes the document file through a temporary file beside path (a failure gives a
+    // message and leaves the old file whole); then, when the option asks, the current
+    // acquisition's text export beside it (ExportOnSavePath), silently.
+    bool OnSaveDocument(const QString& path) override;
+    // The export beside a document: a trailing ".qln" (any case) becomes ".txt", any
+    // other name gets ".txt" appended, so the document itself is never written over.
+    static QString ExportOnSavePath(const QString& documentPath);
+    // Asked before the document closes: refused while its acquisition runs; while the
+    // main window closes with several modified documents, one prompt serves them all.
+    bool SaveModified() override;
+    // The several-documents prompt (CDlgPromptSave) for this document.
+    bool PromptSaveAll();
+    // Save As: the file dialog, then the save.
+    virtual bool SaveAs();
+
+    // ---- Runs ---------------------------------------------------------------------------
+    // The Start command.
+    virtual void StartAcquisition();
+    // The completion step of WM_ACQUISITION_PROGRESS (code = its lParam): redraws while
+    // the current acquisition runs and, when its run has ended, finishes it, offers Save
+    // As or starts the next point of a sequence. Runs on the UI thread inside the
+    // worker's blocking send.
+    bool OnAcquisitionFinished(platform::LPARAM code);
+    // Moves a sequence to its next point and starts it; false when the mapping program
+    // did not move the beam.
+    bool AdvanceToNextPoint(bool passDone);
+
+    // ---- State --------------------------------------------------------------------------
+    int m_nCurrent = -1;       // the current point; 0 after a new document, a load or an import
+    int m_nSequencePoint = -1; // the point being acquired in a sequence; -1 when none
+    std::vector<std::unique_ptr<CAcquisition>> m_acquisitions; // one per point, all of m_nAcquisitionType
+    QStringList m_pointLabels; // one per point
+    float m_fSequenceMultiplierVoltage = 0.0f;
+    bool m_bSequencePassDone = false; // every point of the sequence has been started once
+    bool m_bStopAtEnd = false;        // Stop at End shown selected
+    bool m_bTrackingMode = false;
+    bool m_bEndpointSelection = false;
+    int m_nAcquisitionType = 0;
+    int m_nTechnique = 0;
+
+protected:
+    // The window that owns the document's messages and dialogs (the main window, or none).
+    QWidget* OwnerWindow() const;
+
+private:
+    class CCommandHost;
+
+    // The redraw of the completion step.
+    void RedrawForProgress(CQuillonApp& app, platform::LPARAM code);
+    bool FinishRun(CQuillonApp& app, CAcquisition& acquisition, bool prompt, platform::LPARAM code);
+    bool AdvanceRun(CQuillonApp& app);
+    void FinishAllAcquisitions();
+    bool SaveDocumentFile(const QString& path);
+
+    std::vector<IDocumentView*> m_views;
+    std::unique_ptr<CCommandHost> m_pCommandHost;
+    std::unique_ptr<CQuillonDocCommands> m_pCommands;
+};

@@ -1,0 +1,323 @@
+// The document file: a compound file with the document's class id and its "Contents"
+// stream, byte for byte; plain serialised documents and version-0 documents; damaged
+// and truncated files refused with a message; failed saves; the export beside a save.
+#include "DocumentFixture.h"
+
+#include "acquisition/AESSurvey.h"
+#include "acquisition/AcquisitionTypes.h"
+#include "app/DocumentFile.h"
+#include "instrument/SystemControl.h"
+#include "platform/Archive.h"
+#include "platform/CompoundFile.h"
+#include "platform/Prompts.h"
+#include "platform/StringTable.h"
+#include "platform/board/SimulatedBoard.h"
+#include "support/FileBytes.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <csignal>
+#include <sys/resource.h>
+
+using namespace doctest;
+
+namespace {
+
+// An item class the document does not know (a container item of another program).
+class CForeignItem : public platform::CObject {
+    DECLARE_SERIAL_CLASS(CForeignItem)
+};
+IMPLEMENT_SERIAL_CLASS(CForeignItem, 1)
+
+// A document of three acquisitions with labels, point 2 current.
+void Fill(CQuillonDoc& document)
+{
+    for (int i = 0; i < 3; ++i)
+        document.m_acquisitions.push_back(CQuillonDoc::CreateAcquisition(ACQUISITION_TYPE_SURVEY, TECHNIQUE_AES));
+    document.m_acquisitions[1]->m_sampleProperties.m_strComment = QStringLiteral("second point");
+    document.m_pointLabels = QStringList{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")};
+    document.m_nCurrent = 2;
+}
+
+QByteArray Ints(std::initializer_list<int32_t> values)
+{
+    QByteArray out;
+    platform::CArchive ar(&out);
+    for (int32_t v : values)
+        ar << v;
+    return out;
+}
+
+// The contents with the current point (the fourth integer) set to current.
+QByteArray WithCurrent(QByteArray contents, int32_t current)
+{
+    return contents.replace(12, 4, Ints({current}));
+}
+
+} // namespace
+
+TEST(DocumentFile, ASavedDocumentIsACompoundFileWithTheClassIdAndItsContents)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("three.qln"));
+    CQuillonDoc document;
+    Fill(document);
+    const QByteArray contents = document.StoreContents();
+    // Version 1, type, technique, current point, count; at the end the empty item list
+    // after the labels' count (16 bits) and labels.
+    EXPECT_EQ(contents.left(20), Ints({1, ACQUISITION_TYPE_SURVEY, TECHNIQUE_AES, 2, 3}));
+    EXPECT_EQ(contents.right(4), Ints({0}));
+    ASSERT_TRUE(document.OnSaveDocument(path));
+
+    platform::CompoundStorage root;
+    ASSERT_EQ(platform::CCompoundFile::Read(path, root), platform::CCompoundFile::ReadStatus::Ok);
+    EXPECT_EQ(root.classId.ToString(), QStringLiteral("{2D838AE0-0F8B-11CF-9E07-444553540000}"));
+    ASSERT_EQ(root.streams.size(), 1u);
+    EXPECT_EQ(root.streams.front().name, QStringLiteral("Contents"));
+    EXPECT_EQ(root.streams.front().bytes, contents);
+
+    // Read back: the current point becomes 0, everything else is as it was.
+    CQuillonDoc reopened;
+    ASSERT_TRUE(reopened.OnOpenDocument(path));
+    EXPECT_EQ(reopened.m_nCurrent, 0);
+    EXPECT_EQ(reopened.GetAcquisitionCount(), 3);
+    EXPECT_EQ(reopened.m_pointLabels, document.m_pointLabels);
+    EXPECT_EQ(reopened.GetAcquisition(1)->m_sampleProperties.m_strComment, QStringLiteral("second point"));
+    EXPECT_EQ(reopened.StoreContents(), WithCurrent(contents, 0));
+}
+
+TEST(DocumentFile, APlainSerialisedDocumentAndAVersion0DocumentAreRead)
+{
+    QTemporaryDir dir;
+    CQuillonDoc document;
+    Fill(document);
+    document.m_pointLabels.clear();
+    const QByteArray contents = document.StoreContents();
+
+    const QString plain = dir.filePath(QStringLiteral("plain.qln"));
+    ASSERT_TRUE(testsupport::WriteFileBytes(plain, contents));
+    CQuillonDoc fromPlain;
+    ASSERT_TRUE(fromPlain.OnOpenDocument(plain));
+    EXPECT_EQ(fromPlain.StoreContents(), WithCurrent(contents, 0));
+
+    // Version 0: no labels before the item list; the points are numbered.
+    QByteArray version0 = contents;
+    version0.replace(0, 4, Ints({0}));
+    version0.remove(version0.size() - 6, 2); // the labels' count
+    const QString old = dir.filePath(QStringLiteral("version0.qln"));
+    ASSERT_TRUE(testsupport::WriteFileBytes(old, version0));
+    CQuillonDoc fromOld;
+    ASSERT_TRUE(fromOld.OnOpenDocument(old));
+    EXPECT_EQ(fromOld.GetAcquisitionCount(), 3);
+    EXPECT_EQ(fromOld.m_pointLabels, (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3")}));
+}
+
+TEST(DocumentFile, DamagedAndTruncatedFilesAreRefusedWithAMessage)
+{
+    testsupport::ScopedPrompts prompts;
+    QTemporaryDir dir;
+    CQuillonDoc document;
+    Fill(document);
+    const QByteArray contents = document.StoreContents();
+    const QByteArray header = contents.left(16);
+    const QByteArray body = contents.mid(20, contents.size() - 24); // acquisitions and labels
+    QByteArray foreignItem;
+    {
+        platform::CArchive ar(&foreignItem);
+        CForeignItem item;
+        ar.WriteObject(&item);
+    }
+    QByteArray compound;
+    ASSERT_TRUE(CDocumentFile::ToBytes(contents, compound));
+    QByteArray noContents;
+    {
+        platform::CompoundStorage root;
+        root.classId = CDocumentFile::DocumentClassId();
+        root.SetStream(QStringLiteral("Other"), contents);
+        ASSERT_TRUE(platform::CCompoundFile::ToBytes(root, noContents));
+    }
+    QByteArray hugeLabels = contents;
+    hugeLabels.replace(contents.size() - 6, 2, QByteArray("\xFF\xFF\xFF\xFF\xFF\x7F", 6));
+
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        unsigned reason;
+    } cases[] = {
+        {"empty", QByteArray(), CQuillonDoc::IDS_READ_ENDS_EARLY},
+        {"header cut", contents.left(10), CQuillonDoc::IDS_READ_ENDS_EARLY},
+        {"acquisition cut", contents.left(70), CQuillonDoc::IDS_READ_ENDS_EARLY},
+        {"labels cut", contents.left(contents.size() - 7), CQuillonDoc::IDS_READ_ENDS_EARLY},
+        {"item list cut", contents.left(contents.size() - 1), CQuillonDoc::IDS_READ_ENDS_EARLY},
+        {"count beyond the file", header + Ints({0x7FFFFFFF}) + body + Ints({0}), CQuillonDoc::IDS_READ_BAD_COUNT},
+        {"negative count", header + Ints({-1}) + body + Ints({0}), CQuillonDoc::IDS_READ_BAD_COUNT},
+        {"label count beyond the file", hugeLabels, CQuillonDoc::IDS_READ_BAD_COUNT},
+        {"unknown item", contents.left(contents.size() - 4) + Ints({1}) + foreignItem, CQuillonDoc::IDS_READ_UNKNOWN_CLASS},
+        {"compound file cut", compound.left(compound.size() / 2), CQuillonDoc::IDS_READ_DAMAGED},
+        {"compound file without contents", noContents, CQuillonDoc::IDS_READ_DAMAGED},
+        {"compound contents cut", QByteArray(), CQuillonDoc::IDS_READ_ENDS_EARLY},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath(QStringLiteral("damaged.qln"));
+        if (QLatin1String(c.name) == QLatin1String("compound contents cut"))
+            ASSERT_TRUE(CDocumentFile::Write(path, contents.left(contents.size() - 9)));
+        else
+            ASSERT_TRUE(testsupport::WriteFileBytes(path, c.bytes));
+        prompts.Clear();
+        CQuillonDoc opened;
+        EXPECT_FALSE(opened.OnOpenDocument(path));
+        EXPECT_EQ(opened.GetAcquisitionCount(), 0);
+        EXPECT_EQ(opened.m_nCurrent, -1);
+        ASSERT_EQ(prompts.MessageCount(), 1u);
+        const QString text = prompts.LastMessage().text;
+        EXPECT_TRUE(text.contains(path)) << text.toStdString();
+        // A cut inside a string or an array shows as a length beyond the file.
+        const bool cut = c.reason == CQuillonDoc::IDS_READ_ENDS_EARLY &&
+                         text.contains(platform::LoadStringResource(CQuillonDoc::IDS_READ_BAD_COUNT));
+        EXPECT_TRUE(cut || text.contains(platform::LoadStringResource(c.reason))) << text.toStdString();
+        EXPECT_EQ(prompts.LastMessage().type, platform::MB_OK | platform::MB_ICONEXCLAMATION);
+    }
+
+    // A document that was read keeps what it had when a later read fails.
+    const QString good = dir.filePath(QStringLiteral("good.qln"));
+    ASSERT_TRUE(document.OnSaveDocument(good));
+    CQuillonDoc opened;
+    ASSERT_TRUE(opened.OnOpenDocument(good));
+    EXPECT_FALSE(opened.LoadContents(contents.left(contents.size() - 1)));
+    EXPECT_EQ(opened.GetAcquisitionCount(), 3);
+    EXPECT_EQ(opened.m_pointLabels, document.m_pointLabels);
+}
+
+// A save that fails half-way (the file-size limit) or cannot start (the folder is a
+// file) says so and leaves the old file whole.
+TEST(DocumentFile, AFailedSaveReportsItAndLeavesTheOldFileWhole)
+{
+    testsupport::ScopedPrompts prompts;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("kept.qln"));
+    CQuillonDoc document;
+    document.m_acquisitions.push_back(CQuillonDoc::CreateAcquisition(ACQUISITION_TYPE_SURVEY, TECHNIQUE_AES));
+    ASSERT_TRUE(document.OnSaveDocument(path));
+    const QByteArray old = testsupport::ReadFileBytes(path);
+
+    document.m_acquisitions.front()->m_sampleProperties.m_strComment = QString(100000, QLatin1Char('x'));
+    {
+        struct rlimit saved {};
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+        struct rlimit limited = saved;
+        limited.rlim_cur = 16384;
+        const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+        const bool written = document.OnSaveDocument(path);
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, previousHandler);
+        EXPECT_FALSE(written);
+    }
+    EXPECT_EQ(testsupport::ReadFileBytes(path), old);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("kept.qln")});
+    ASSERT_EQ(prompts.MessageCount(), 1u);
+    EXPECT_TRUE(prompts.LastMessage().text.contains(path));
+
+    EXPECT_FALSE(document.OnSaveDocument(path + QStringLiteral("/inside.qln")));
+    EXPECT_EQ(prompts.MessageCount(), 2u);
+    EXPECT_EQ(testsupport::ReadFileBytes(path), old);
+}
+
+TEST(DocumentFile, TheExportOnSaveGoesBesideTheDocument)
+{
+    const struct {
+        const char* document;
+        const char* text;
+    } cases[] = {
+        {"/data/run.qln", "/data/run.txt"},
+        {"/data/RUN.QLN", "/data/RUN.txt"},
+        {"/data/run.Qln", "/data/run.txt"},
+        {"/data/run", "/data/run.txt"},
+        {"/data/run.txt", "/data/run.txt.txt"},
+        {"/data/run.qln.bak", "/data/run.qln.bak.txt"},
+        {"/data/qln", "/data/qln.txt"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CQuillonDoc::ExportOnSavePath(QLatin1String(c.document)), QLatin1String(c.text)) << c.document;
+}
+
+TEST_F(DocumentTest, SavingWithExportOnSaveAlsoWritesTheTextExport)
+{
+    QTemporaryDir dir;
+    Start();
+    CQuillonDoc& document = *Document(0);
+    ScriptedAcquisition& acquisition = *Script(document, 1).front();
+    const QString path = dir.filePath(QStringLiteral("run.qln"));
+    const QString text = dir.filePath(QStringLiteral("run.txt"));
+
+    app->m_bExportOnSave = false;
+    ASSERT_TRUE(document.OnSaveDocument(path));
+    EXPECT_FALSE(QFile::exists(text));
+
+    app->m_bExportOnSave = true;
+    ASSERT_TRUE(document.OnSaveDocument(path));
+    EXPECT_EQ(testsupport::ReadFileBytes(text), QByteArray("Element\tscripted\r\n"));
+    platform::CompoundStorage root;
+    ASSERT_EQ(platform::CCompoundFile::Read(path, root), platform::CCompoundFile::ReadStatus::Ok);
+    EXPECT_EQ(*root.FindStream(QStringLiteral("Contents")), document.StoreContents());
+
+    // An export that fails is passed over: the document is saved, the old text stays.
+    acquisition.exportText = false;
+    EXPECT_TRUE(document.OnSaveDocument(path));
+    EXPECT_EQ(testsupport::ReadFileBytes(text), QByteArray("Element\tscripted\r\n"));
+    EXPECT_EQ(prompts.MessageCount(), 0u);
+}
+
+// A survey acquired on the simulated instrument is saved and read back whole: the same
+// stream, the same curve.
+TEST_F(DocumentTest, ASurveyAcquiredOnTheSimulatorIsSavedAndReadBackWhole)
+{
+    platform::board::SimulatorConfig config;
+    config.seed = 77;
+    platform::board::SetBackend(std::make_shared<platform::board::SimulatedBoard>(config));
+    Start();
+    CSystemControl& control = *app->m_pSystemControl;
+    control.m_dBeamVoltageSetpoint = 3000;
+    control.FilamentOn();
+    control.SetFilamentCurrent(0.78, true);
+    control.BeamOn(true);
+    control.WaitMilliseconds(30000);
+
+    CQuillonDoc& document = *Document(0);
+    ASSERT_EQ(document.GetAcquisitionCount(), 1);
+    auto* survey = dynamic_cast<CAESSurvey*>(document.GetCurrentAcquisition());
+    ASSERT_NE(survey, nullptr);
+    ASSERT_EQ(survey->SetParameters(240.0f, 300.0f, 1.0f, 20.0f, 2), 1);
+    document.m_pointLabels = QStringList{QStringLiteral("spot 1")};
+    document.m_nSequencePoint = 0;
+    app->m_bAcquiring = true;
+    ASSERT_EQ(survey->Start(&document, 0.0f, true, 0), 1);
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return !survey->m_bAcquiring; }, 60000));
+    ASSERT_TRUE(survey->m_bComplete);
+    ASSERT_EQ(survey->GetRawCurve(0)->GetCount(), 61);
+    EXPECT_GT(survey->GetRawCurve(0)->GetMaximum(), 0.0f);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("survey.qln"));
+    ASSERT_TRUE(document.OnSaveDocument(path));
+    const QByteArray contents = document.StoreContents();
+    EXPECT_EQ(contents.left(20), Ints({1, ACQUISITION_TYPE_SURVEY, TECHNIQUE_AES, 0, 1}));
+    platform::CompoundStorage root;
+    ASSERT_EQ(platform::CCompoundFile::Read(path, root), platform::CCompoundFile::ReadStatus::Ok);
+    EXPECT_EQ(root.classId, CDocumentFile::DocumentClassId());
+    ASSERT_NE(root.FindStream(QStringLiteral("Contents")), nullptr);
+    EXPECT_EQ(*root.FindStream(QStringLiteral("Contents")), contents);
+
+    CQuillonDoc* reopened = static_cast<CQuillonDoc*>(app->OpenDocumentFile(path));
+    ASSERT_NE(reopened, nullptr);
+    ASSERT_NE(reopened, &document); // saved without taking the path, so read as a new document
+    EXPECT_EQ(reopened->StoreContents(), contents);
+    auto* read = dynamic_cast<CAESSurvey*>(reopened->GetCurrentAcquisition());
+    ASSERT_NE(read, nullptr);
+    EXPECT_TRUE(read->m_bComplete);
+    EXPECT_EQ(reopened->m_pointLabels, document.m_pointLabels);
+    for (int i = 0; i < 61; ++i)
+        ASSERT_EQ(read->GetRawCurve(0)->GetAt(i), survey->GetRawCurve(0)->GetAt(i)) << i;
+}
