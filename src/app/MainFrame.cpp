@@ -3,12 +3,15 @@
 // picoammeter's reply, the document windows, closing and dropped files.
 #include "app/MainFrame.h"
 
+#include "acquisition/Acquisition.h"
 #include "acquisition/AwaitingAcquisition.h"
 #include "app/AutomationAcquisitionRequest.h"
 #include "app/CommandIds.h"
 #include "app/CycleComboButton.h"
 #include "app/MainMenus.h"
 #include "app/QuillonApp.h"
+#include "app/QuillonDoc.h"
+#include "app/QuillonView.h"
 #include "app/RegionComboButton.h"
 #include "app/ToolbarImages.h"
 #include "instrument/SystemControl.h"
@@ -25,6 +28,7 @@
 #include <QDockWidget>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -39,6 +43,7 @@
 namespace {
 
 constexpr int STATUS_PANE_WIDTH = 240;
+constexpr int INFO_BAR_WIDTH = 110; // the view's information bar, about 70 dialog units
 // Marks the toolbar item that holds a selector, with the selector's command id.
 const char* const SELECTOR_PROPERTY = "kivraSelectorCommand";
 // The document a child window was made for (checked against the open documents before use).
@@ -81,6 +86,13 @@ QString Literal(const QString& text)
 {
     QString escaped = text;
     return escaped.replace(QLatin1Char('&'), QLatin1String("&&"));
+}
+
+// The names of the regions of a multiplex or depth profile, in order. The families with
+// regions list them here; the others have none.
+QStringList RegionNamesOf(const CAcquisition& /*acquisition*/)
+{
+    return {};
 }
 
 QString RecentFileText(int index, const QString& path)
@@ -268,6 +280,14 @@ void CMainFrame::AddCommands()
         }
     });
 
+    // Display All Regions, for the kinds that have regions.
+    AddCommand(ID_WINDOW_DISPLAY_ALL_REGIONS, [this] { OnDisplayAllRegions(); });
+    AddUpdate(ID_WINDOW_DISPLAY_ALL_REGIONS, [this](platform::CCmdUI& ui) {
+        const CQuillonDoc* document = GetActiveQuillonDoc();
+        const CAcquisition* acquisition = document ? document->GetCurrentAcquisition() : nullptr;
+        ui.Enable(acquisition && (acquisition->IsDepthProfile() || acquisition->IsMultiplex()));
+    });
+
     AddCommand(ID_APP_EXIT, [this] { close(); });
 }
 
@@ -356,9 +376,11 @@ platform::LRESULT CMainFrame::HandleMessage(unsigned message, platform::WPARAM w
     }
 }
 
-platform::LRESULT CMainFrame::OnAcquisitionProgress(platform::WPARAM /*document*/, platform::LPARAM /*progress*/)
+platform::LRESULT CMainFrame::OnAcquisitionProgress(platform::WPARAM document, platform::LPARAM progress)
 {
-    return 0;
+    // The acquisition's notify target, given to it by its document's Start.
+    auto* target = reinterpret_cast<CQuillonDoc*>(document);
+    return target ? target->OnAcquisitionFinished(progress) : 0;
 }
 
 platform::LRESULT CMainFrame::OnAutomationAcquisitionSaved(platform::WPARAM document)
@@ -369,7 +391,7 @@ platform::LRESULT CMainFrame::OnAutomationAcquisitionSaved(platform::WPARAM docu
     if (!docTemplate)
         return 1;
     for (platform::CDocument* open : docTemplate->GetDocuments()) {
-        if (reinterpret_cast<platform::WPARAM>(open) == document) {
+        if (reinterpret_cast<platform::WPARAM>(dynamic_cast<CQuillonDoc*>(open)) == document) {
             docTemplate->CloseDocument(open);
             break;
         }
@@ -501,9 +523,36 @@ void CMainFrame::ToggleVisible(QWidget* widget)
 
 QWidget* CMainFrame::CreateDocumentFrame(platform::CDocument& document)
 {
-    auto* view = new QWidget; // the document's view takes this place
-    view->setObjectName(QStringLiteral("documentView"));
-    QMdiSubWindow* frame = m_mdiArea->addSubWindow(view);
+    auto* content = new QWidget;
+    content->setObjectName(QStringLiteral("documentView"));
+    CQuillonView* view = nullptr;
+    auto* quillonDoc = dynamic_cast<CQuillonDoc*>(&document);
+    if (quillonDoc) {
+        // The view with its information bar docked at its left.
+        view = new CQuillonView(*quillonDoc, this);
+        auto* layout = new QHBoxLayout(content);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(0);
+        QLabel* infoBar = view->InfoBar();
+        infoBar->setFixedWidth(INFO_BAR_WIDTH);
+        infoBar->setFrameShape(QFrame::StyledPanel);
+        infoBar->setMargin(4);
+        layout->addWidget(infoBar);
+        layout->addWidget(view, 1);
+        quillonDoc->AddView(view);
+        // A view that goes leaves its document's list, while the document is still open.
+        IDocumentView* listed = view;
+        connect(view, &QObject::destroyed, this, [this, quillonDoc, listed] {
+            const platform::CDocTemplate* docTemplate = m_app.GetDocTemplate();
+            if (!docTemplate)
+                return;
+            for (platform::CDocument* open : docTemplate->GetDocuments()) {
+                if (open == quillonDoc)
+                    quillonDoc->RemoveView(listed);
+            }
+        });
+    }
+    QMdiSubWindow* frame = m_mdiArea->addSubWindow(content);
     frame->setAttribute(Qt::WA_DeleteOnClose);
     frame->setProperty(DOCUMENT_PROPERTY, QVariant::fromValue(static_cast<void*>(&document)));
     frame->setWindowTitle(document.GetTitle());
@@ -512,6 +561,8 @@ QWidget* CMainFrame::CreateDocumentFrame(platform::CDocument& document)
     m_mdiArea->setActiveSubWindow(frame);
     // After a child window has gone the next one (or none) decides the menu and routing.
     connect(frame, &QObject::destroyed, this, [this] { QMetaObject::invokeMethod(this, [this] { UpdateActiveTargets(); }, Qt::QueuedConnection); });
+    if (view)
+        view->OnInitialUpdate();
     UpdateActiveTargets();
     return frame;
 }
@@ -548,18 +599,44 @@ platform::CDocument* CMainFrame::GetActiveDocument() const
     return DocumentOfChild(ActiveChild());
 }
 
-QWidget* CMainFrame::GetActiveDocView() const
+CQuillonView* CMainFrame::ViewOfChild(const QMdiSubWindow* child)
 {
-    const QMdiSubWindow* child = ActiveChild();
-    return child ? child->widget() : nullptr;
+    const QWidget* content = child ? child->widget() : nullptr;
+    if (!content)
+        return nullptr;
+    // The view class has no meta-object of its own, so it is found by its C++ type.
+    for (QObject* part : content->children()) {
+        if (auto* view = dynamic_cast<CQuillonView*>(part))
+            return view;
+    }
+    return nullptr;
+}
+
+CQuillonView* CMainFrame::GetActiveDocView() const
+{
+    return ViewOfChild(ActiveChild());
+}
+
+CQuillonDoc* CMainFrame::GetActiveQuillonDoc() const
+{
+    return dynamic_cast<CQuillonDoc*>(GetActiveDocument());
 }
 
 void CMainFrame::UpdateActiveTargets()
 {
     const QMdiSubWindow* child = ActiveChild();
+    CQuillonView* view = ViewOfChild(child);
     m_router.SetActiveDocument(DocumentOfChild(child));
-    m_router.SetActiveView(child ? dynamic_cast<platform::CCommandTarget*>(child->widget()) : nullptr);
+    m_router.SetActiveView(view);
     ShowMenu(child ? IDR_MENU_DOCUMENT : IDR_MENU_NO_DOCUMENT);
+    // The view that stops being the active one is told first, then the new one.
+    if (view != m_activeView) {
+        if (m_activeView)
+            m_activeView->OnActivateView(false);
+        m_activeView = view;
+        if (view)
+            view->OnActivateView(true);
+    }
 }
 
 void CMainFrame::ShowMenu(unsigned menuId)
@@ -572,11 +649,36 @@ void CMainFrame::ShowMenu(unsigned menuId)
         menuBar()->addMenu(menu);
 }
 
-void CMainFrame::OpenRegionWindow(platform::CDocument& document, const QString& /*regionName*/)
+void CMainFrame::OpenRegionWindow(platform::CDocument& document, const QString& regionName)
 {
     platform::CDocTemplate* docTemplate = m_app.GetDocTemplate();
-    if (docTemplate)
-        docTemplate->CreateFrame(document);
+    auto* frame = docTemplate ? qobject_cast<QMdiSubWindow*>(docTemplate->CreateFrame(document)) : nullptr;
+    CQuillonView* view = ViewOfChild(frame);
+    if (view && !regionName.isEmpty())
+        view->SelectRegionByName(regionName);
+}
+
+void CMainFrame::OnDisplayAllRegions()
+{
+    CQuillonDoc* document = GetActiveQuillonDoc();
+    CAcquisition* acquisition = document ? document->GetCurrentAcquisition() : nullptr;
+    if (!document)
+        return;
+    // What the document's windows show already.
+    QStringList shown;
+    for (const QWidget* frame : document->GetFrames()) {
+        if (const CQuillonView* view = ViewOfChild(qobject_cast<const QMdiSubWindow*>(frame)))
+            shown.append(view->GetRegion());
+    }
+    if (!shown.contains(QString()))
+        OpenRegionWindow(*document, QString());
+    if (acquisition && (acquisition->IsDepthProfile() || acquisition->IsMultiplex())) {
+        for (const QString& region : RegionNamesOf(*acquisition)) {
+            if (!shown.contains(region))
+                OpenRegionWindow(*document, region);
+        }
+    }
+    TileChildren(true);
 }
 
 void CMainFrame::TileChildren(bool horizontally)

@@ -5,6 +5,9 @@
 // which workers, the automation run and the picoammeter program reach the window.
 #pragma once
 
+#include "app/CycleComboButton.h"
+#include "app/RegionComboButton.h"
+#include "app/ViewFrame.h"
 #include "platform/CommandRouting.h"
 #include "platform/UiBridge.h"
 #include "platform/WindowData.h"
@@ -16,8 +19,7 @@
 #include <vector>
 
 class CQuillonApp;
-class CRegionComboButton;
-class CCycleComboButton;
+class CQuillonDoc;
 class QDockWidget;
 class QLabel;
 class QMdiArea;
@@ -29,7 +31,10 @@ namespace platform {
 class CDocument;
 }
 
-class CMainFrame : public QMainWindow, public platform::IMessageTarget, public platform::CCommandTarget {
+class CMainFrame : public QMainWindow,
+                   public platform::IMessageTarget,
+                   public platform::CCommandTarget,
+                   public IViewFrame {
     Q_OBJECT
 public:
     static constexpr unsigned IDR_MAIN_TOOLBAR = 300;
@@ -74,22 +79,27 @@ public:
     // when none was there.
     bool PollCopyData();
 
-    // A child window for the document in the document area, shown and made active; the
-    // document's view goes into it.
+    // A child window for the document in the document area, shown and made active. A
+    // program document gets a view (with its information bar at the left), which the
+    // document tells of its changes and which takes its initial update.
     QWidget* CreateDocumentFrame(platform::CDocument& document);
     // The document of the active child window, or null.
     platform::CDocument* GetActiveDocument() const;
     // The view of the active child window, or null.
-    QWidget* GetActiveDocView() const;
-    // A new window on the document (the framework's New Window); the region named is to be
-    // shown in it (empty: the whole acquisition).
+    CQuillonView* GetActiveDocView() const;
+    CQuillonView* GetActiveQuillonView() const override { return GetActiveDocView(); }
+    // A new window on the document (the framework's New Window), whose view then shows the
+    // region named (empty: the whole acquisition).
     void OpenRegionWindow(platform::CDocument& document, const QString& regionName);
+    // Display All Regions: a window on the whole acquisition unless one shows it, one per
+    // region that no window shows, then every window tiled one above the other.
+    void OnDisplayAllRegions();
 
     // The toolbars and their selectors; null when absent.
     QToolBar* MainToolBar() const { return m_mainToolBar; }
     QToolBar* AcquisitionToolBar() const { return m_acquisitionToolBar; }
-    CRegionComboButton* GetRegionCombo() const;
-    CCycleComboButton* GetCycleCombo() const;
+    CRegionComboButton* GetRegionCombo() const override;
+    CCycleComboButton* GetCycleCombo() const override;
     // A toolbar's reset: the main toolbar (300) gets fresh region and cycle selectors in
     // place of the buttons of commands 33009 and 33010; other toolbars stay as loaded. 1.
     platform::LRESULT OnResetToolbar(unsigned toolbarId);
@@ -126,6 +136,8 @@ private:
     void UpdateActiveTargets();
     QMdiSubWindow* ActiveChild() const;
     platform::CDocument* DocumentOfChild(const QMdiSubWindow* child) const;
+    static CQuillonView* ViewOfChild(const QMdiSubWindow* child);
+    CQuillonDoc* GetActiveQuillonDoc() const;
     void ShowMenu(unsigned menuId);
 
     void AddRecentFileItems(QMenu* fileMenu);
@@ -135,6 +147,8 @@ private:
     void ArrangeMinimizedChildren();
     static void ToggleVisible(QWidget* widget);
 
+    // WM_ACQUISITION_PROGRESS: wParam the document, lParam the progress code; the
+    // document's completion step and its answer.
     platform::LRESULT OnAcquisitionProgress(platform::WPARAM document, platform::LPARAM progress);
     platform::LRESULT OnAutomationAcquisitionSaved(platform::WPARAM document);
 
@@ -152,6 +166,7 @@ private:
     QPointer<CRegionComboButton> m_regionCombo;
     QPointer<CCycleComboButton> m_cycleCombo;
     QDockWidget* m_gunPane = nullptr;
+    QPointer<CQuillonView> m_activeView; // the view told of its activation last
     QTimer m_emissionTimer;
     platform::CWindowDataEndpoint* m_dataEndpoint = nullptr;
 };

@@ -11,6 +11,8 @@
 #include "app/CycleComboButton.h"
 #include "app/MainFrame.h"
 #include "app/MainMenus.h"
+#include "app/QuillonDoc.h"
+#include "app/QuillonView.h"
 #include "app/RegionComboButton.h"
 #include "platform/DocTemplate.h"
 #include "platform/WindowData.h"
@@ -18,6 +20,7 @@
 
 #include <QAction>
 #include <QDockWidget>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -88,12 +91,21 @@ QByteArray DoubleBytes(double value)
     return bytes;
 }
 
+// The application with the program's own documents.
+class FrameApp : public TestApp {
+protected:
+    std::unique_ptr<platform::CDocument> CreateDocumentObject() override { return std::make_unique<CQuillonDoc>(); }
+};
+
 class MainFrameTest : public AppTest {
 protected:
     void SetUp() override
     {
         AppTest::SetUp();
-        app = Started();
+        app = std::make_unique<FrameApp>();
+        app->prompts = &prompts;
+        ASSERT_TRUE(app->InitApplication());
+        ASSERT_TRUE(app->InitInstance({}));
         frame = app->GetMainFrame();
         ASSERT_NE(frame, nullptr);
     }
@@ -108,10 +120,10 @@ protected:
         app->GetDocTemplate()->CloseAllDocuments();
         ASSERT_TRUE(PumpUntil([&] { return frame->CurrentMenuId() == IDR_MENU_NO_DOCUMENT; }, 2000));
     }
-    platform::CDocument* Document() { return app->GetDocTemplate()->GetDocuments().front(); }
+    CQuillonDoc* Document() { return static_cast<CQuillonDoc*>(app->GetDocTemplate()->GetDocuments().front()); }
     QAction* Action(unsigned id) { return frame->Router().Action(id); }
 
-    std::unique_ptr<TestApp> app;
+    std::unique_ptr<FrameApp> app;
     CMainFrame* frame = nullptr;
 };
 
@@ -188,7 +200,7 @@ TEST_F(MainFrameTest, CommandsRouteAlongDocumentFrameAndApplicationAndUnhandledO
         {ID_FILE_EXPORT_ALL_AS_TEXT, true}, {ID_ACQUISITION_NEW_DEPTH_PROFILE, false}, {ID_SYSTEM_AUTOMATION, false},
         {ID_VIEW_MAIN_TOOLBAR, true},       {ID_VIEW_STATUS_BAR, true},                {ID_WINDOW_NEW, true},
         {ID_WINDOW_TILE_HORZ, true},        {ID_APP_EXIT, true},                       {ID_EDIT_FIND, false},
-        {ID_FILE_MRU_FILE1, false},
+        {ID_FILE_MRU_FILE1, false},         {ID_WINDOW_DISPLAY_ALL_REGIONS, false}, // a survey has no regions
     };
     for (const auto& c : withDocument) {
         SCOPED_TRACE(c.id);
@@ -318,11 +330,15 @@ TEST_F(MainFrameTest, ToolbarsCarryTheSelectorsAndAResetRestoresThem)
     EXPECT_EQ(region->width(), 72);
     EXPECT_FALSE(main->actions().contains(Action(ID_REGION_COMBO))); // its button was replaced
 
-    // Disabled while no one handles the command; a user's choice sends the command.
+    // Enabled while someone handles the command (the active view does); a user's choice
+    // sends the command.
+    frame->Router().UpdateAll();
+    EXPECT_TRUE(region->isEnabled());
+    CloseDocuments();
     frame->Router().UpdateAll();
     EXPECT_FALSE(region->isEnabled());
     int chosen = 0;
-    Document()->AddCommand(ID_REGION_COMBO, [&] { ++chosen; });
+    app->AddCommand(ID_REGION_COMBO, [&] { ++chosen; });
     frame->Router().UpdateAll();
     EXPECT_TRUE(region->isEnabled());
     region->AddItem(QStringLiteral("Cu1"));
@@ -416,4 +432,31 @@ TEST_F(MainFrameTest, NewWindowOnTheActiveDocumentTiledOneAboveTheOther)
     const QString title = document->GetTitle();
     EXPECT_EQ(listed, (QStringList{QStringLiteral("&1 ") + title, QStringLiteral("&2 ") + title}));
     EXPECT_EQ(checked, 1);
+}
+
+TEST_F(MainFrameTest, AProgressMessageFromTheWorkerReachesTheDocumentsCompletionStep)
+{
+    struct HintLog : IDocumentView {
+        void OnUpdate(long hint, void*) override { hints.push_back(hint); }
+        std::vector<long> hints;
+    } views;
+    CQuillonDoc& document = *Document();
+    CAcquisition& acquisition = *document.GetCurrentAcquisition();
+    document.AddView(&views);
+    acquisition.m_bAcquiring = true;
+
+    std::vector<platform::LRESULT> results;
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        for (platform::LPARAM progress : {platform::PROGRESS_STARTED, platform::PROGRESS_STEP})
+            results.push_back(acquisition.SendProgress(&document, progress));
+        done = true;
+    });
+    EXPECT_TRUE(PumpUntil([&] { return done.load(); }, 5000));
+    worker.join();
+    acquisition.m_bAcquiring = false;
+    document.RemoveView(&views);
+
+    EXPECT_EQ(results, (std::vector<platform::LRESULT>{1, 1}));
+    EXPECT_EQ(views.hints, (std::vector<long>{HINT_REFRESH_DESCRIPTION, HINT_ACQUISITION_DATA, HINT_ACQUISITION_DATA}));
 }
