@@ -7,7 +7,9 @@
 #include "graph/ViewOptions.h"
 #include "platform/NumberFormat.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <mutex>
 
 using platform::CDC;
@@ -34,6 +36,40 @@ int ToCoordinate(float value)
     if (value > kLimit)
         return int(kLimit);
     return int(value + 0.5f);
+}
+
+// The smallest and largest of n values (NaN left out; lo > hi when there is none).
+// Curves of a million points are scanned at every drawing: eight running extremes side
+// by side in four vector registers each.
+void ValueRange(const float* v, int n, float* lo, float* hi)
+{
+    float min = 3.0e38f, max = -3.0e38f;
+    int i = 0;
+    using Lanes = float __attribute__((vector_size(16)));
+    if (n >= 16) {
+        const Lanes start = {min, min, min, min}, end = {max, max, max, max};
+        Lanes lo[4] = {start, start, start, start}, hi[4] = {end, end, end, end};
+        for (; i + 16 <= n; i += 16) {
+            for (int k = 0; k < 4; ++k) {
+                Lanes a;
+                std::memcpy(&a, v + i + 4 * k, sizeof a);
+                lo[k] = a < lo[k] ? a : lo[k];
+                hi[k] = a > hi[k] ? a : hi[k];
+            }
+        }
+        for (int k = 0; k < 4; ++k) {
+            for (int lane = 0; lane < 4; ++lane) {
+                min = std::min(min, lo[k][lane]);
+                max = std::max(max, hi[k][lane]);
+            }
+        }
+    }
+    for (; i < n; ++i) {
+        min = v[i] < min ? v[i] : min;
+        max = v[i] > max ? v[i] : max;
+    }
+    *lo = min;
+    *hi = max;
 }
 
 // Holds the curves of the survey still while the graph reads them.
@@ -295,51 +331,78 @@ void CSurveyGraph::DrawCurve(CDC* pDC, const SurveyCurve& data, int first, int f
     const float* values = data.values;
     const float low = float(yLow), high = float(yHigh);
     auto xOf = [&](int i) { return ToCoordinate(xOrigin + float(i - first) * xScale); };
-    auto pointOf = [&](int i) {
-        const float y = std::fmin(std::fmax(yOrigin + values[i] * yScale, low), high);
-        return CPoint(xOf(i), ToCoordinate(y));
-    };
-    auto columnOf = [&](int x) {
-        CPoint p(x, 0);
-        pDC->LPtoDP(&p);
-        return p.x;
+    auto yOf = [&](float v) { return ToCoordinate(std::fmin(std::fmax(yOrigin + v * yScale, low), high)); };
+    // The device column of a point, converted as the context converts x.
+    const CPoint windowOrigin = pDC->GetWindowOrg(), viewportOrigin = pDC->GetViewportOrg();
+    const CSize windowExtent = pDC->GetWindowExt(), viewportExtent = pDC->GetViewportExt();
+    auto columnOf = [&](int i) {
+        return platform::MulDiv(xOf(i) - windowOrigin.x, viewportExtent.cx, windowExtent.cx) + viewportOrigin.x;
     };
 
-    // Every device pixel column the curve crosses gets its first, lowest, highest and
-    // last point, in the order they come: the picture is that of the whole polyline
-    // (the points of one column join in vertical strokes there), spikes included, for
-    // the cost of four points a column.
+    // Where the next device column would begin, from the mapping (the guess is checked
+    // against the exact conversion below).
+    const double deviceScale = double(viewportExtent.cx) / double(windowExtent.cx);
+    const double windowOrg = windowOrigin.x, viewportOrg = viewportOrigin.x;
+    const double direction = deviceScale * xScale < 0 ? -1.0 : 1.0;
+    auto guessNextColumn = [&](int column) {
+        if (deviceScale == 0.0 || xScale == 0.0f)
+            return to + 1;
+        const double logical = (column + 0.5 * direction - viewportOrg) / deviceScale + windowOrg;
+        const double index = std::ceil((logical - 0.5 - xOrigin) / xScale) + first;
+        return int(std::clamp(index, double(from), double(to) + 1.0));
+    };
+
+    // Every device pixel column the curve crosses gets its first point, its two extremes
+    // and its last point (fewer where they coincide): within a column the points join
+    // only in vertical strokes, so the picture is that of the whole polyline, spikes and
+    // dips included, for the cost of at most four points a column and one pass over the
+    // values.
     m_polyline.clear();
-    int i = from;
-    int x = xOf(i);
-    int column = columnOf(x);
-    while (i <= to) {
-        const int start = i;
-        int lowest = i, highest = i;
-        for (++i; i <= to; ++i) {
-            const int xi = xOf(i);
-            if (xi != x) {
-                x = xi;
-                const int c = columnOf(xi);
-                if (c != column) {
-                    column = c;
-                    break;
-                }
-            }
-            if (values[i] < values[lowest])
-                lowest = i;
-            if (values[i] > values[highest])
-                highest = i;
+    int column = columnOf(from);
+    for (int start = from; start <= to;) {
+        // The last index of the column: the guess and the one before it decide in the
+        // usual case, a search between known bounds otherwise.
+        int inside = start, outside = to + 1; // in the column, and past it (or the end)
+        int next = column;                     // the column at outside, once looked at
+        const int guess = std::max(guessNextColumn(column), start + 1);
+        if (guess <= to && (next = columnOf(guess)) == column) {
+            inside = guess;
+        } else {
+            outside = guess;
+            if (guess - 1 > start && columnOf(guess - 1) == column)
+                inside = guess - 1;
         }
-        const int end = i - 1;
-        const int a = std::min(lowest, highest), b = std::max(lowest, highest);
-        m_polyline.push_back(pointOf(start));
-        if (a != start)
-            m_polyline.push_back(pointOf(a));
-        if (b != a)
-            m_polyline.push_back(pointOf(b));
-        if (end != b)
-            m_polyline.push_back(pointOf(end));
+        while (outside - inside > 1) {
+            const int middle = inside + (outside - inside) / 2;
+            const int c = columnOf(middle);
+            if (c == column) {
+                inside = middle;
+            } else {
+                outside = middle;
+                next = c;
+            }
+        }
+        const int end = inside;
+
+        float lowest = 0, highest = 0;
+        ValueRange(values + start, end - start + 1, &lowest, &highest);
+        const int x = xOf(start);
+        const CPoint firstPoint(x, yOf(values[start])), lastPoint(xOf(end), yOf(values[end]));
+        m_polyline.push_back(firstPoint);
+        if (lowest <= highest) { // else no number in the column
+            // The extreme nearer the last value comes second, so the strokes run from
+            // the first point to one extreme, to the other and back to the last.
+            const bool lowFirst = std::fabs(values[end] - highest) < std::fabs(values[end] - lowest);
+            for (const float extreme : {lowFirst ? lowest : highest, lowFirst ? highest : lowest}) {
+                const CPoint p(x, yOf(extreme));
+                if (p.y != m_polyline.back().y)
+                    m_polyline.push_back(p);
+            }
+        }
+        if (end != start)
+            m_polyline.push_back(lastPoint);
+        start = end + 1; // = outside, whose column is known
+        column = next;
     }
     pDC->Polyline(m_polyline.data(), int(m_polyline.size()));
 }

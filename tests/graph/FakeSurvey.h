@@ -15,8 +15,8 @@ public:
 
     std::recursive_mutex& CurveLock() const override { return m_mutex; }
     int ShownCurveCount() const override { return int(m_curves.size()); }
-    SurveyCurve ShownCurve(int index) const override { return View(m_curves.at(size_t(index))); }
-    SurveyCurve PreviousSweepCurve() const override { return View(m_previous); }
+    SurveyCurve ShownCurve(int index) const override { return m_curves.at(size_t(index)).View(); }
+    SurveyCurve PreviousSweepCurve() const override { return m_previous.View(); }
     int SweepPoints() const override { return m_nPoints; }
     int LastStoredPoint() const override { return m_nLastStored; }
     bool IsSweeping() const override { return m_bSweeping; }
@@ -42,15 +42,23 @@ public:
     // A whole sweep of stored values as the one shown curve.
     void SetCurve(std::vector<float> values)
     {
-        m_curves.assign(1, std::move(values));
-        m_nLastStored = int(m_curves[0].size()) - 1;
+        m_curves.assign(1, Curve(std::move(values)));
+        m_nLastStored = int(m_curves[0].values.size()) - 1;
     }
+    void SetPrevious(std::vector<float> values) { m_previous = Curve(std::move(values)); }
+    // Changes one value of the shown curve, or empties it; the extremes follow, as those
+    // of the survey's curves do.
+    void SetValue(int index, float value)
+    {
+        m_curves[0].values[size_t(index)] = value;
+        m_curves[0].Rescan();
+    }
+    void ClearCurve() { m_curves[0] = Curve(); }
+    float Value(int index) const { return m_curves[0].values[size_t(index)]; }
 
     float m_fStart;
     float m_fStep;
     int m_nPoints;
-    std::vector<std::vector<float>> m_curves;
-    std::vector<float> m_previous;
     int m_nLastStored = 0;
     bool m_bSweeping = false;
     QString m_strName;
@@ -58,18 +66,31 @@ public:
     CMarkerList m_markers;
 
 private:
-    static SurveyCurve View(const std::vector<float>& values)
-    {
-        SurveyCurve c;
-        c.values = values.data();
-        c.count = c.size = int(values.size());
-        if (!values.empty()) {
+    struct Curve {
+        explicit Curve(std::vector<float> v = {}) : values(std::move(v)) { Rescan(); }
+        void Rescan()
+        {
+            if (values.empty())
+                return;
             const auto [lo, hi] = std::minmax_element(values.begin(), values.end());
-            c.minimum = *lo;
-            c.maximum = *hi;
+            minimum = *lo;
+            maximum = *hi;
         }
-        return c;
-    }
+        SurveyCurve View() const
+        {
+            SurveyCurve c;
+            c.values = values.data();
+            c.count = c.size = int(values.size());
+            c.minimum = minimum;
+            c.maximum = maximum;
+            return c;
+        }
+        std::vector<float> values;
+        float minimum = VALUE_UNSET;
+        float maximum = 0.0f;
+    };
 
+    std::vector<Curve> m_curves;
+    Curve m_previous;
     mutable std::recursive_mutex m_mutex;
 };

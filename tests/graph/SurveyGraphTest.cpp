@@ -280,7 +280,7 @@ TEST_F(SurveyGraphTest, IncrementalDrawingEqualsTheSamePartOfAFullDrawing)
     // A second sweep under way: the first sweep's values stand in the curve, the grey
     // previous sweep behind it, and the new means arrive point by point.
     CPeakSurvey survey;
-    survey.m_previous = survey.Peaks(90.0f, {{272.0f, 700.0f}, {503.0f, 450.0f}, {920.0f, 250.0f}});
+    survey.SetPrevious(survey.Peaks(90.0f, {{272.0f, 700.0f}, {503.0f, 450.0f}, {920.0f, 250.0f}}));
     survey.m_bSweeping = true;
     survey.m_nLastStored = 300;
     CAESSurveyGraph graph;
@@ -312,7 +312,7 @@ TEST_F(SurveyGraphTest, IncrementalDrawingEqualsTheSamePartOfAFullDrawing)
     // So is a value beyond the range, which grows it.
     Render(graph);
     const float axisMax = graph.GetAxisMax();
-    survey.m_curves[0][702] = axisMax + 100.0f;
+    survey.SetValue(702, axisMax + 100.0f);
     survey.m_nLastStored = 702;
     EXPECT_FALSE(Incremental(graph));
     EXPECT_GT(graph.GetAxisMax(), axisMax);
@@ -345,7 +345,9 @@ TEST_F(SurveyGraphTest, SurveysOfOnePointOrNoneDrawAxesOnly)
         const CRect r = graph.GetPlotRect();
         graph.GetTransform(&xo, &yo, &xs, &ys, &r, 0, 0);
         EXPECT_EQ(xs, 0.0f);
-        EXPECT_EQ(graph.DrawCurves(nullptr, r, 0, 0, 0, 0, 0, false), 0);
+        CDC dc(&m_image);
+        dc.MapLogicalSquare(CRect(0, 0, 1000, 700));
+        EXPECT_EQ(graph.DrawCurves(&dc, r, 0, 0, 0, 0, 0, false), 0);
     }
 }
 
@@ -366,14 +368,14 @@ TEST_F(SurveyGraphTest, ScalingAddsTheMarginsAndOnlyGrows)
     survey.SetCurve({100, 1100, 100});
     CSurveyGraph graph;
     graph.SetSurvey(&survey);
-    survey.m_curves[0][1] = 1150; // inside the margin: the range holds
+    survey.SetValue(1, 1150); // inside the margin: the range holds
     EXPECT_TRUE(graph.AutoScale(false, kNoZoom));
     EXPECT_FLOAT_EQ(graph.GetAxisMax(), 1200);
-    survey.m_curves[0][1] = 2100; // beyond: grows from the old range
+    survey.SetValue(1, 2100); // beyond: grows from the old range
     EXPECT_FALSE(graph.AutoScale(false, kNoZoom));
     EXPECT_FLOAT_EQ(graph.GetAxisMin(), 0);
     EXPECT_FLOAT_EQ(graph.GetAxisMax(), 2100 + 0.1f * 2100);
-    survey.m_curves[0][1] = 300; // the data extremes only widen until the next attach
+    survey.SetValue(1, 300); // the data extremes only widen until the next attach
     EXPECT_FALSE(graph.AutoScale(true, kNoZoom));
     EXPECT_FLOAT_EQ(graph.GetDataMax(), 2100);
     graph.SetSurvey(&survey);
@@ -382,7 +384,7 @@ TEST_F(SurveyGraphTest, ScalingAddsTheMarginsAndOnlyGrows)
     // Without a survey, or with an empty curve, nothing is scaled.
     CSurveyGraph lone;
     EXPECT_FALSE(lone.AutoScale(true, kNoZoom));
-    survey.m_curves[0].clear();
+    survey.ClearCurve();
     EXPECT_FALSE(graph.AutoScale(true, kNoZoom));
     EXPECT_FALSE(Render(graph));
 }
@@ -427,7 +429,7 @@ TEST_F(SurveyGraphTest, PositionsAndPointsConvertBothWays)
     EXPECT_EQ(index, 472);
     ASSERT_TRUE(graph.PositionToPoint(&after, &index, 0, 1000));
     EXPECT_EQ(index, 473);
-    EXPECT_EQ(at.y, graph.ValueToPosition(473, survey.m_curves[0][473], &at, 0, 1000));
+    EXPECT_EQ(at.y, graph.ValueToPosition(473, survey.Value(473), &at, 0, 1000));
 
     CPoint outside(plot.left - 1, at.y);
     EXPECT_FALSE(graph.PositionToPoint(&outside, &index, 0, 1000));
