@@ -42,6 +42,29 @@ struct CBenchSurvey : CFakeSurvey {
     }
 };
 
+// A graph of n points drawn once on its picture, the context kept open; while sweeping,
+// the sweep has stored its first two points.
+struct CDrawnGraph {
+    CDrawnGraph(int n, bool sweeping) : survey(n), image(Picture()), dc(&image)
+    {
+        survey.m_bSweeping = sweeping;
+        graph.SetSurvey(&survey);
+        dc.MapLogicalSquare(CRect(0, 0, 1000, 700));
+        Redraw(sweeping ? 1 : n - 1);
+    }
+    void Redraw(int lastStored)
+    {
+        survey.m_nLastStored = lastStored;
+        graph.Draw(&dc, kArea, CRect(), CSurveyGraph::ALL_CURVES);
+        if (survey.m_bSweeping)
+            graph.DrawIncremental(&dc);
+    }
+    CBenchSurvey survey;
+    CAESSurveyGraph graph;
+    QImage image;
+    CDC dc;
+};
+
 void BM_SurveyGraphFullDraw(benchmark::State& state)
 {
     CBenchSurvey survey(int(state.range(0)));
@@ -59,17 +82,11 @@ BENCHMARK(BM_SurveyGraphFullDraw)->Arg(100000)->Arg(1000000)->Unit(benchmark::kM
 // The curve alone, over the plot of a full drawing.
 void BM_SurveyGraphCurve(benchmark::State& state)
 {
-    const int n = int(state.range(0));
-    CBenchSurvey survey(n);
-    CAESSurveyGraph graph;
-    graph.SetSurvey(&survey);
-    QImage image = Picture();
-    CDC dc(&image);
-    dc.MapLogicalSquare(CRect(0, 0, 1000, 700));
-    graph.Draw(&dc, kArea, CRect(), CSurveyGraph::ALL_CURVES);
-    const CRect plot = graph.GetPlotRect();
+    CDrawnGraph drawn(int(state.range(0)), false);
+    const int n = drawn.survey.m_nPoints;
+    const CRect plot = drawn.graph.GetPlotRect();
     for (auto _ : state)
-        benchmark::DoNotOptimize(graph.DrawCurves(&dc, plot, 0, n - 1, 0, n - 1, 0, false));
+        benchmark::DoNotOptimize(drawn.graph.DrawCurves(&drawn.dc, plot, 0, n - 1, 0, n - 1, 0, false));
 }
 BENCHMARK(BM_SurveyGraphCurve)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
 
@@ -77,29 +94,21 @@ BENCHMARK(BM_SurveyGraphCurve)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicr
 // the same spectrum sampled once a pixel column.
 void BM_PolylineOfPlotWidth(benchmark::State& state)
 {
-    const int n = int(state.range(0));
-    QImage image = Picture();
-    CBenchSurvey survey(n);
-    CAESSurveyGraph graph;
-    graph.SetSurvey(&survey);
-    {
-        CDC dc(&image);
-        dc.MapLogicalSquare(CRect(0, 0, 1000, 700));
-        graph.Draw(&dc, kArea, CRect(), CSurveyGraph::ALL_CURVES);
-    }
-    const CRect plot = graph.GetPlotRect();
+    CDrawnGraph drawn(int(state.range(0)), false);
+    const int n = drawn.survey.m_nPoints;
+    const CRect plot = drawn.graph.GetPlotRect();
     const int left = MulDiv(plot.left, 1000, LOGICAL_EXTENT), right = MulDiv(plot.right, 1000, LOGICAL_EXTENT);
     const int top = MulDiv(plot.top, 700, LOGICAL_EXTENT), bottom = MulDiv(plot.bottom, 700, LOGICAL_EXTENT);
-    const float minimum = graph.GetAxisMin(), span = graph.GetAxisMax() - minimum;
+    const float minimum = drawn.graph.GetAxisMin(), span = drawn.graph.GetAxisMax() - minimum;
     std::vector<QPoint> points;
     for (int x = left; x < right; ++x) {
-        const float v = survey.Value(int(double(x - left) / (right - left) * (n - 1)));
+        const float v = drawn.survey.Value(int(double(x - left) / (right - left) * (n - 1)));
         points.emplace_back(x, bottom - int((v - minimum) / span * float(bottom - top)));
     }
-    QPainter painter(&image);
-    painter.setPen(QPen(Qt::blue, 0));
+    QPainter* painter = drawn.dc.GetPainter();
+    painter->setPen(QPen(Qt::blue, 0));
     for (auto _ : state)
-        painter.drawPolyline(points.data(), int(points.size()));
+        painter->drawPolyline(points.data(), int(points.size()));
     state.counters["points"] = double(points.size());
 }
 BENCHMARK(BM_PolylineOfPlotWidth)->Arg(100000)->Unit(benchmark::kMicrosecond);
@@ -107,27 +116,17 @@ BENCHMARK(BM_PolylineOfPlotWidth)->Arg(100000)->Unit(benchmark::kMicrosecond);
 // One new point of a sweep drawn in place.
 void BM_SurveyGraphIncrementalPoint(benchmark::State& state)
 {
-    const int n = int(state.range(0));
-    CBenchSurvey survey(n);
-    survey.m_bSweeping = true;
-    survey.m_nLastStored = 1;
-    CAESSurveyGraph graph;
-    graph.SetSurvey(&survey);
-    QImage image = Picture();
-    CDC dc(&image);
-    dc.MapLogicalSquare(CRect(0, 0, 1000, 700));
-    graph.Draw(&dc, kArea, CRect(), CSurveyGraph::ALL_CURVES);
-    graph.DrawIncremental(&dc);
+    CDrawnGraph drawn(int(state.range(0)), true);
+    CFakeSurvey& survey = drawn.survey;
+    drawn.graph.DrawIncremental(&drawn.dc);
     for (auto _ : state) {
-        if (++survey.m_nLastStored >= n) {
+        if (++survey.m_nLastStored >= survey.m_nPoints) {
             state.PauseTiming();
-            survey.m_nLastStored = 1;
-            graph.Draw(&dc, kArea, CRect(), CSurveyGraph::ALL_CURVES);
-            graph.DrawIncremental(&dc);
+            drawn.Redraw(1);
             ++survey.m_nLastStored;
             state.ResumeTiming();
         }
-        benchmark::DoNotOptimize(graph.DrawIncremental(&dc));
+        benchmark::DoNotOptimize(drawn.graph.DrawIncremental(&drawn.dc));
     }
 }
 BENCHMARK(BM_SurveyGraphIncrementalPoint)->Arg(1001)->Arg(100000)->Unit(benchmark::kMicrosecond);

@@ -520,11 +520,7 @@ bool CSurveyGraph::PositionToPoint(const CPoint* position, int* index, int first
     *index = 0;
     if (!m_pSurvey)
         return false;
-    const int points = Points();
-    if (last < 1 || last > points - 1)
-        last = points - 1;
-    if (first < 0 || first > last - 1)
-        first = 0;
+    ClampFirstLast(&first, &last, Points());
     if (position->x < m_rectPlot.left || position->x > m_rectPlot.right)
         return false;
     if (last <= first)
@@ -553,11 +549,7 @@ bool CSurveyGraph::PointToPosition(int index, CPoint* position, int first, int l
     const SurveyCurve data = m_pSurvey->ShownCurve(curve);
     if (!data.HasData() || index >= data.count)
         return false;
-    const int points = Points();
-    if (last < 1 || last > points - 1)
-        last = points - 1;
-    if (first < 0 || first > last - 1)
-        first = 0;
+    ClampFirstLast(&first, &last, Points());
     if (last <= first || index < first || index > last)
         return false;
     ValueToPosition(index, data.values[index], position, first, last);
@@ -587,12 +579,17 @@ void CSurveyGraph::GetTransform(float* xOrigin, float* yOrigin, float* xScale, f
     *yOrigin = float(plot->bottom) - m_fAxisMin * *yScale;
 }
 
-void CSurveyGraph::ClampPointRange(int* first, int* last, int* from, int* to, int points, int count) const
+void CSurveyGraph::ClampFirstLast(int* first, int* last, int points)
 {
     if (*last < 1 || *last > points - 1)
         *last = points - 1;
     if (*first < 0 || *first > *last - 1)
         *first = 0;
+}
+
+void CSurveyGraph::ClampPointRange(int* first, int* last, int* from, int* to, int points, int count) const
+{
+    ClampFirstLast(first, last, points);
     if (*to < *first || *to >= count || *to > *last)
         *to = count - 1;
     if (*from < *first || *from >= *last)

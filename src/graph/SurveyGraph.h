@@ -107,6 +107,9 @@ public:
 protected:
     // Points of the survey's sweep; 0 without a survey.
     int Points() const;
+    // A last index outside 1..points - 1 becomes points - 1, then a first index outside
+    // 0..last - 1 becomes 0.
+    static void ClampFirstLast(int* first, int* last, int points);
     // One curve from..to as a polyline, decimated to the first, lowest, highest and
     // last point of each device pixel column it covers.
     void DrawCurve(platform::CDC* pDC, const SurveyCurve& data, int first, int from, int to, float xOrigin,
