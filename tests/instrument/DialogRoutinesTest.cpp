@@ -6,12 +6,12 @@
 #include "platform/Launcher.h"
 #include "platform/NumberFormat.h"
 #include "platform/Prompts.h"
+#include "support/KeyInput.h"
 #include "support/ScriptedPrompts.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -51,18 +51,7 @@ private:
     QPushButton* m_ok;
 };
 
-// Replaces the field's text by typing it, key by key.
-void Type(QLineEdit* edit, const QString& text)
-{
-    edit->setFocus();
-    edit->selectAll();
-    QKeyEvent erase(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);
-    QApplication::sendEvent(edit, &erase);
-    for (QChar c : text) {
-        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(edit, &press);
-    }
-}
+using testsupport::Type;
 
 QString RangeMessage(const char* name, const char* minimum, const char* maximum)
 {

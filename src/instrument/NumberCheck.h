@@ -1,0 +1,17 @@
+// The number check of a dialog field as the dialogs' data exchange makes it: the whole
+// text must be one decimal number, else "Enter a number." and the field is selected.
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+// True when text, white space around it aside, is one decimal number in the C form
+// (sign, digits, point and fraction, exponent); "inf", "nan" and hexadecimal forms are
+// not numbers here.
+bool IsNumberText(const QString& text);
+
+// Checks the field's text with IsNumberText. When it is not a number: the message
+// "Enter a number." under the application title, owned by the field's parent; then the
+// field gets the focus with its whole text selected, and the result is false.
+bool CheckNumberField(QWidget* edit);
