@@ -39,8 +39,8 @@ int ToCoordinate(float value)
 }
 
 // The smallest and largest of n values (NaN left out; lo > hi when there is none).
-// Curves of a million points are scanned at every drawing: eight running extremes side
-// by side in four vector registers each.
+// Curves of a million points are scanned at every drawing: sixteen running minima and
+// maxima side by side, four vector registers of each.
 void ValueRange(const float* v, int n, float* lo, float* hi)
 {
     float min = 3.0e38f, max = -3.0e38f;
@@ -48,19 +48,19 @@ void ValueRange(const float* v, int n, float* lo, float* hi)
     using Lanes = float __attribute__((vector_size(16)));
     if (n >= 16) {
         const Lanes start = {min, min, min, min}, end = {max, max, max, max};
-        Lanes lo[4] = {start, start, start, start}, hi[4] = {end, end, end, end};
+        Lanes lows[4] = {start, start, start, start}, highs[4] = {end, end, end, end};
         for (; i + 16 <= n; i += 16) {
             for (int k = 0; k < 4; ++k) {
                 Lanes a;
                 std::memcpy(&a, v + i + 4 * k, sizeof a);
-                lo[k] = a < lo[k] ? a : lo[k];
-                hi[k] = a > hi[k] ? a : hi[k];
+                lows[k] = a < lows[k] ? a : lows[k];
+                highs[k] = a > highs[k] ? a : highs[k];
             }
         }
         for (int k = 0; k < 4; ++k) {
             for (int lane = 0; lane < 4; ++lane) {
-                min = std::min(min, lo[k][lane]);
-                max = std::max(max, hi[k][lane]);
+                min = std::min(min, lows[k][lane]);
+                max = std::max(max, highs[k][lane]);
             }
         }
     }
@@ -349,6 +349,8 @@ void CSurveyGraph::DrawCurve(CDC* pDC, const SurveyCurve& data, int first, int f
             return to + 1;
         const double logical = (column + 0.5 * direction - viewportOrg) / deviceScale + windowOrg;
         const double index = std::ceil((logical - 0.5 - xOrigin) / xScale) + first;
+        if (!std::isfinite(index))
+            return to + 1;
         return int(std::clamp(index, double(from), double(to) + 1.0));
     };
 
