@@ -5,6 +5,12 @@
 class IAcquisitionOptions {
 public:
     virtual ~IAcquisitionOptions() = default;
+    // "acquisition_auto_diff_smooth_surveys": a completed survey is differentiated and
+    // smoothed at once (default off).
+    virtual bool GetAutoDiffSmoothSurveys() const { return false; }
+    // "data_mark_all_elememnts": marking an element marks all of its lines (default on).
+    virtual bool GetMarkAllElements() const { return true; }
+
     // "data_number_of_points_differentiate": points of the automatic derivative.
     virtual int GetDifferentiatePoints() const = 0;
     // "data_number_of_points_smooth": points of the automatic smoothing.

@@ -1,0 +1,641 @@
+// The AES survey: parameters and their settings, the run start and the sweep loop on the
+// controller, completion, range edits, element markers, concentrations, the info text,
+// time estimates and the archive block.
+#include "acquisition/AESSurvey.h"
+
+#include "acquisition/AcquisitionInstrument.h"
+#include "acquisition/AcquisitionOptions.h"
+#include "acquisition/CurveProcessing.h"
+#include "acquisition/ElementLines.h"
+#include "graph/Graph.h"
+#include "graph/GraphTypes.h"
+#include "graph/ViewOptions.h"
+#include "instrument/SystemControl.h"
+#include "platform/NumberFormat.h"
+#include "platform/Prompts.h"
+#include "platform/UiBridge.h"
+#include "settings/SettingsTree.h"
+
+#include <QCoreApplication>
+#include <QCursor>
+#include <QGuiApplication>
+
+#include <algorithm>
+#include <cmath>
+
+using platform::CArchive;
+
+namespace {
+
+constexpr int32_t kAESSurveyVersion = 2;
+constexpr unsigned IDS_ELEMENT_NOT_IN_TABLE = 115;
+constexpr unsigned IDS_SENSITIVITY_FACTOR_MISSING = 119;
+constexpr unsigned IDS_SURVEY_TOO_FEW_POINTS = 62500;
+constexpr unsigned IDS_ELEMENT_WINDOW_OUTSIDE = 62501;
+
+// The defaults of a new survey.
+constexpr float kDefaultStart = 30.0f;
+constexpr float kDefaultEnd = 1030.0f;
+constexpr float kDefaultEvPerStep = 1.0f;
+constexpr float kDefaultTimePerStep = 50.0f;
+constexpr int kDefaultSweeps = 10;
+// More points than any survey the settings allow (2400 eV at 0.025 eV is 96,001).
+constexpr float kPointLimit = 1.0e8f;
+
+// The ranges of the survey settings dialog; a value outside its range gives way to
+// fallback, or to the survey's default when that is outside too.
+float Checked(float value, float low, float high, float fallback, float preset)
+{
+    auto inside = [&](float v) { return v >= low && v <= high; };
+    return inside(value) ? value : inside(fallback) ? fallback : preset;
+}
+
+int Checked(int value, int low, int high, int fallback, int preset)
+{
+    auto inside = [&](int v) { return v >= low && v <= high; };
+    return inside(value) ? value : inside(fallback) ? fallback : preset;
+}
+
+// The distance from to to, rounded to whole steps, times the step, truncated to whole eV.
+float StepsToward(float from, float to, float step)
+{
+    return from > to ? from - std::trunc(((from - to) / step + 0.5f) * step)
+                     : from + std::trunc(((to - from) / step + 0.5f) * step);
+}
+
+// A wait cursor for the time the object lives; the cursor belongs to the UI thread, so a
+// worker's change is queued for it.
+class CWaitCursor {
+public:
+    CWaitCursor() { Change(true); }
+    ~CWaitCursor() { Change(false); }
+    CWaitCursor(const CWaitCursor&) = delete;
+    CWaitCursor& operator=(const CWaitCursor&) = delete;
+
+private:
+    static void Change(bool show)
+    {
+        auto change = [show] {
+            if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+                return;
+            if (show)
+                QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+            else
+                QGuiApplication::restoreOverrideCursor();
+        };
+        if (platform::IsUiThread())
+            change();
+        else
+            platform::PostToUiThread(change);
+    }
+};
+
+// Until the survey graph exists: a graph that draws nothing and keeps the survey graph's
+// archive block, the base block and then two versions with their reserved values and the
+// y range (which readers discard).
+class CSurveyGraphStandIn final : public CGraph {
+public:
+    void Serialize(CArchive& ar) override
+    {
+        CGraph::Serialize(ar);
+        if (ar.IsStoring()) {
+            ar << int32_t(0) << 0.0f << 0.0f << VALUE_UNSET << 0.0f;
+            ar << int32_t(0) << 0.0f << 0.0f;
+            return;
+        }
+        int32_t version = 0;
+        float ignored = 0.0f;
+        ar >> version >> ignored >> ignored >> ignored >> ignored;
+        ar >> version >> ignored >> ignored;
+    }
+};
+
+} // namespace
+
+// ---- Construction -------------------------------------------------------------------------
+
+CAESSurvey::CAESSurvey() { Construct(); }
+
+CAESSurvey::CAESSurvey(float start, float end, float evPerStep, float msPerStep, int sweeps)
+    : m_fStartEnergy(start), m_fEndEnergy(end), m_fEvPerStep(evPerStep), m_fTimePerStep(msPerStep)
+{
+    m_nSweeps = sweeps;
+    m_nRequestedSweeps = sweeps;
+    Construct();
+}
+
+void CAESSurvey::Construct()
+{
+    ComputePoints();
+    m_pGraph = std::make_unique<CSurveyGraphStandIn>();
+    m_pGraph->SetAcquisition(this);
+}
+
+CAESSurvey::~CAESSurvey() { StopWorkers(); }
+
+std::unique_ptr<CAcquisition> CAESSurvey::CloneSetup() const
+{
+    return std::make_unique<CAESSurvey>(m_fStartEnergy, m_fEndEnergy, m_fEvPerStep, m_fTimePerStep, m_nSweeps);
+}
+
+// ---- Parameters ---------------------------------------------------------------------------
+
+int CAESSurvey::ComputePoints(float start, float end, float evPerStep)
+{
+    const float points = (end - start) / evPerStep + 1.0f + 0.5f;
+    // A zero step or a range beyond any survey's has no point count.
+    if (!std::isfinite(points) || std::fabs(points) > kPointLimit)
+        return 0;
+    return static_cast<int>(points);
+}
+
+void CAESSurvey::ComputePoints() { m_nPoints = ComputePoints(m_fStartEnergy, m_fEndEnergy, m_fEvPerStep); }
+
+int CAESSurvey::SetParameters(float start, float end, float evPerStep, float msPerStep, int sweeps)
+{
+    if (ParametersLocked())
+        return 0;
+    m_fStartEnergy = start;
+    m_fEndEnergy = end;
+    m_fEvPerStep = evPerStep;
+    m_fTimePerStep = msPerStep;
+    m_nSweeps = sweeps;
+    ComputePoints();
+    UpdateGraph();
+    return 1;
+}
+
+int CAESSurvey::CopyParameters(const CAESSurvey& other)
+{
+    return SetParameters(other.m_fStartEnergy, other.m_fEndEnergy, other.m_fEvPerStep, other.m_fTimePerStep,
+                         other.m_nSweeps);
+}
+
+int CAESSurvey::SetStartEnergy(float start)
+{
+    if (ParametersLocked())
+        return 0;
+    m_fStartEnergy = start;
+    UpdateGraph();
+    return 1;
+}
+
+int CAESSurvey::SetEndEnergy(float end)
+{
+    if (ParametersLocked())
+        return 0;
+    m_fEndEnergy = end;
+    UpdateGraph();
+    return 1;
+}
+
+bool CAESSurvey::LoadParameters(SettingsSection section, const QString& prefix)
+{
+    if (ParametersLocked())
+        return false;
+    CSettingsTree& tree = GetSettingsTree();
+    tree.LoadSettings();
+    auto key = [&](const char* name) { return prefix + QLatin1String(name); };
+    // Values outside the settings dialog's ranges are not taken.
+    const float start = tree.GetSetting(section, key("aes_survey_lower_limit"), kDefaultStart);
+    const float end = tree.GetSetting(section, key("aes_survey_upper_limit"), kDefaultEnd);
+    const float evPerStep = tree.GetSetting(section, key("aes_survey_ev_per_step"), m_fEvPerStep);
+    const float msPerStep = tree.GetSetting(section, key("aes_survey_time_per_step"), m_fTimePerStep);
+    const int sweeps = tree.GetSetting(section, key("aes_survey_number_of_sweeps"), m_nSweeps.load());
+    m_fStartEnergy = Checked(start, 0.0f, 2399.0f, kDefaultStart, kDefaultStart);
+    m_fEndEnergy = Checked(end, 1.0f, 2400.0f, kDefaultEnd, kDefaultEnd);
+    m_fEvPerStep = Checked(evPerStep, 0.025f, 100.0f, m_fEvPerStep, kDefaultEvPerStep);
+    m_fTimePerStep = Checked(msPerStep, 0.1f, 655.3f, m_fTimePerStep, kDefaultTimePerStep);
+    m_nSweeps = Checked(sweeps, 1, 1000, m_nSweeps.load(), kDefaultSweeps);
+    ComputePoints();
+    UpdateGraph();
+    return true;
+}
+
+void CAESSurvey::SaveParameters(SettingsSection section, const QString& prefix)
+{
+    CSettingsTree& tree = GetSettingsTree();
+    auto key = [&](const char* name) { return prefix + QLatin1String(name); };
+    tree.SetSetting(section, key("aes_survey_lower_limit"), m_fStartEnergy);
+    tree.SetSetting(section, key("aes_survey_upper_limit"), m_fEndEnergy);
+    tree.SetSetting(section, key("aes_survey_ev_per_step"), m_fEvPerStep);
+    tree.SetSetting(section, key("aes_survey_time_per_step"), m_fTimePerStep);
+    tree.SetSetting(section, key("aes_survey_number_of_sweeps"), m_nSweeps.load());
+    tree.SaveSettings();
+}
+
+bool CAESSurvey::LoadDefaults() { return LoadParameters(SECTION_ACQUISITION_AES_SURVEYS, QString()); }
+
+void CAESSurvey::SaveDefaults() { SaveParameters(SECTION_ACQUISITION_AES_SURVEYS, QString()); }
+
+int CAESSurvey::EnergyToIndex(float energy) const { return static_cast<int>((energy - m_fStartEnergy) / m_fEvPerStep); }
+
+float CAESSurvey::IndexToEnergy(int index) const
+{
+    return static_cast<float>(m_fStartEnergy + static_cast<double>(index) * static_cast<double>(m_fEvPerStep));
+}
+
+float CAESSurvey::GetAcquisitionMinutes() const
+{
+    const CSystemControl* control = AcquisitionControl();
+    const double sweepDelay = control ? control->m_dSweepDelay : 0.0;
+    const int sweeps = m_nSweeps;
+    const float ms = static_cast<float>((sweeps - 1) * 300) + m_fTimePerStep * static_cast<float>(m_nPoints * sweeps);
+    return static_cast<float>(static_cast<double>(ms) + sweepDelay) / 60000.0f;
+}
+
+int CAESSurvey::SweepsForMinutes(float minutes) const
+{
+    const int points = m_nPoints;
+    if (points == 0)
+        return 1;
+    return static_cast<int>(minutes * 60000.0f / (m_fTimePerStep * static_cast<float>(points)) + 0.5f);
+}
+
+int EstimateSurveySweeps(float start, float end, float evPerStep, float msPerStep, float minutes)
+{
+    const int points = CAESSurvey::ComputePoints(start, end, evPerStep);
+    if (points == 0)
+        return 1;
+    return static_cast<int>(minutes * 60000.0f / (static_cast<float>(points) * msPerStep) + 0.5f);
+}
+
+float EstimateSurveyMinutes(float start, float end, float evPerStep, float msPerStep, int sweeps)
+{
+    const int points = CAESSurvey::ComputePoints(start, end, evPerStep);
+    return static_cast<float>(sweeps) * static_cast<float>(points) * msPerStep / 60000.0f;
+}
+
+// ---- The run ------------------------------------------------------------------------------
+
+int CAESSurvey::Start(CQuillonDoc* notifyTarget, float additional, bool, int)
+{
+    CSystemControl* control = AcquisitionControl();
+    if (!control || m_bAcquiring)
+        return 0;
+    if (m_nPoints < 2) {
+        platform::AppMessageBox(nullptr, IDS_SURVEY_TOO_FEW_POINTS, platform::MB_OK | platform::MB_ICONEXCLAMATION);
+        return 0;
+    }
+    if (!PrepareRun(notifyTarget, additional))
+        return 0;
+    if (additional == 0.0f)
+        UpdateGraph();
+    SystemGunProperties().RefreshAndCopyTo(*control, m_gunProperties);
+    StartWorker();
+    return 1;
+}
+
+QString CAESSurvey::PointText(float energy, int sweep) const
+{
+    QString text = platform::QFormatC("CMA: %0.0fV      Acquiring...  ", double(m_fMultiplierVoltage.load()));
+    if (!m_strName.isEmpty())
+        text += m_strName + QLatin1String(",  ");
+    return text + platform::QFormatC("%.2f eV,  swp. %d/%d", double(energy), sweep, m_nSweeps.load());
+}
+
+int SurveyThreadProc(CSurvey* survey)
+{
+    auto* aes = dynamic_cast<CAESSurvey*>(survey);
+    return aes ? aes->RunSweeps() : -1;
+}
+
+int CAESSurvey::RunSweeps()
+{
+    CSystemControl* control = AcquisitionControl();
+    int first = 1;
+    const int additional = m_nAdditionalSweeps;
+    if (additional > 0) {
+        first = m_nSweeps + 1;
+        m_nSweeps += additional;
+    }
+    int last = 0;
+    const bool interactive = m_pParent == nullptr;
+    if (interactive && control) {
+        CWaitCursor waitCursor;
+        ShowMessage(QStringLiteral("Initializing Electron Gun..."));
+        control->UnblankForAcquisition();
+        if (control->m_bUse7406 && !IsDetached()) {
+            ShowMessage(QStringLiteral("Reading Target Current..."));
+            ReadTargetCurrent();
+        }
+        ShowMessage(QStringLiteral("Ramping Multiplier..."));
+        // A survey without a multiplier voltage (an imported one) searches for one, as
+        // a new run does; a continue keeps the voltage of its earlier run.
+        float volts = m_fMultiplierVoltage;
+        if (first == 1 || volts == 0.0f) {
+            if (!IsDetached())
+                control->FindMultiplierVoltage(volts, m_fEndEnergy, control->m_dMultiplierSetpointPercentSurvey);
+            m_fMultiplierVoltage = volts;
+        } else if (!IsDetached()) {
+            control->StartMultiplier(volts, true);
+        }
+        control->AnalyzerOn();
+        if (m_pNotifyTarget && !IsDetached())
+            SendProgress(m_pNotifyTarget, platform::PROGRESS_STARTED);
+        ShowMessage(QString());
+    }
+
+    const int points = m_nPoints;
+    const float start = m_fStartEnergy;
+    const float step = m_fEvPerStep;
+    for (int sweep = first; control && sweep <= m_nSweeps; ++sweep) {
+        bool over = false;
+        control->ReadEmissionCurrent(over, CSystemControl::EMISSION_READ_ACQUISITION);
+        m_bEmissionTrip = over;
+        if (over) {
+            // A continue tripped before its first new sweep keeps the sweeps it had.
+            if (sweep == first && first > 1)
+                last = first - 1;
+            break;
+        }
+        bool stopNow = false;
+        for (int i = 0; i < points && !stopNow; ++i) {
+            const float energy = static_cast<float>(i) * step + start;
+            ShowMessage(PointText(energy, sweep));
+            control->SetAnalyzerEnergy(energy);
+            int32_t rate = 0;
+            if (!control->CountForDwell(rate, m_fTimePerStep))
+                rate = 0;
+            StorePoint(static_cast<uint32_t>(std::max(rate, 0)), i, sweep, false);
+            stopNow = m_nStopRequest == STOP_NOW;
+        }
+        if (stopNow) {
+            last = 0;
+            break;
+        }
+        last = sweep;
+        if (m_nStopRequest != STOP_NONE)
+            break;
+    }
+    if (interactive && control) {
+        control->AnalyzerOff();
+        control->MultiplierOff();
+        control->ReblankAfterAcquisition();
+    }
+    StorePoint(0, 0, last, true);
+    return 0;
+}
+
+void CAESSurvey::OnAcquisitionComplete()
+{
+    CSurvey::OnAcquisitionComplete();
+    ReplayHistory(true);
+    if (AcquisitionOptions().GetAutoDiffSmoothSurveys() && !IsDifferentiated() && !m_pParent)
+        ApplyAutoDiffSmooth();
+}
+
+void CAESSurvey::SetTargetCurrent(double amperes)
+{
+    CSurvey::SetTargetCurrent(amperes);
+    const float nanoamps = static_cast<float>(amperes * 1e9);
+    m_gunProperties.m_fTargetCurrent = nanoamps;
+    SystemGunProperties().m_fTargetCurrent = nanoamps;
+}
+
+// ---- Graph --------------------------------------------------------------------------------
+
+CGraph* CAESSurvey::GetGraph(const QString&) { return m_pGraph.get(); }
+
+void CAESSurvey::UpdateGraph()
+{
+    if (m_pGraph)
+        OnUiThread([this] { m_pGraph->SetAcquisition(this); });
+}
+
+bool CAESSurvey::CanEditSelection(bool regionLevel, const QString& region)
+{
+    const bool level = region.isEmpty() ? !regionLevel : regionLevel;
+    return level && (m_bComplete || m_bAcquiring);
+}
+
+// ---- Range edits --------------------------------------------------------------------------
+
+void CAESSurvey::CropRange(float start, float end)
+{
+    // The worker stores by index: the range stays while it runs.
+    if (m_bAcquiring)
+        return;
+    {
+        std::lock_guard<std::recursive_mutex> lock(DataMutex());
+        if (!m_rawCurves.empty()) {
+            const float s = m_fStartEnergy;
+            const float e = m_fEndEnergy;
+            const float d = m_fEvPerStep;
+            const float newStart = StepsToward(s, start, d);
+            const float newEnd = StepsToward(e, end, d);
+            const int first = static_cast<int>(std::lround((newStart - s) / d));
+            const int last = (m_nPoints - 1) + static_cast<int>(std::lround((newEnd - e) / d));
+            for (const auto& curve : m_rawCurves)
+                ResampleCurve(*curve, first, last, false);
+            for (const auto& curve : m_processedCurves)
+                ResampleCurve(*curve, first, last, false);
+            m_fStartEnergy = newStart;
+            m_fEndEnergy = newEnd;
+            ComputePoints();
+            m_nLastStored = m_nPoints - 1;
+        } else {
+            m_fStartEnergy = start;
+            m_fEndEnergy = end;
+        }
+    }
+    UpdateGraph();
+}
+
+void CAESSurvey::ShiftEnergyRange(float shift)
+{
+    m_fStartEnergy += shift;
+    m_fEndEnergy += shift;
+    UpdateGraph();
+}
+
+// ---- Processing ---------------------------------------------------------------------------
+
+bool CAESSurvey::ApplyProcessing(const QString& command, bool redraw)
+{
+    if (!command.contains(QLatin1String("AtomicConcentration")))
+        return CSurvey::ApplyProcessing(command, redraw);
+    if (!ComputeAtomicConcentration())
+        return false;
+    UpdateGraph();
+    AppendHistory(command);
+    return true;
+}
+
+bool CAESSurvey::CanApplyProcessing(const QString& command)
+{
+    const bool differentiated = IsDifferentiated() || m_bStoredDifferentiated;
+    if (command.contains(QLatin1String("Differentiate")))
+        return !HasAtomicConcentration() && !differentiated;
+    if (command.contains(QLatin1String("AtomicConcentration")) && (!differentiated || m_markerList.IsEmpty()))
+        return false;
+    return CSurvey::CanApplyProcessing(command);
+}
+
+// ---- Markers and concentrations -----------------------------------------------------------
+
+int CAESSurvey::AddElementMarkers(const QString& element, float energy)
+{
+    AddMarker(element, energy, true);
+    if (!AcquisitionOptions().GetMarkAllElements())
+        return 1;
+    const std::unique_ptr<IElementLines> table = OpenElementLines();
+    if (table->IsEmpty())
+        return 1;
+    const bool differentiated = IsDifferentiated();
+    for (const ElementLine& line : table->FindByBaseName(element)) {
+        if (line.name == element)
+            continue;
+        const float lineEnergy = differentiated ? line.diffPeak : line.peak;
+        if (lineEnergy > m_fStartEnergy && lineEnergy < m_fEndEnergy)
+            AddMarker(line.name, lineEnergy, false);
+    }
+    return 1;
+}
+
+bool CAESSurvey::PeakToPeak(const Curve& curve, float lower, float upper, float* value) const
+{
+    if (!(lower <= upper))
+        return false;
+    // The values at lower, lower + 1, ... eV, each at its truncated index.
+    auto at = [&](float energy, float* v) {
+        const int k = EnergyToIndex(energy);
+        if (k < 0 || k >= curve.GetCount())
+            return false;
+        *v = curve.GetAt(k);
+        return true;
+    };
+    float minimum = VALUE_UNSET;
+    float minimumEnergy = lower;
+    for (float energy = lower; energy <= upper; energy += 1.0f) {
+        float v = 0.0f;
+        if (!at(energy, &v))
+            return false;
+        if (v < minimum) {
+            minimum = v;
+            minimumEnergy = energy;
+        }
+    }
+    float maximum = 0.0f;
+    for (float energy = lower; energy <= minimumEnergy; energy += 1.0f) {
+        float v = 0.0f;
+        if (!at(energy, &v))
+            return false;
+        if (v > maximum)
+            maximum = v;
+    }
+    *value = std::fabs(maximum - minimum);
+    return true;
+}
+
+bool CAESSurvey::ComputeAtomicConcentration() { return ComputeAtomicConcentration(*OpenElementLines()); }
+
+bool CAESSurvey::ComputeAtomicConcentration(const IElementLines& table)
+{
+    if (m_markerList.IsEmpty() || table.IsEmpty() || !(IsDifferentiated() || m_bStoredDifferentiated))
+        return false;
+    // The work curve and the active markers, taken under the lock; the messages below go
+    // out without it.
+    Curve work(0);
+    std::vector<QString> labels;
+    {
+        std::lock_guard<std::recursive_mutex> lock(DataMutex());
+        const Curve* shown = GetCurve(0);
+        if (!shown)
+            return false;
+        work = *shown;
+        for (const auto& marker : m_markerList) {
+            if (marker->m_bActive)
+                labels.push_back(marker->m_label);
+        }
+    }
+    std::vector<float> values;
+    float sum = 0.0f;
+    for (const QString& label : labels) {
+        const ElementLine* line = table.FindByName(label);
+        if (!line) {
+            platform::AppMessageBoxFormat(nullptr, IDS_ELEMENT_NOT_IN_TABLE, label, QString(),
+                                          platform::MB_OK | platform::MB_ICONINFORMATION);
+            return false;
+        }
+        if (line->sens3 == 0.0f) {
+            platform::AppMessageBoxFormat(nullptr, IDS_SENSITIVITY_FACTOR_MISSING, label, QString(),
+                                          platform::MB_OK | platform::MB_ICONINFORMATION);
+            return false;
+        }
+        const float upper = std::min(line->upperEnergy, m_fEndEnergy);
+        const float lower = std::max(line->lowerEnergy, m_fStartEnergy);
+        if (!(lower <= upper)) {
+            platform::AppMessageBoxFormat(nullptr, IDS_ELEMENT_WINDOW_OUTSIDE, label, QString(),
+                                          platform::MB_OK | platform::MB_ICONINFORMATION);
+            return false;
+        }
+        float peakToPeak = 0.0f;
+        if (!PeakToPeak(work, lower, upper, &peakToPeak))
+            return false;
+        values.push_back(peakToPeak / line->sens3);
+        sum += values.back();
+    }
+    if (sum == 0.0f)
+        return false;
+    {
+        std::lock_guard<std::recursive_mutex> lock(DataMutex());
+        for (size_t i = 0; i < labels.size(); ++i) {
+            if (CMarker* marker = m_markerList.Find(labels[i]))
+                marker->m_fValue = values[i] / sum * 100.0f;
+        }
+    }
+    if (GetViewOptions().m_bCreateAcTables)
+        AddConcentrationAnnotation();
+    return true;
+}
+
+// ---- Info text ----------------------------------------------------------------------------
+
+void CAESSurvey::GetInfoText(QString& text, const QString&)
+{
+    text = QStringLiteral("AES Survey\n");
+    if (!m_strName.isEmpty())
+        text += m_strName + QLatin1Char('\n');
+    text += platform::QFormatC("\neV/S\t%g eV\nT/S\t%g msec.\nSwps\t%d", double(m_fEvPerStep), double(m_fTimePerStep),
+                               m_nSweeps.load());
+    if (m_bComplete || m_bAcquiring) {
+        const CAESGunProperties& gun = m_gunProperties;
+        text += platform::QFormatC("\n\nMult.\t%g V\n\nBeam\t%g V\nTarget\t%.1f nA\nFilmt.\t%g A \nWehn.\t%g %%\nEmis.\t%.3f uA",
+                                   double(m_fMultiplierVoltage.load()), double(gun.m_fBeamVoltage),
+                                   double(gun.m_fTargetCurrent), double(gun.m_fFilamentCurrent), double(gun.m_fWehnelt),
+                                   double(gun.m_fEmissionCurrent));
+    }
+}
+
+// ---- Archive ------------------------------------------------------------------------------
+
+void CAESSurvey::Serialize(CArchive& ar)
+{
+    CSurvey::Serialize(ar);
+    if (ar.IsStoring()) {
+        ar << kAESSurveyVersion << m_fStartEnergy << m_fEndEnergy << m_fEvPerStep << m_fTimePerStep
+           << m_fMultiplierVoltage.load() << uint8_t(0) << m_nReserved;
+        m_gunProperties.Serialize(ar);
+        m_pGraph->Serialize(ar);
+    } else {
+        // A later version is read as version 2.
+        int32_t version = 0;
+        float start = 0.0f, end = 0.0f, evPerStep = 0.0f, msPerStep = 0.0f, volts = 0.0f;
+        ar >> version >> start >> end >> evPerStep >> msPerStep >> volts;
+        if (version >= 1) {
+            uint8_t reserved = 0;
+            ar >> reserved;
+        }
+        if (version >= 2)
+            ar >> m_nReserved;
+        m_fStartEnergy = start;
+        m_fEndEnergy = end;
+        m_fEvPerStep = evPerStep;
+        m_fTimePerStep = msPerStep;
+        m_fMultiplierVoltage = volts;
+        m_gunProperties.Serialize(ar);
+        m_pGraph->Serialize(ar);
+    }
+    UpdateGraph();
+}

@@ -1,0 +1,114 @@
+// CAESSurvey: the survey of the instrument: start and end energy, eV and time per step,
+// the multiplier voltage and the gun properties of the run, the sweep loop that drives
+// the analyzer and counts, completion, range edits, concentrations and its archive block.
+#pragma once
+
+#include "acquisition/Survey.h"
+#include "instrument/AESGunProperties.h"
+
+#include <QString>
+
+#include <atomic>
+#include <memory>
+
+class CGraph;
+class CSystemControl;
+class IElementLines;
+
+class CAESSurvey : public CSurvey {
+public:
+    // The defaults: 30 to 1030 eV at 1 eV and 50 ms per step, 10 sweeps (1001 points).
+    CAESSurvey();
+    CAESSurvey(float start, float end, float evPerStep, float msPerStep, int sweeps);
+    // Stops and joins a running worker first.
+    ~CAESSurvey() override;
+
+    // ---- Operations of the base ----------------------------------------------------
+    // The generic block, then version 2, the five floats, a reserved byte and int, the
+    // gun properties and the graph.
+    void Serialize(platform::CArchive& ar) override;
+    // The same parameters and sweeps, without data and with multiplier voltage 0.
+    std::unique_ptr<CAcquisition> CloneSetup() const override;
+    // A new run (additional 0) or a continue by that many sweeps: prepares the curves,
+    // records the gun properties and starts the worker. 0 when refused: fewer than two
+    // points (with a message), a continue without data, or no controller.
+    int Start(CQuillonDoc* notifyTarget, float additional, bool setUpHardware, int pointsRemaining) override;
+    bool CanEditSelection(bool regionLevel, const QString& region) override;
+    bool ApplyProcessing(const QString& command, bool redraw) override;
+    bool CanApplyProcessing(const QString& command) override;
+    bool LoadDefaults() override; // section "acquisition_aes_surveys", no prefix
+    void SaveDefaults() override;
+    void GetInfoText(QString& text, const QString& region) override;
+    CGraph* GetGraph(const QString& region) override;
+    void SetTargetCurrent(double amperes) override;
+    // Attaches the survey to its graph again (on the UI thread).
+    void UpdateGraph() override;
+    // The base step, the history replayed, then the automatic differentiate and smooth
+    // when the option asks for it (not for a region, not on differentiated data).
+    void OnAcquisitionComplete() override;
+
+    // ---- The survey's operations ---------------------------------------------------------
+    int EnergyToIndex(float energy) const override;
+    float IndexToEnergy(int index) const override;
+    int AddElementMarkers(const QString& element, float energy) override;
+    bool LoadParameters(SettingsSection section, const QString& prefix) override;
+    void SaveParameters(SettingsSection section, const QString& prefix) override;
+    void CropRange(float start, float end) override;
+    void ShiftEnergyRange(float shift) override;
+    float GetTimePerStep() const override { return m_fTimePerStep; }
+    float GetDwellTime() const override { return m_fTimePerStep; }
+    float GetEvPerStep() const override { return m_fEvPerStep; }
+    float GetAcquisitionMinutes() const override;
+    float GetStartEnergy() const override { return m_fStartEnergy; }
+    float GetEndEnergy() const override { return m_fEndEnergy; }
+    int SweepsForMinutes(float minutes) const override;
+
+    // Parameter setters: refused (0, nothing changed) while the survey holds data or
+    // acquires; otherwise the values are set, the points recomputed (not by the two
+    // single setters) and the graph updated.
+    int SetParameters(float start, float end, float evPerStep, float msPerStep, int sweeps);
+    int CopyParameters(const CAESSurvey& other);
+    int SetStartEnergy(float start);
+    int SetEndEnergy(float end);
+    void SetSweeps(int sweeps) { m_nSweeps = sweeps; }
+    // (int)((end - start) / eV per step + 1 + 0.5) in single precision.
+    static int ComputePoints(float start, float end, float evPerStep);
+    void ComputePoints();
+
+    // Atomic concentrations of the active markers from the differentiated shown curve 0:
+    // each marker's peak-to-peak value over its element's window divided by the element's
+    // sensitivity factor, as percentages of their sum. False (nothing changed) when a
+    // marker's element, factor or window is missing or the data are not differentiated.
+    bool ComputeAtomicConcentration();
+    bool ComputeAtomicConcentration(const IElementLines& table);
+    // The peak-to-peak value of curve over lower..upper eV (1-eV steps): the minimum, then
+    // the maximum at or below the minimum's energy. False when the window lies outside the
+    // survey or would read past the curve's last value.
+    bool PeakToPeak(const Curve& curve, float lower, float upper, float* value) const;
+
+    // The sweep loop of SurveyThreadProc.
+    int RunSweeps();
+
+    // ---- Fields ------------------------------------------------------------------------
+    float m_fStartEnergy = 30.0f;    // eV
+    float m_fEndEnergy = 1030.0f;    // eV
+    float m_fEvPerStep = 1.0f;       // eV
+    float m_fTimePerStep = 50.0f;    // ms, the dwell of every point
+    std::atomic<float> m_fMultiplierVoltage{0.0f}; // V, found or kept for the run
+    CAESGunProperties m_gunProperties;             // the gun's conditions of the run
+    int32_t m_nReserved = 0;                       // stored; nothing else reads it
+
+private:
+    void Construct();
+    bool ParametersLocked() const { return m_bComplete || m_bAcquiring; }
+    // The status text of point energy in sweep.
+    QString PointText(float energy, int sweep) const;
+
+    // The survey's graph (a stand-in that draws nothing until the survey graph exists).
+    std::unique_ptr<CGraph> m_pGraph;
+};
+
+// The settings and continue dialogs' estimates: the sweeps that fill minutes (1 without
+// points) and the minutes that sweeps take.
+int EstimateSurveySweeps(float start, float end, float evPerStep, float msPerStep, float minutes);
+float EstimateSurveyMinutes(float start, float end, float evPerStep, float msPerStep, int sweeps);

@@ -1,0 +1,31 @@
+// The controller and the system gun properties in use by the acquisitions.
+#include "acquisition/AcquisitionInstrument.h"
+
+#include "instrument/AESGunProperties.h"
+
+#include <atomic>
+
+namespace {
+
+std::atomic<CSystemControl*> g_control{nullptr};
+std::atomic<CAESGunProperties*> g_gunProperties{nullptr};
+
+CAESGunProperties& OwnGunProperties()
+{
+    static CAESGunProperties properties;
+    return properties;
+}
+
+} // namespace
+
+CSystemControl* AcquisitionControl() { return g_control.load(); }
+
+void SetAcquisitionControl(CSystemControl* control) { g_control.store(control); }
+
+CAESGunProperties& SystemGunProperties()
+{
+    CAESGunProperties* properties = g_gunProperties.load();
+    return properties ? *properties : OwnGunProperties();
+}
+
+void SetSystemGunProperties(CAESGunProperties* properties) { g_gunProperties.store(properties); }

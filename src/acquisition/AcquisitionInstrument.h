@@ -1,0 +1,16 @@
+// The instrument that the acquisitions drive and record: the hardware controller and the
+// system gun properties. The application owns both and sets them at start-up; tests set
+// their own. Any thread may read them.
+#pragma once
+
+class CSystemControl;
+class CAESGunProperties;
+
+// The controller in use, or nullptr before the application set one.
+CSystemControl* AcquisitionControl();
+void SetAcquisitionControl(CSystemControl* control);
+
+// The application's system gun properties; an instance of this module's own (all values
+// 0) until the application sets its own, and again after SetSystemGunProperties(nullptr).
+CAESGunProperties& SystemGunProperties();
+void SetSystemGunProperties(CAESGunProperties* properties);

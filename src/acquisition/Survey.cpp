@@ -1,0 +1,578 @@
+// The generic survey: its curves and their processing, markers, run preparation, the
+// point store with its reports, the sweep worker's threads and the survey's archive block.
+#include "acquisition/Survey.h"
+
+#include "acquisition/CurveProcessing.h"
+#include "graph/Graph.h"
+#include "graph/TextAnnotation.h"
+#include "graph/ViewOptions.h"
+#include "platform/NumberFormat.h"
+#include "platform/Prompts.h"
+#include "platform/UiBridge.h"
+
+#include <QCoreApplication>
+#include <QThread>
+
+#include <algorithm>
+#include <utility>
+
+using platform::CArchive;
+
+namespace {
+
+constexpr int32_t kSurveyVersion = 0;
+constexpr unsigned IDS_MARKER_EXISTS = 117;
+// The smallest archive block of a curve: version, count, minimum and maximum.
+constexpr size_t kCurveBlockBytes = 16;
+
+bool Has(const QString& text, const char* what) { return text.contains(QLatin1String(what), Qt::CaseSensitive); }
+
+// The integer that follows the first skip characters of command; fallback when it is 0
+// or missing.
+int NumberAfter(const QString& command, int skip, int fallback)
+{
+    const std::string rest = command.mid(skip).toStdString();
+    const long long n = platform::ParseIntegerC(rest);
+    return n == 0 ? fallback : static_cast<int>(std::clamp<long long>(n, INT32_MIN, INT32_MAX));
+}
+
+// Reads a curve array written as its count and the curves.
+CSurvey::CurveArray ReadCurves(CArchive& ar)
+{
+    int32_t count = 0;
+    ar >> count;
+    if (count < 0)
+        throw platform::CArchiveException(platform::CArchiveException::badCount, "negative curve count");
+    ar.CheckCount(static_cast<uint64_t>(count), kCurveBlockBytes);
+    CSurvey::CurveArray curves;
+    curves.reserve(static_cast<size_t>(count));
+    for (int32_t i = 0; i < count; ++i) {
+        auto curve = std::make_unique<CSurvey::Curve>();
+        curve->Serialize(ar);
+        curves.push_back(std::move(curve));
+    }
+    return curves;
+}
+
+void WriteCurves(CArchive& ar, const CSurvey::CurveArray& curves)
+{
+    ar << int32_t(curves.size());
+    for (const auto& curve : curves)
+        curve->Serialize(ar);
+}
+
+} // namespace
+
+CSurvey::CSurvey() { RegisterFamily(this); }
+
+CSurvey::~CSurvey() { StopWorkers(); }
+
+// ---- Worker threads ---------------------------------------------------------------------
+
+void CSurvey::StartWorker()
+{
+    std::lock_guard<std::mutex> lock(m_workerMutex);
+    // Workers that have ended are joined; the one calling (a region restarted from its
+    // own end report) ends right after this call and is joined later.
+    const std::thread::id self = std::this_thread::get_id();
+    for (auto it = m_workers.begin(); it != m_workers.end();) {
+        if (it->thread.get_id() != self && it->done->load()) {
+            it->thread.join();
+            it = m_workers.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    Worker worker;
+    worker.done = done;
+    worker.thread = std::thread([this, done] {
+        SurveyThreadProc(this);
+        done->store(true);
+    });
+    m_workers.push_back(std::move(worker));
+}
+
+void CSurvey::StopWorkers()
+{
+    m_bDetached = true;
+    std::vector<Worker> workers;
+    {
+        std::lock_guard<std::mutex> lock(m_workerMutex);
+        workers.swap(m_workers);
+    }
+    if (workers.empty())
+        return;
+    m_nStopRequest = STOP_NOW;
+    const std::thread::id self = std::this_thread::get_id();
+    for (Worker& worker : workers) {
+        if (worker.thread.get_id() == self) {
+            // Deleted from its own worker (a parent dropping its regions from a report):
+            // the worker touches nothing of the survey after this.
+            worker.thread.detach();
+            continue;
+        }
+        // A worker may be waiting for the UI thread (a message box, a graph update): on
+        // the UI thread, keep taking its events until the worker has ended.
+        if (platform::IsUiThread()) {
+            while (!worker.done->load()) {
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+                if (!worker.done->load())
+                    QThread::msleep(1);
+            }
+        }
+        worker.thread.join();
+    }
+}
+
+void CSurvey::ShowMessage(const QString& text)
+{
+    if (!IsDetached())
+        SetMessageText(text);
+}
+
+bool CSurvey::OnUiThread(const std::function<void()>& fn)
+{
+    if (platform::IsUiThread()) {
+        fn();
+        return true;
+    }
+    return platform::RunOnUiThread(fn);
+}
+
+// ---- Neutral answers ----------------------------------------------------------------------
+
+int CSurvey::StartNextPoint(CQuillonDoc*) { return 0; }
+int CSurvey::FinishAcquisition() { return 1; }
+int CSurvey::EnergyToIndex(float) const { return 0; }
+float CSurvey::IndexToEnergy(int) const { return 0.0f; }
+int CSurvey::AddElementMarkers(const QString&, float) { return 0; }
+bool CSurvey::LoadParameters(SettingsSection, const QString&) { return false; }
+void CSurvey::SaveParameters(SettingsSection, const QString&) {}
+void CSurvey::CropRange(float, float) {}
+void CSurvey::ShiftEnergyRange(float) {}
+float CSurvey::GetTimePerStep() const { return 0.0f; }
+float CSurvey::GetDwellTime() const { return 0.0f; }
+float CSurvey::GetEvPerStep() const { return 0.0f; }
+float CSurvey::GetAcquisitionMinutes() const { return 0.0f; }
+float CSurvey::GetStartEnergy() const { return 0.0f; }
+float CSurvey::GetEndEnergy() const { return 0.0f; }
+int CSurvey::SweepsForMinutes(float) const { return 0; }
+
+// ---- Curves -------------------------------------------------------------------------------
+
+CSurvey::Curve* CSurvey::GetCurve(int i) const
+{
+    return m_bViewProcessed ? GetProcessedCurve(i) : GetRawCurve(i);
+}
+
+int CSurvey::GetCurveCount() const { return m_bViewProcessed ? GetProcessedCurveCount() : GetRawCurveCount(); }
+
+CSurvey::Curve* CSurvey::GetRawCurve(int i) const
+{
+    return i >= 0 && i < GetRawCurveCount() ? m_rawCurves[static_cast<size_t>(i)].get() : nullptr;
+}
+
+int CSurvey::GetRawCurveCount() const { return static_cast<int>(m_rawCurves.size()); }
+
+CSurvey::Curve* CSurvey::GetProcessedCurve(int i) const
+{
+    return i >= 0 && i < GetProcessedCurveCount() ? m_processedCurves[static_cast<size_t>(i)].get() : nullptr;
+}
+
+int CSurvey::GetProcessedCurveCount() const { return static_cast<int>(m_processedCurves.size()); }
+
+CSurvey::Curve* CSurvey::GetPreviousSweepCurve() const
+{
+    return m_previousSweepCurves.empty() ? nullptr : m_previousSweepCurves.front().get();
+}
+
+CSurvey::Curve* CSurvey::AddCurve()
+{
+    std::lock_guard<std::recursive_mutex> lock(DataMutex());
+    m_rawCurves.push_back(std::make_unique<Curve>());
+    return m_rawCurves.back().get();
+}
+
+int CSurvey::RemoveFirstCurves(int n)
+{
+    std::lock_guard<std::recursive_mutex> lock(DataMutex());
+    if (n < 0 || n >= GetRawCurveCount() - 1)
+        return 0;
+    m_rawCurves.erase(m_rawCurves.begin(), m_rawCurves.begin() + n);
+    m_processedCurves.erase(m_processedCurves.begin(),
+                            m_processedCurves.begin() + std::min<ptrdiff_t>(n, GetProcessedCurveCount()));
+    return 1;
+}
+
+int CSurvey::RemoveLastCurves(int n)
+{
+    std::lock_guard<std::recursive_mutex> lock(DataMutex());
+    if (n < 0 || n >= GetRawCurveCount() - 1)
+        return 0;
+    m_rawCurves.resize(m_rawCurves.size() - static_cast<size_t>(n));
+    m_processedCurves.resize(m_processedCurves.size() - std::min<size_t>(n, m_processedCurves.size()));
+    return 1;
+}
+
+void CSurvey::CopyPreviousSweep(int i)
+{
+    std::lock_guard<std::recursive_mutex> lock(DataMutex());
+    Curve* source = GetCurve(i);
+    if (source && !m_previousSweepCurves.empty())
+        ScaleCurve(*source, *m_previousSweepCurves.front(), 1.0f);
+}
+
+void CSurvey::ClearData()
+{
+    {
+        std::lock_guard<std::recursive_mutex> lock(DataMutex());
+        m_rawCurves.clear();
+        m_processedCurves.clear();
+        m_previousSweepCurves.clear();
+    }
+    RevertProcessing(true);
+    m_bComplete = false;
+}
+
+// ---- Processing ---------------------------------------------------------------------------
+
+int CSurvey::ShiftPoints(float shift) const
+{
+    const float points = shift / GetEvPerStep();
+    return static_cast<int>(shift >= 0 ? points + 0.5f : points - 0.5f);
+}
+
+bool CSurvey::ApplyCurveCommand(const QString& command)
+{
+    enum class Rule { Differentiate, Smooth, Scale, ConvertToCounts, Shift };
+    Rule rule;
+    if (Has(command, "Differentiate"))
+        rule = Rule::Differentiate;
+    else if (Has(command, "Smooth"))
+        rule = Rule::Smooth;
+    else if (Has(command, "Scale"))
+        rule = Rule::Scale;
+    else if (Has(command, "ConvertToCounts"))
+        rule = Rule::ConvertToCounts;
+    else if (Has(command, "Shift"))
+        rule = Rule::Shift;
+    else
+        return false;
+
+    int points = 5;
+    float factor = 1.0f;
+    int shiftPoints = 0;
+    int onlyCurve = -1; // every curve
+    switch (rule) {
+    case Rule::Differentiate:
+        points = NumberAfter(command, 14, 5);
+        break;
+    case Rule::Smooth:
+        points = NumberAfter(command, 7, 5);
+        break;
+    case Rule::Scale:
+        if (command.size() > 6)
+            factor = static_cast<float>(platform::ParseDoubleC(command.mid(6)));
+        break;
+    case Rule::Shift: {
+        // "Shift dE", optionally followed by " region" and ":curve".
+        const QString text = command.mid(6);
+        const int blank = text.indexOf(QLatin1Char(' '));
+        shiftPoints = ShiftPoints(static_cast<float>(platform::ParseDoubleC(blank < 0 ? text : text.left(blank))));
+        const int colon = text.indexOf(QLatin1Char(':'));
+        if (colon >= 0)
+            onlyCurve = static_cast<int>(platform::ParseIntegerC(text.mid(colon + 1).toStdString()));
+        break;
+    }
+    case Rule::ConvertToCounts:
+        break;
+    }
+
+    std::lock_guard<std::recursive_mutex> lock(DataMutex());
+    const bool inPlace = m_bProcessed;
+    const int count = GetCurveCount();
+    for (int i = 0; i < count; ++i) {
+        Curve* input = inPlace ? GetProcessedCurve(i) : GetRawCurve(i);
+        if (!input)
+            break;
+        Curve* output = input;
+        if (!inPlace) {
+            m_processedCurves.push_back(std::make_unique<Curve>(input->GetCount()));
+            output = m_processedCurves.back().get();
+        }
+        switch (rule) {
+        case Rule::Differentiate:
+            DifferentiateCurve(*input, *output, points);
+            break;
+        case Rule::Smooth:
+            SmoothCurve(*input, *output, points);
+            break;
+        case Rule::Scale:
+            ScaleCurve(*input, *output, factor);
+            break;
+        case Rule::ConvertToCounts:
+            break;
+        case Rule::Shift:
+            if (onlyCurve < 0 || onlyCurve == i)
+                ShiftCurve(*input, *output, shiftPoints);
+            else
+                ScaleCurve(*input, *output, 1.0f);
+            break;
+        }
+    }
+    m_bProcessed = true;
+    return true;
+}
+
+bool CSurvey::ApplyProcessing(const QString& command, bool redraw)
+{
+    if (!ApplyCurveCommand(command))
+        return false;
+    SetViewProcessed(true);
+    AppendHistory(command);
+    if (redraw)
+        UpdateGraph();
+    return true;
+}
+
+bool CSurvey::CanApplyProcessing(const QString& command)
+{
+    if (Has(command, "AtomicConcentration") && !m_bComplete)
+        return false;
+    if (HasConvertToCounts() && Has(command, "ConvertToCounts"))
+        return false;
+    if (HasAtomicConcentration())
+        return false;
+    return !Has(command, "Differentiate");
+}
+
+int CSurvey::RevertProcessing(bool redraw)
+{
+    {
+        std::lock_guard<std::recursive_mutex> lock(DataMutex());
+        m_processedCurves.clear();
+        m_bProcessed = false;
+        ClearHistory();
+    }
+    SetViewProcessed(false);
+    if (redraw)
+        UpdateGraph();
+    return 1;
+}
+
+bool CSurvey::IsProcessed() const { return m_bProcessed; }
+
+CTextAnnotation* CSurvey::InsertAnnotation(const QString& region)
+{
+    CGraph* graph = GetGraph(region);
+    return graph ? graph->NewTextAnnotation() : nullptr;
+}
+
+// ---- Markers ------------------------------------------------------------------------------
+
+int CSurvey::AddMarker(const QString& label, float energy, bool active)
+{
+    const bool isActive = active && !label.startsWith(QLatin1String("Ar"));
+    auto newMarker = [&] { return std::make_unique<CMarker>(label, energy, 0.0f, isActive); };
+    bool added;
+    {
+        std::lock_guard<std::recursive_mutex> lock(DataMutex());
+        added = m_markerList.Add(newMarker());
+    }
+    if (!added) {
+        const int answer = platform::AppMessageBox(nullptr, IDS_MARKER_EXISTS, platform::MB_YESNO | platform::MB_ICONEXCLAMATION);
+        if (answer != platform::IDYES)
+            return 0;
+        std::lock_guard<std::recursive_mutex> lock(DataMutex());
+        m_markerList.Remove(label);
+        m_markerList.Add(newMarker());
+    }
+    if (HasAtomicConcentration())
+        ReplayHistory(true);
+    return 1;
+}
+
+void CSurvey::AddConcentrationAnnotation()
+{
+    OnUiThread([this] {
+        const ViewOptions& options = GetViewOptions();
+        std::vector<std::pair<QString, float>> rows;
+        {
+            std::lock_guard<std::recursive_mutex> lock(DataMutex());
+            for (const auto& marker : m_markerList) {
+                if (marker->m_bActive)
+                    rows.emplace_back(marker->m_label, marker->m_fValue);
+            }
+        }
+        std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+        QStringList lines;
+        for (const auto& [label, value] : rows) {
+            lines << label + QLatin1Char('\t')
+                         + platform::QFormatC(options.m_nAcDecimalPlaces == 2 ? "%.2f %%" : "%.1f %%", double(value));
+        }
+        QString text;
+        if (!options.m_strAcTableHeading.isEmpty())
+            text = options.m_strAcTableHeading + QLatin1String("\r\n");
+        text += lines.join(QLatin1String("\r\n"));
+        CGraph* graph = GetGraph(QString());
+        if (!graph)
+            return;
+        if (auto* table = dynamic_cast<CTextAnnotation*>(graph->FindAnnotationByTag(ANNOTATION_TAG_AC_TABLE)))
+            table->SetText(text);
+        else
+            graph->AddTextAnnotation(text, ANNOTATION_TAG_AC_TABLE);
+    });
+}
+
+// ---- Runs ---------------------------------------------------------------------------------
+
+void CSurvey::PrepareCurves(float additional, bool keepCurves)
+{
+    m_nRequestedSweeps = m_nSweeps.load();
+    m_nLastStored = 0;
+    m_nStopRequest = STOP_NONE;
+    m_nAdditionalSweeps = static_cast<int>(additional);
+    m_bAcquiring = true;
+    RevertProcessing(true);
+    {
+        std::lock_guard<std::recursive_mutex> lock(DataMutex());
+        if (additional == 0.0f) {
+            if (!keepCurves && !m_rawCurves.empty())
+                m_rawCurves.pop_back();
+            m_rawCurves.push_back(std::make_unique<Curve>());
+        }
+        m_previousSweepCurves.push_back(std::make_unique<Curve>());
+        m_nCurrentCurve = GetRawCurveCount() - 1;
+    }
+    if (additional == 0.0f)
+        UpdateGraph();
+    else
+        CopyPreviousSweep(m_nCurrentCurve);
+}
+
+// A continue needs a curve to continue: a refused one changes nothing, so the survey is
+// not left acquiring.
+bool CSurvey::PrepareRun(CQuillonDoc* notifyTarget, float additional)
+{
+    if (additional != 0.0f && m_rawCurves.empty())
+        return false;
+    m_pNotifyTarget = notifyTarget;
+    {
+        std::lock_guard<std::recursive_mutex> lock(DataMutex());
+        m_markerList.RemoveAll();
+    }
+    PrepareCurves(additional, false);
+    return true;
+}
+
+bool CSurvey::PrepareRegionRun(CAcquisition* parent, float additional)
+{
+    if (additional != 0.0f && m_rawCurves.empty())
+        return false;
+    m_pParent = parent;
+    PrepareCurves(additional, true);
+    return true;
+}
+
+int CSurvey::AcquireRegion(CAcquisition* parent, float additional)
+{
+    if (!PrepareRegionRun(parent, additional))
+        return 0;
+    if (additional == 0.0f)
+        UpdateGraph();
+    StartWorker();
+    return 1;
+}
+
+void CSurvey::StorePoint(uint32_t count, int index, int sweep, bool end)
+{
+    bool notify = true;
+    const int points = m_nPoints;
+    if (!end) {
+        bool replay = false;
+        {
+            std::lock_guard<std::recursive_mutex> lock(DataMutex());
+            if (Curve* curve = GetRawCurve(m_nCurrentCurve))
+                curve->Average(static_cast<float>(count), sweep, index);
+            m_nLastStored = index;
+            if (m_bProcessed) {
+                if (index >= REPLAY_INTERVAL && index % REPLAY_INTERVAL == 0) {
+                    replay = true;
+                } else {
+                    notify = false;
+                    if (index != points - 1)
+                        m_nLastStored = -1;
+                }
+            }
+        }
+        // The replay may ask the user something (a concentration's missing element), so
+        // it runs without the lock.
+        if (replay) {
+            ReplayHistory(false);
+            m_nLastStored = -1;
+        }
+        if (m_nLastStored == points - 1)
+            CopyPreviousSweep(m_nCurrentCurve);
+    } else {
+        m_nAdditionalSweeps = 0;
+        if (sweep > 0) {
+            m_nSweeps = sweep;
+            // The grey copy goes before the completion clears the acquiring flag, so that
+            // a run started after it keeps its own.
+            {
+                std::lock_guard<std::recursive_mutex> lock(DataMutex());
+                m_previousSweepCurves.clear();
+            }
+            OnAcquisitionComplete();
+            ShowMessage(QStringLiteral("Survey Completed"));
+        } else {
+            m_nSweeps = m_nRequestedSweeps.load();
+            m_bComplete = false;
+            ClearData();
+            m_bAcquiring = false;
+            ShowMessage(QStringLiteral("Survey Cancelled"));
+        }
+    }
+    if (m_pNotifyTarget && notify && !IsDetached())
+        SendProgress(m_pNotifyTarget, m_nLastStored == points - 1 ? platform::PROGRESS_SWEEP_DONE : platform::PROGRESS_STEP);
+    if (m_pParent && !IsDetached()) {
+        if (m_pParent->m_nStopRequest == STOP_NOW)
+            m_nStopRequest = STOP_NOW;
+        m_pParent->OnRegionComplete(this, end);
+    }
+}
+
+// ---- Archive ------------------------------------------------------------------------------
+
+void CSurvey::Serialize(CArchive& ar)
+{
+    CAcquisition::Serialize(ar);
+    if (ar.IsStoring()) {
+        std::lock_guard<std::recursive_mutex> lock(DataMutex());
+        ar << kSurveyVersion;
+        ar.WriteString(m_strName);
+        ar << int32_t(m_nPoints) << int32_t(m_nSweeps) << int32_t(m_nLastStored) << int32_t(m_bProcessed ? 1 : 0);
+        WriteCurves(ar, m_rawCurves);
+        WriteCurves(ar, m_processedCurves);
+        return;
+    }
+    int32_t version = 0, points = 0, sweeps = 0, lastStored = 0, processed = 0;
+    ar >> version;
+    QString name = ar.ReadString();
+    ar >> points >> sweeps >> lastStored >> processed;
+    if (points < 0)
+        throw platform::CArchiveException(platform::CArchiveException::badCount, "negative point count");
+    CurveArray raw = ReadCurves(ar);
+    CurveArray processedCurves = ReadCurves(ar);
+    std::lock_guard<std::recursive_mutex> lock(DataMutex());
+    m_strName = std::move(name);
+    m_nPoints = points;
+    m_nSweeps = sweeps;
+    m_nRequestedSweeps = sweeps;
+    m_nLastStored = lastStored;
+    m_bProcessed = processed != 0;
+    m_rawCurves = std::move(raw);
+    m_processedCurves = std::move(processedCurves);
+    m_previousSweepCurves.clear();
+}

@@ -1,0 +1,159 @@
+// CSurvey: one energy range swept several times at a fixed step and dwell, keeping per
+// point the running mean of the count rates over the sweeps; its curves, the sweep
+// bookkeeping and storing, the processing, the markers and the sweep worker's thread.
+#pragma once
+
+#include "acquisition/Acquisition.h"
+#include "acquisition/Data.h"
+#include "settings/SettingsSection.h"
+
+#include <QString>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+class CSurvey : public CAcquisition {
+public:
+    using Curve = CData<float>;
+    using CurveArray = std::vector<std::unique_ptr<Curve>>;
+
+    // Number of the point whose replay and report stand for the points between them
+    // while processed curves are shown.
+    static constexpr int REPLAY_INTERVAL = 20;
+
+    CSurvey();
+    // Stops a running worker (as a stop-now request) and waits for it.
+    ~CSurvey() override;
+
+    // ---- Operations of the base ----------------------------------------------------
+    // The base block, then the survey's block: version 0, name, points, sweeps, last
+    // stored, processed flag, the raw curves and the processed curves, each array after
+    // its count. Previous-sweep curves are not stored.
+    void Serialize(platform::CArchive& ar) override;
+    int StartNextPoint(CQuillonDoc* notifyTarget) override; // 0
+    int FinishAcquisition() override;                       // 1
+    // "Differentiate", "Smooth", "Scale", "ConvertToCounts" and "Shift" on every shown
+    // curve: from the raw curves for the first command, in place afterwards.
+    bool ApplyProcessing(const QString& command, bool redraw) override;
+    bool CanApplyProcessing(const QString& command) override;
+    int RevertProcessing(bool redraw) override;
+    bool IsProcessed() const override;
+    // A new text annotation on the survey's graph, edited first; nullptr without one.
+    CTextAnnotation* InsertAnnotation(const QString& region) override;
+
+    // ---- The survey's own operations -------------------------------------------------
+    // A region scan for a multiplex or depth profile: additional 0 appends a new raw
+    // curve, otherwise the current one is continued by that many sweeps. 1 when started.
+    virtual int AcquireRegion(CAcquisition* parent, float additional);
+    virtual int EnergyToIndex(float energy) const;
+    virtual float IndexToEnergy(int index) const;
+    virtual int AddElementMarkers(const QString& element, float energy);
+    // The five parameters from the settings (section, keys after prefix); refused (false,
+    // nothing read) while the survey holds data.
+    virtual bool LoadParameters(SettingsSection section, const QString& prefix);
+    virtual void SaveParameters(SettingsSection section, const QString& prefix);
+    virtual void CropRange(float start, float end);
+    virtual void ShiftEnergyRange(float shift);
+    virtual float GetTimePerStep() const;
+    virtual float GetDwellTime() const;
+    virtual float GetEvPerStep() const;
+    virtual float GetAcquisitionMinutes() const;
+    virtual float GetStartEnergy() const;
+    virtual float GetEndEnergy() const;
+    // Removes every raw, processed and previous-sweep curve, reverts the processing and
+    // clears the holds-data flag.
+    virtual void ClearData();
+    virtual int SweepsForMinutes(float minutes) const;
+    // The concentration table on the survey's graph: replaced when one is there, else
+    // added. Runs on the UI thread (called from another thread it is handed over).
+    virtual void AddConcentrationAnnotation();
+    virtual bool PrepareRegionRun(CAcquisition* parent, float additional);
+    virtual bool PrepareRun(CQuillonDoc* notifyTarget, float additional);
+
+    // ---- Curves (read them with DataMutex held) ------------------------------------------
+    // The shown set: the processed curves while the view shows them, else the raw ones.
+    Curve* GetCurve(int i) const;
+    int GetCurveCount() const;
+    Curve* GetRawCurve(int i) const;
+    int GetRawCurveCount() const;
+    Curve* GetProcessedCurve(int i) const;
+    int GetProcessedCurveCount() const;
+    // The grey copy of the sweep before (previous-sweep curve 0), or nullptr.
+    Curve* GetPreviousSweepCurve() const;
+    // Appends an empty raw curve and returns it.
+    Curve* AddCurve();
+    // Deletes the first or last n raw and processed curves; refused (0) unless n is
+    // smaller than the raw curve count minus 1.
+    int RemoveFirstCurves(int n);
+    int RemoveLastCurves(int n);
+    // Copies shown curve i into the first previous-sweep curve.
+    void CopyPreviousSweep(int i);
+
+    // ---- Markers ---------------------------------------------------------------------------
+    // A one-point marker at energy (a label beginning with "Ar" is inactive); a label
+    // already in the list asks whether to replace it (No: 0). Replays the history when it
+    // holds a concentration. 1 when added.
+    int AddMarker(const QString& label, float energy, bool active);
+
+    // ---- The sweep ---------------------------------------------------------------------
+    // Stores count c of point index in sweep (the running mean over the sweeps), or ends
+    // the run (end: sweep is the last completed sweep, 0 cancels), then reports.
+    void StorePoint(uint32_t count, int index, int sweep, bool end);
+
+    // ---- Fields ------------------------------------------------------------------------
+    // Written by the worker and read by the UI thread, hence atomic.
+    QString m_strName;                         // element or region name; empty for a plain survey
+    std::atomic<int> m_nLastStored{0};         // last stored point of the sweep; -1 asks for a full redraw
+    std::atomic<int> m_nAdditionalSweeps{0};   // sweeps added by a continue; 0 for a new run
+    int m_nCurrentCurve = 0;                   // raw curve being acquired
+    CQuillonDoc* m_pNotifyTarget = nullptr;    // wParam of the progress messages; none sends no progress
+    CAcquisition* m_pParent = nullptr;         // the multiplex or depth profile of a region
+    std::atomic<int> m_nPoints{0};             // points per sweep
+    std::atomic<bool> m_bProcessed{false};     // processed curves exist
+    std::atomic<int> m_nSweeps{10};            // number of sweeps
+    std::atomic<int> m_nRequestedSweeps{10};   // sweeps before the run, restored on cancel
+
+protected:
+    // Starts SurveyThreadProc on this survey. A worker that starts its own successor
+    // (a region started again from its own end report) is kept until it has ended.
+    void StartWorker();
+    // Asks a running worker to stop now, lets it end without reporting to the windows,
+    // and joins every worker this survey started. Every class of the survey calls it
+    // first in its destructor, so no worker runs on a partly destroyed survey.
+    void StopWorkers();
+    // While set, the worker sends no text and no progress (the survey is being deleted).
+    bool IsDetached() const { return m_bDetached.load(); }
+    // The message pane text, unless the survey is being deleted.
+    void ShowMessage(const QString& text);
+    // Applies one parsed curve command to every shown curve (guarded).
+    bool ApplyCurveCommand(const QString& command);
+    // The shift in points of an energy shift: dE / eV per step rounded half away from 0.
+    int ShiftPoints(float shift) const;
+    // Runs fn on the UI thread (directly when already there, else a blocking hand-over
+    // with no lock held); false when it did not run.
+    static bool OnUiThread(const std::function<void()>& fn);
+
+    CurveArray m_rawCurves;
+    CurveArray m_processedCurves;
+    CurveArray m_previousSweepCurves;
+
+private:
+    // The run's bookkeeping and curves, shared by a run and a region run.
+    void PrepareCurves(float additional, bool keepCurves);
+
+    struct Worker {
+        std::thread thread;
+        std::shared_ptr<std::atomic<bool>> done;
+    };
+    std::mutex m_workerMutex;
+    std::vector<Worker> m_workers;
+    std::atomic<bool> m_bDetached{false};
+};
+
+// The survey's sweep worker: ends at once with -1 unless survey is an AES survey;
+// otherwise runs its sweeps and ends with 0.
+int SurveyThreadProc(CSurvey* survey);

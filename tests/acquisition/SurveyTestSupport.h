@@ -1,0 +1,166 @@
+// What the survey tests share: a manual clock, a settings tree of the test's own, a
+// controller on a chosen board, and a main window that records what the worker sends.
+#pragma once
+
+#include "acquisition/AESSurvey.h"
+#include "acquisition/AcquisitionInstrument.h"
+#include "acquisition/AcquisitionOptions.h"
+#include "instrument/SystemControl.h"
+#include "platform/Clock.h"
+#include "platform/UiBridge.h"
+#include "platform/board/Board.h"
+#include "settings/SettingsTree.h"
+#include "support/PumpEvents.h"
+#include "support/ScriptedPrompts.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace surveytest {
+
+// The document the progress messages name (never looked into).
+inline CQuillonDoc* Document()
+{
+    static int document;
+    return reinterpret_cast<CQuillonDoc*>(&document);
+}
+
+// A main window: records every progress message and message text, and lets a test act
+// on each progress message while the worker waits for it.
+class RecordingWindow : public platform::IMessageTarget {
+public:
+    struct Entry {
+        unsigned message = 0;
+        platform::LPARAM lParam = 0;
+        QString text;
+        bool acquiring = false;
+    };
+
+    explicit RecordingWindow(const CAcquisition* acquisition = nullptr) : m_acquisition(acquisition)
+    {
+        platform::SetMainWindowTarget(this);
+    }
+    ~RecordingWindow() override { platform::SetMainWindowTarget(nullptr); }
+
+    platform::LRESULT HandleMessage(unsigned message, platform::WPARAM wParam, platform::LPARAM lParam) override
+    {
+        Entry entry;
+        entry.message = message;
+        entry.lParam = lParam;
+        entry.acquiring = m_acquisition && m_acquisition->m_bAcquiring;
+        if (message == platform::WM_SET_MESSAGE_TEXT)
+            entry.text = *reinterpret_cast<const QString*>(wParam);
+        if (message == platform::WM_ACQUISITION_PROGRESS) {
+            EXPECT_EQ(reinterpret_cast<CQuillonDoc*>(wParam), Document());
+            ++m_progressCount;
+        }
+        m_entries.push_back(entry);
+        if (message == platform::WM_ACQUISITION_PROGRESS && onProgress)
+            onProgress(m_progressCount, lParam);
+        return 1;
+    }
+
+    // The run has ended: a progress message came after the acquiring flag was cleared.
+    bool RunEnded() const
+    {
+        for (const Entry& e : m_entries) {
+            if (e.message == platform::WM_ACQUISITION_PROGRESS && !e.acquiring)
+                return true;
+        }
+        return false;
+    }
+    std::vector<platform::LPARAM> Progress() const
+    {
+        std::vector<platform::LPARAM> out;
+        for (const Entry& e : m_entries) {
+            if (e.message == platform::WM_ACQUISITION_PROGRESS)
+                out.push_back(e.lParam);
+        }
+        return out;
+    }
+    std::vector<QString> Texts() const
+    {
+        std::vector<QString> out;
+        for (const Entry& e : m_entries) {
+            if (e.message == platform::WM_SET_MESSAGE_TEXT)
+                out.push_back(e.text);
+        }
+        return out;
+    }
+    const std::vector<Entry>& Entries() const { return m_entries; }
+    void Clear()
+    {
+        m_entries.clear();
+        m_progressCount = 0;
+    }
+
+    // Called for the n-th progress message (from 1) with its lParam.
+    std::function<void(int n, platform::LPARAM lParam)> onProgress;
+
+private:
+    const CAcquisition* m_acquisition;
+    std::vector<Entry> m_entries;
+    int m_progressCount = 0;
+};
+
+class Options final : public IAcquisitionOptions {
+public:
+    int GetDifferentiatePoints() const override { return 5; }
+    int GetSmoothPoints() const override { return 5; }
+    bool GetAutoDiffSmoothSurveys() const override { return autoDiffSmooth; }
+    bool GetMarkAllElements() const override { return markAllElements; }
+    bool autoDiffSmooth = false;
+    bool markAllElements = true;
+};
+
+// Clock, settings, options and prompts; the board and the controller come from Build.
+class SurveyFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QFile::remove(GetSettingsFilePath());
+        platform::SetClock(&clock);
+        SetSettingsTree(&tree);
+        SetAcquisitionOptions(&options);
+        CSystemControl::s_lastAnalyzerEnergy = 0.0;
+        CSystemControl::s_lastBeamVoltage = 0.0;
+    }
+    void TearDown() override
+    {
+        SetAcquisitionControl(nullptr);
+        control.reset();
+        platform::board::SetBackend(nullptr);
+        SetAcquisitionOptions(nullptr);
+        SetSettingsTree(nullptr);
+        platform::SetClock(nullptr);
+        QFile::remove(GetSettingsFilePath());
+    }
+    // A controller on backend, in use by the acquisitions.
+    void Build(std::shared_ptr<platform::board::IBoardBackend> backend)
+    {
+        platform::board::SetBackend(std::move(backend));
+        control = std::make_unique<CSystemControl>();
+        SetAcquisitionControl(control.get());
+    }
+    // Starts a run (or a continue) and takes the worker's messages until it has ended.
+    static bool RunToEnd(CAESSurvey& survey, RecordingWindow& window, float additional = 0.0f)
+    {
+        window.Clear();
+        if (survey.Start(Document(), additional, true, 0) != 1)
+            return false;
+        return testsupport::PumpUntil([&] { return window.RunEnded(); }, 60000);
+    }
+
+    platform::ManualClock clock;
+    CSettingsTree tree;
+    Options options;
+    testsupport::ScopedPrompts prompts;
+    std::unique_ptr<CSystemControl> control;
+};
+
+} // namespace surveytest
