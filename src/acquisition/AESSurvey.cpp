@@ -90,26 +90,6 @@ private:
     }
 };
 
-// Until the survey graph exists: a graph that draws nothing and keeps the survey graph's
-// archive block, the base block and then two versions with their reserved values and the
-// y range (which readers discard).
-class CSurveyGraphStandIn final : public CGraph {
-public:
-    void Serialize(CArchive& ar) override
-    {
-        CGraph::Serialize(ar);
-        if (ar.IsStoring()) {
-            ar << int32_t(0) << 0.0f << 0.0f << VALUE_UNSET << 0.0f;
-            ar << int32_t(0) << 0.0f << 0.0f;
-            return;
-        }
-        int32_t version = 0;
-        float ignored = 0.0f;
-        ar >> version >> ignored >> ignored >> ignored >> ignored;
-        ar >> version >> ignored >> ignored;
-    }
-};
-
 } // namespace
 
 // ---- Construction -------------------------------------------------------------------------
@@ -127,8 +107,8 @@ CAESSurvey::CAESSurvey(float start, float end, float evPerStep, float msPerStep,
 void CAESSurvey::Construct()
 {
     ComputePoints();
-    m_pGraph = std::make_unique<CSurveyGraphStandIn>();
-    m_pGraph->SetAcquisition(this);
+    m_pGraph = std::make_unique<CAESSurveyGraph>();
+    m_pGraph->SetSurvey(this);
 }
 
 CAESSurvey::~CAESSurvey() { StopWorkers(); }
@@ -400,7 +380,13 @@ CGraph* CAESSurvey::GetGraph(const QString&) { return m_pGraph.get(); }
 void CAESSurvey::UpdateGraph()
 {
     if (m_pGraph)
-        OnUiThread([this] { m_pGraph->SetAcquisition(this); });
+        OnUiThread([this] { m_pGraph->SetSurvey(this); });
+}
+
+void CAESSurvey::ApplyViewSettings()
+{
+    UpdateGraph();
+    OnUiThread([this] { m_pGraph->ApplyViewSettings(); });
 }
 
 bool CAESSurvey::CanEditSelection(bool regionLevel, const QString& region)

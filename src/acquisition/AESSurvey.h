@@ -4,6 +4,7 @@
 #pragma once
 
 #include "acquisition/Survey.h"
+#include "graph/AESSurveyGraph.h"
 #include "instrument/AESGunProperties.h"
 
 #include <QString>
@@ -11,7 +12,6 @@
 #include <atomic>
 #include <memory>
 
-class CGraph;
 class CSystemControl;
 class IElementLines;
 
@@ -43,6 +43,8 @@ public:
     void SetTargetCurrent(double amperes) override;
     // Attaches the survey to its graph again (on the UI thread).
     void UpdateGraph() override;
+    // Attaches the graph again, then gives it the current view options.
+    void ApplyViewSettings() override;
     // The base step, the history replayed, then the automatic differentiate and smooth
     // when the option asks for it (not for a region, not on differentiated data).
     void OnAcquisitionComplete() override;
@@ -104,8 +106,8 @@ private:
     // The status text of point energy in sweep.
     QString PointText(float energy, int sweep) const;
 
-    // The survey's graph (a stand-in that draws nothing until the survey graph exists).
-    std::unique_ptr<CGraph> m_pGraph;
+    // The survey's graph, attached from construction on.
+    std::unique_ptr<CAESSurveyGraph> m_pGraph;
 };
 
 // The settings and continue dialogs' estimates: the sweeps that fill minutes (1 without

@@ -261,7 +261,11 @@ bool CSurveyGraph::DrawIncremental(CDC* pDC)
         return false;
     if (!AutoScale(false, CRect()))
         return false;
-    if (DrawCurves(pDC, m_rectPlot, 0, Points() - 1, m_nDrawnUpTo, lastStored, ALL_CURVES, false) == 0)
+    // The polyline starts one point early, so that the last point drawn before joins
+    // its two strokes as it does inside a whole polyline (the painter draws the pixels
+    // of a join differently from those of a polyline's end).
+    const int from = std::max(m_nDrawnUpTo - 1, 0);
+    if (DrawCurves(pDC, m_rectPlot, 0, Points() - 1, from, lastStored, ALL_CURVES, false) == 0)
         return false;
     m_nDrawnUpTo = lastStored;
     return true;

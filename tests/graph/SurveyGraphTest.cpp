@@ -37,7 +37,7 @@ protected:
         m_image.fill(Qt::white);
         CDC dc(&m_image);
         dc.MapLogicalSquare(CRect(0, 0, 1000, 700));
-        return graph.Draw(&dc, kArea, zoom, curve);
+        return graph.Draw(&dc, m_area, zoom, curve);
     }
     bool Incremental(CSurveyGraph& graph)
     {
@@ -109,6 +109,7 @@ protected:
 
     ScopedGraphOptions m_options;
     QImage m_image;
+    CRect m_area = kArea; // the graph area Render draws into
 };
 
 // The default survey range, 30 to 1030 eV at 1 eV, with Auger peaks of carbon, oxygen
@@ -300,6 +301,21 @@ TEST_F(SurveyGraphTest, IncrementalDrawingEqualsTheSamePartOfAFullDrawing)
     const QImage incremental = m_image;
     Render(graph);
     EXPECT_TRUE(incremental == m_image);
+
+    // So it does on plots of other sizes, where the strokes meet at other pixels.
+    for (const CRect& area : {CRect(0, 0, 32767, 32767), CRect(2000, 1000, 31000, 30000), CRect(900, 0, 25000, 20000)}) {
+        m_area = area;
+        survey.m_nLastStored = 100;
+        Render(graph);
+        for (int i = 101; i <= 900; ++i) {
+            survey.m_nLastStored = i;
+            ASSERT_TRUE(Incremental(graph)) << i;
+        }
+        const QImage pointByPoint = m_image;
+        Render(graph);
+        EXPECT_TRUE(pointByPoint == m_image) << area.left;
+    }
+    m_area = kArea;
 
     // A new sweep, a replay and a zoomed picture are redrawn whole.
     survey.m_nLastStored = 0;
