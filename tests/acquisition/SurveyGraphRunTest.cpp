@@ -1,0 +1,111 @@
+// The survey graph of a survey acquired on the simulated instrument: drawn point by
+// point while the sweep runs, and with its Auger peaks at the x of their energies.
+#include "SurveyTestSupport.h"
+
+#include "graph/AESSurveyGraph.h"
+#include "graph/ViewOptions.h"
+#include "platform/board/SimulatedBoard.h"
+#include "platform/draw/DrawContext.h"
+#include "support/ImageProbe.h"
+
+#include <QImage>
+
+using namespace surveytest;
+using platform::CDC;
+using platform::CPoint;
+using platform::CRect;
+
+namespace {
+
+const CRect kArea(300, 300, 32467, 32467);
+
+QPoint Device(CPoint p)
+{
+    return QPoint(platform::MulDiv(p.x, 1000, platform::LOGICAL_EXTENT), platform::MulDiv(p.y, 700, platform::LOGICAL_EXTENT));
+}
+
+// The highest pixel of the curve's colour in column x (the image height when none).
+int Topmost(const QImage& image, int x)
+{
+    for (int y = 0; y < image.height(); ++y) {
+        if (image.pixel(x, y) == qRgb(0, 0, 255))
+            return y;
+    }
+    return image.height();
+}
+
+} // namespace
+
+TEST_F(SurveyFixture, ASurveyOnTheSimulatorIsDrawnWithItsPeaksAtTheirEnergies)
+{
+    platform::board::SimulatorConfig config;
+    config.seed = 20240611;
+    Build(std::make_shared<platform::board::SimulatedBoard>(config));
+    control->m_dBeamVoltageSetpoint = 3000;
+    control->FilamentOn();
+    control->SetFilamentCurrent(0.78, true);
+    control->BeamOn(true);
+    control->WaitMilliseconds(30000);
+
+    CAESSurvey survey; // 30 to 1030 eV at 1 eV
+    survey.SetParameters(30.0f, 1030.0f, 1.0f, 20.0f, 1);
+    auto* graph = dynamic_cast<CAESSurveyGraph*>(survey.GetGraph(QString()));
+    ASSERT_NE(graph, nullptr);
+    EXPECT_EQ(graph->GetSurvey(), &survey);
+
+    // The view's drawing during the run: each stored point in place, the whole graph
+    // again only when the graph asks for it.
+    QImage image = testsupport::WhiteImage(1000, 700);
+    int inPlace = 0, redrawn = 0;
+    RecordingWindow window(&survey);
+    window.onProgress = [&](int, platform::LPARAM) {
+        CDC dc(&image);
+        dc.MapLogicalSquare(CRect(0, 0, 1000, 700));
+        if (graph->DrawIncremental(&dc)) {
+            ++inPlace;
+        } else {
+            ++redrawn;
+            image.fill(Qt::white);
+            graph->Draw(&dc, kArea, CRect(), CSurveyGraph::ALL_CURVES);
+        }
+    };
+    ASSERT_TRUE(RunToEnd(survey, window));
+    ASSERT_TRUE(survey.m_bComplete);
+    EXPECT_GT(inPlace, 900);
+    EXPECT_LT(redrawn, 50);
+    EXPECT_EQ(graph->GetYAxisTitle(), "N(E)");
+
+    // The finished survey, drawn whole.
+    image.fill(Qt::white);
+    {
+        CDC dc(&image);
+        dc.MapLogicalSquare(CRect(0, 0, 1000, 700));
+        EXPECT_TRUE(graph->Draw(&dc, kArea, CRect(), CSurveyGraph::ALL_CURVES));
+    }
+    const CRect logicalPlot = graph->GetPlotRect();
+    const QRect plot(Device(logicalPlot.TopLeft()), Device(logicalPlot.BottomRight()));
+    const CData<float>& raw = *survey.GetRawCurve(0);
+    for (float line : {272.0f, 503.0f, 920.0f}) {
+        SCOPED_TRACE(line);
+        // The top of the line in the data, a few eV from its energy.
+        const int centre = survey.EnergyToIndex(line);
+        int top = centre;
+        for (int i = centre - 6; i <= centre + 6; ++i)
+            top = raw.GetAt(i) > raw.GetAt(top) ? i : top;
+        ASSERT_GT(top, centre - 6);
+        ASSERT_LT(top, centre + 6);
+        // Where the plot puts that energy, from its edges alone; the curve stands
+        // highest there among its neighbours.
+        const double x = plot.left() + (survey.IndexToEnergy(top) - 30.0) / 1000.0 * plot.width();
+        int highest = int(x) - 3;
+        for (int c = int(x) - 3; c <= int(x) + 3; ++c)
+            highest = Topmost(image, c) < Topmost(image, highest) ? c : highest;
+        EXPECT_NEAR(highest, x, 1.5);
+        EXPECT_LT(Topmost(image, highest), Topmost(image, int(x) - 12));
+        EXPECT_LT(Topmost(image, highest), Topmost(image, int(x) + 12));
+    }
+
+    // Differentiated, the same survey is titled dN(E).
+    ASSERT_TRUE(survey.ApplyProcessing(QStringLiteral("Differentiate 5"), true));
+    EXPECT_EQ(graph->GetYAxisTitle(), "dN(E)");
+}
