@@ -24,6 +24,9 @@
 #include <cmath>
 
 using platform::CArchive;
+using platform::CDC;
+using platform::CPoint;
+using platform::CRect;
 
 namespace {
 
@@ -387,6 +390,53 @@ void CAESSurvey::ApplyViewSettings()
 {
     UpdateGraph();
     OnUiThread([this] { m_pGraph->ApplyViewSettings(); });
+}
+
+float CAESSurvey::TrackCursor(CDC* pDC, CPoint point, const CRect& zoom, int* index, const QString&, int curve)
+{
+    *index = -1;
+    int at = 0;
+    if (!m_pGraph->PositionToPointZoomed(&point, &at, &zoom))
+        return 0.0f;
+    const float energy = IndexToEnergy(at);
+    const int shown = curve == CSurveyGraph::ALL_CURVES ? 0 : curve;
+    float value = 0.0f;
+    bool inside = false;
+    {
+        std::lock_guard<std::recursive_mutex> lock(DataMutex());
+        if (const Curve* data = GetCurve(shown); data && at < data->GetCount()) {
+            value = data->GetAt(at);
+            inside = true;
+        }
+    }
+    if (inside) {
+        SetStatusText(platform::QFormatC("%0.2f eV   %g", double(energy), double(value)));
+        CPoint position;
+        if (m_pGraph->PointToPositionZoomed(at, &position, &zoom, shown)) {
+            m_pGraph->BeginCursor(pDC, position.x, at);
+            *index = at;
+        }
+    }
+    return energy;
+}
+
+int CAESSurvey::EndTrackCursor(CDC* pDC, const QString&, int)
+{
+    SetStatusText(QString());
+    return m_pGraph->EndCursor(pDC);
+}
+
+int CAESSurvey::SetEndpoints(CDC*, CPoint first, CPoint second, const CRect& zoom, const QString& region)
+{
+    int i1 = 0, i2 = 0;
+    if (region.isEmpty() || !m_pGraph->PositionToPointZoomed(&first, &i1, &zoom)
+        || !m_pGraph->PositionToPointZoomed(&second, &i2, &zoom))
+        return 2;
+    const bool active = !region.startsWith(QLatin1String("Ar"));
+    std::lock_guard<std::recursive_mutex> lock(DataMutex());
+    m_markerList.Remove(region);
+    m_markerList.Add(std::make_unique<CMarker>(region, IndexToEnergy(i1), 0.0f, IndexToEnergy(i2), 0.0f, active));
+    return 1;
 }
 
 bool CAESSurvey::CanEditSelection(bool regionLevel, const QString& region)

@@ -33,6 +33,17 @@ public:
     // records the gun properties and starts the worker. 0 when refused: fewer than two
     // points (with a message), a continue without data, or no controller.
     int Start(CQuillonDoc* notifyTarget, float additional, bool setUpHardware, int pointsRemaining) override;
+    // The cursor read-out: the energy under point (0 off the plot); the status pane shows
+    // energy and value, the graph's cursor line moves there and *index is the point's
+    // index (-1 without a value there).
+    float TrackCursor(platform::CDC* pDC, platform::CPoint point, const platform::CRect& zoom, int* index,
+                      const QString& region, int curve) override;
+    // Empties the status pane and takes the cursor line away.
+    int EndTrackCursor(platform::CDC* pDC, const QString& region, int curve) override;
+    // A region's endpoints from two points on the plot: the two-point marker named after
+    // the region (inactive for "Ar..."), replacing one of that name. 1 set, 2 not.
+    int SetEndpoints(platform::CDC* pDC, platform::CPoint first, platform::CPoint second, const platform::CRect& zoom,
+                     const QString& region) override;
     bool CanEditSelection(bool regionLevel, const QString& region) override;
     bool ApplyProcessing(const QString& command, bool redraw) override;
     bool CanApplyProcessing(const QString& command) override;

@@ -109,3 +109,100 @@ TEST_F(SurveyFixture, ASurveyOnTheSimulatorIsDrawnWithItsPeaksAtTheirEnergies)
     ASSERT_TRUE(survey.ApplyProcessing(QStringLiteral("Differentiate 5"), true));
     EXPECT_EQ(graph->GetYAxisTitle(), "dN(E)");
 }
+
+namespace {
+
+// The main window's status pane.
+class StatusPane : public platform::IMessageTarget {
+public:
+    StatusPane() { platform::SetMainWindowTarget(this); }
+    ~StatusPane() override { platform::SetMainWindowTarget(nullptr); }
+    platform::LRESULT HandleMessage(unsigned message, platform::WPARAM wParam, platform::LPARAM) override
+    {
+        if (message == platform::WM_SET_STATUS_TEXT)
+            text = *reinterpret_cast<const QString*>(wParam);
+        return 1;
+    }
+    QString text = QStringLiteral("(none)");
+};
+
+// A completed survey of 100 to 199 eV whose point i holds 2 i, drawn on a picture.
+class SurveyCursorTest : public SurveyFixture {
+protected:
+    void SetUp() override
+    {
+        SurveyFixture::SetUp();
+        {
+            std::lock_guard<std::recursive_mutex> lock(survey.DataMutex());
+            CData<float>* curve = survey.AddCurve();
+            for (int i = 0; i < 100; ++i)
+                curve->Set(float(2 * i), i);
+        }
+        survey.m_nLastStored = 99;
+        survey.m_bComplete = true;
+        survey.UpdateGraph();
+        dc.MapLogicalSquare(CRect(0, 0, 1000, 700));
+        graph().Draw(&dc, kArea, CRect(), CSurveyGraph::ALL_CURVES);
+    }
+    CSurveyGraph& graph() { return *static_cast<CSurveyGraph*>(survey.GetGraph(QString())); }
+    CPoint PointOf(int index)
+    {
+        CPoint at;
+        EXPECT_TRUE(graph().PointToPosition(index, &at, 0, 99, 0));
+        return at;
+    }
+
+    CAESSurvey survey{100.0f, 199.0f, 1.0f, 20.0f, 1};
+    QImage image = testsupport::WhiteImage(1000, 700);
+    CDC dc{&image};
+    StatusPane status;
+    const CRect noZoom;
+};
+
+} // namespace
+
+TEST_F(SurveyCursorTest, TheCursorReadOutShowsEnergyAndValueAndMovesTheLine)
+{
+    const QImage before = image;
+    int index = 0;
+    EXPECT_FLOAT_EQ(survey.TrackCursor(&dc, PointOf(40), noZoom, &index, QString(), CSurveyGraph::ALL_CURVES), 140.0f);
+    EXPECT_EQ(index, 40);
+    EXPECT_EQ(status.text, "140.00 eV   80");
+    EXPECT_TRUE(graph().IsCursorShown());
+    EXPECT_EQ(graph().GetCursorX(), PointOf(40).x);
+    EXPECT_FALSE(image == before);
+
+    // Off the plot nothing is read and the line stays.
+    CPoint outside(graph().GetPlotRect().left - 100, PointOf(40).y);
+    EXPECT_EQ(survey.TrackCursor(&dc, outside, noZoom, &index, QString(), 0), 0.0f);
+    EXPECT_EQ(index, -1);
+    EXPECT_EQ(status.text, "140.00 eV   80");
+
+    EXPECT_EQ(survey.EndTrackCursor(&dc, QString(), 0), 1);
+    EXPECT_EQ(status.text, "");
+    EXPECT_FALSE(graph().IsCursorShown());
+    EXPECT_TRUE(image == before);
+}
+
+TEST_F(SurveyCursorTest, EndpointsBecomeTheRegionsTwoPointMarker)
+{
+    EXPECT_EQ(survey.SetEndpoints(&dc, PointOf(10), PointOf(30), noZoom, QString()), 2);
+    CPoint outside(graph().GetPlotRect().right + 100, PointOf(30).y);
+    EXPECT_EQ(survey.SetEndpoints(&dc, PointOf(10), outside, noZoom, QStringLiteral("Cu1")), 2);
+    EXPECT_TRUE(survey.m_markerList.IsEmpty());
+
+    // Positions are truncated to indexes: one unit right of a point is that point.
+    auto right = [&](int i) { return PointOf(i) + CPoint(1, 0); };
+    EXPECT_EQ(survey.SetEndpoints(&dc, right(10), right(30), noZoom, QStringLiteral("Cu1")), 1);
+    EXPECT_EQ(survey.SetEndpoints(&dc, right(12), right(35), noZoom, QStringLiteral("Cu1")), 1);
+    EXPECT_EQ(survey.SetEndpoints(&dc, right(50), right(60), noZoom, QStringLiteral("Ar1")), 1);
+    ASSERT_EQ(survey.m_markerList.GetCount(), 2);
+    const CMarker* cu = survey.m_markerList.Find(QStringLiteral("Cu1"));
+    ASSERT_NE(cu, nullptr);
+    EXPECT_TRUE(cu->m_bTwoPoints);
+    EXPECT_TRUE(cu->m_bActive);
+    EXPECT_FLOAT_EQ(cu->m_fX1, 112.0f);
+    EXPECT_FLOAT_EQ(cu->m_fX2, 135.0f);
+    EXPECT_EQ(cu->m_fY1, 0.0f);
+    EXPECT_FALSE(survey.m_markerList.Find(QStringLiteral("Ar1"))->m_bActive);
+}
