@@ -4,7 +4,6 @@
 
 #include "graph/AESSurveyGraph.h"
 #include "graph/ViewOptions.h"
-#include "platform/board/SimulatedBoard.h"
 #include "platform/draw/DrawContext.h"
 #include "support/ImageProbe.h"
 
@@ -38,14 +37,7 @@ int Topmost(const QImage& image, int x)
 
 TEST_F(SurveyFixture, ASurveyOnTheSimulatorIsDrawnWithItsPeaksAtTheirEnergies)
 {
-    platform::board::SimulatorConfig config;
-    config.seed = 20240611;
-    Build(std::make_shared<platform::board::SimulatedBoard>(config));
-    control->m_dBeamVoltageSetpoint = 3000;
-    control->FilamentOn();
-    control->SetFilamentCurrent(0.78, true);
-    control->BeamOn(true);
-    control->WaitMilliseconds(30000);
+    BuildSimulatorWithBeam(20240611);
 
     CAESSurvey survey; // 30 to 1030 eV at 1 eV
     survey.SetParameters(30.0f, 1030.0f, 1.0f, 20.0f, 1);
