@@ -39,6 +39,8 @@ public:
     void ApplyViewSettings() override;
 
     // Attaches the survey: the ranges start again and are scaled to its data. True.
+    // Graphs lie below the acquisitions, so a survey attaches itself here, through what
+    // it answers the graph, rather than through SetAcquisition.
     virtual bool SetSurvey(ISurveyGraphSource* survey);
     ISurveyGraphSource* GetSurvey() const { return m_pSurvey; }
     // Leaves the graph without a survey.
