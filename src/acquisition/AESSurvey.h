@@ -59,8 +59,15 @@ public:
     // The base step, the history replayed, then the automatic differentiate and smooth
     // when the option asks for it (not for a region, not on differentiated data).
     void OnAcquisitionComplete() override;
+    // The text and DIF forms (SurveyText.cpp). The import reads the first survey block of
+    // a text file into a new raw curve with its parameters; a refused file changes
+    // nothing and the user is told why.
+    bool ImportText(platform::CTextFile& file) override;
+    bool ExportDIF(platform::CTextFile& file) override; // ExportCurveDIF (file, 0)
 
     // ---- The survey's operations ---------------------------------------------------------
+    // The DIF file of shown curve number curve. 1.
+    virtual int ExportCurveDIF(platform::CTextFile& file, int curve);
     int EnergyToIndex(float energy) const override;
     float IndexToEnergy(int index) const override;
     int AddElementMarkers(const QString& element, float energy) override;

@@ -45,11 +45,20 @@ public:
     bool IsProcessed() const override;
     // A new text annotation on the survey's graph, edited first; nullptr without one.
     CTextAnnotation* InsertAnnotation(const QString& region) override;
+    // The text form (SurveyText.cpp): every shown curve as one survey text block with
+    // its optional lines; the probe of the survey header in the first line.
+    bool ExportText(platform::CTextFile& file) override;
+    bool IsTextFile(platform::CTextFile& file) override;
 
     // ---- The survey's own operations -------------------------------------------------
     // A region scan for a multiplex or depth profile: additional 0 appends a new raw
     // curve, otherwise the current one is continued by that many sweeps. 1 when started.
     virtual int AcquireRegion(CAcquisition* parent, float additional);
+    // One text block of shown curve number cycle, headed "Region region + 1 of regions"
+    // and "Depth Cycle cycle + 1 of cycles"; the optional lines as the options ask when
+    // header is set; no rows when there is no such curve. 1.
+    virtual int ExportCurveText(platform::CTextFile& file, int cycle, int cycles, int region, int regions,
+                                bool header);
     virtual int EnergyToIndex(float energy) const;
     virtual float IndexToEnergy(int index) const;
     virtual int AddElementMarkers(const QString& element, float energy);

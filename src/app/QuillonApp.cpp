@@ -57,6 +57,8 @@ CQuillonApp::~CQuillonApp()
     // then the link with the mapping program once it exists.
     m_pGunProperties.reset();
     // The controller goes without any board call: the outputs keep their last values.
+    if (m_pSystemControl)
+        CSystemControl::SetAcquiringQuery(nullptr);
     m_pSystemControl.reset();
     if (m_pSettings) {
         SetSettingsTree(nullptr);
@@ -81,6 +83,12 @@ bool CQuillonApp::InitApplication()
     // 5. The hardware controller re-reads the settings file, loads its sections, probes
     //    the board and puts every output into its safe state.
     m_pSystemControl = std::make_unique<CSystemControl>();
+    // While an acquisition runs, the window timers get the controller's cached emission
+    // reading instead of reading the board.
+    CSystemControl::SetAcquiringQuery([] {
+        const CQuillonApp* app = GetQuillonApp();
+        return app && app->m_bAcquiring.load();
+    });
     // 6. The options.
     LoadAppProperties();
     return true;
