@@ -5,6 +5,7 @@
 
 #include "acquisition/Acquisition.h"
 #include "acquisition/Data.h"
+#include "graph/SurveyGraphSource.h"
 #include "settings/SettingsSection.h"
 
 #include <QString>
@@ -16,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-class CSurvey : public CAcquisition {
+class CSurvey : public CAcquisition, public ISurveyGraphSource {
 public:
     using Curve = CData<float>;
     using CurveArray = std::vector<std::unique_ptr<Curve>>;
@@ -101,6 +102,20 @@ public:
     int RemoveLastCurves(int n);
     // Copies shown curve i into the first previous-sweep curve.
     void CopyPreviousSweep(int i);
+
+    // ---- What the survey graph reads (SurveyGraphLink.cpp) ---------------------------------
+    std::recursive_mutex& CurveLock() const override { return DataMutex(); }
+    int ShownCurveCount() const override { return GetCurveCount(); }
+    SurveyCurve ShownCurve(int index) const override;
+    SurveyCurve PreviousSweepCurve() const override;
+    int SweepPoints() const override { return m_nPoints; }
+    int LastStoredPoint() const override { return m_nLastStored; }
+    bool IsSweeping() const override { return m_bAcquiring; }
+    float EnergyOfPoint(int index) const override { return IndexToEnergy(index); }
+    int PointOfEnergy(float energy) const override { return EnergyToIndex(energy); }
+    QString RegionName() const override { return m_strName; }
+    SurveyDataState DataState() const override;
+    const CMarkerList& Markers() const override { return m_markerList; }
 
     // ---- Markers ---------------------------------------------------------------------------
     // A one-point marker at energy (a label beginning with "Ar" is inactive); a label

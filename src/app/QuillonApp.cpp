@@ -63,6 +63,8 @@ CQuillonApp::~CQuillonApp()
     if (AcquisitionControl() == m_pSystemControl.get())
         SetAcquisitionControl(nullptr);
     // The controller goes without any board call: the outputs keep their last values.
+    if (m_pSystemControl)
+        CSystemControl::SetAcquiringQuery(nullptr);
     m_pSystemControl.reset();
     if (m_pSettings) {
         SetSettingsTree(nullptr);
@@ -90,6 +92,12 @@ bool CQuillonApp::InitApplication()
     // The acquisitions drive this controller and record these gun properties.
     SetSystemGunProperties(m_pGunProperties.get());
     SetAcquisitionControl(m_pSystemControl.get());
+    // While an acquisition runs, the window timers get the controller's cached emission
+    // reading instead of reading the board.
+    CSystemControl::SetAcquiringQuery([] {
+        const CQuillonApp* app = GetQuillonApp();
+        return app && app->m_bAcquiring.load();
+    });
     // 6. The options.
     LoadAppProperties();
     return true;

@@ -78,6 +78,10 @@ public:
     // The acquisitions' options, as last loaded or saved; answered from any thread.
     int GetDifferentiatePoints() const override { return m_publishedDifferentiatePoints.load(); }
     int GetSmoothPoints() const override { return m_publishedSmoothPoints.load(); }
+    bool GetAutoDiffSmoothSurveys() const override { return m_publishedAutoDiffSmoothSurveys.load(); }
+    bool GetMarkAllElements() const override { return m_publishedMarkAllElements.load(); }
+    bool GetExportSystemInformation() const override { return m_publishedExportSystemInformation.load(); }
+    bool GetExportGunProperties() const override { return m_publishedExportGunProperties.load(); }
 
     // The start-up dialog; its check box decides whether it comes again. Saves the options.
     void ShowStartupDialog();
@@ -215,6 +219,10 @@ private:
 
     std::atomic<int> m_publishedDifferentiatePoints{5};
     std::atomic<int> m_publishedSmoothPoints{5};
+    std::atomic<bool> m_publishedAutoDiffSmoothSurveys{false};
+    std::atomic<bool> m_publishedMarkAllElements{true};
+    std::atomic<bool> m_publishedExportSystemInformation{false};
+    std::atomic<bool> m_publishedExportGunProperties{false};
     std::unique_ptr<platform::CDocTemplate> m_pDocTemplate;
     std::unique_ptr<CMainFrame> m_pMainFrame;
     platform::CSingleInstance* m_pSingleInstance = nullptr;

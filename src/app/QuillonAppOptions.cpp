@@ -237,4 +237,8 @@ void CQuillonApp::PublishOptions()
     GetViewOptions() = m_viewOptions;
     m_publishedDifferentiatePoints.store(m_nDifferentiatePoints);
     m_publishedSmoothPoints.store(m_nSmoothPoints);
+    m_publishedAutoDiffSmoothSurveys.store(m_bAutoDiffSmoothSurveys);
+    m_publishedMarkAllElements.store(m_bMarkAllElements);
+    m_publishedExportSystemInformation.store(m_bExportSystemInformation);
+    m_publishedExportGunProperties.store(m_bExportGunProperties);
 }
