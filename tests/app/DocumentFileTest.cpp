@@ -286,6 +286,9 @@ TEST_F(DocumentTest, ASurveyAcquiredOnTheSimulatorIsSavedAndReadBackWhole)
     ASSERT_TRUE(survey->m_bComplete);
     ASSERT_EQ(survey->GetRawCurve(0)->GetCount(), 61);
     EXPECT_GT(survey->GetRawCurve(0)->GetMaximum(), 0.0f);
+    // The graph scales itself to the finished curve, as the views' redraw at the end of
+    // the run makes it do; its scale is stored with it.
+    survey->UpdateGraph();
 
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("survey.qln"));
