@@ -94,15 +94,15 @@ bool CQuillonApp::InitApplication()
     // 5. The hardware controller re-reads the settings file, loads its sections, probes
     //    the board and puts every output into its safe state.
     m_pSystemControl = std::make_unique<CSystemControl>();
+    // The acquisitions drive this controller and record these gun properties.
+    SetSystemGunProperties(m_pGunProperties.get());
+    SetAcquisitionControl(m_pSystemControl.get());
     // While an acquisition runs, the window timers get the controller's cached emission
     // reading instead of reading the board.
     CSystemControl::SetAcquiringQuery([] {
         const CQuillonApp* app = GetQuillonApp();
         return app && app->m_bAcquiring.load();
     });
-    // The acquisitions drive this controller and record these gun properties.
-    SetSystemGunProperties(m_pGunProperties.get());
-    SetAcquisitionControl(m_pSystemControl.get());
     // 6. The options.
     LoadAppProperties();
     return true;

@@ -13,12 +13,11 @@
 #include "platform/StringTable.h"
 #include "platform/board/SimulatedBoard.h"
 #include "support/FileBytes.h"
+#include "support/FileSizeLimit.h"
 
 #include <QDir>
 #include <QTemporaryDir>
 
-#include <csignal>
-#include <sys/resource.h>
 
 using namespace doctest;
 
@@ -203,18 +202,7 @@ TEST(DocumentFile, AFailedSaveReportsItAndLeavesTheOldFileWhole)
     const QByteArray old = testsupport::ReadFileBytes(path);
 
     document.m_acquisitions.front()->m_sampleProperties.m_strComment = QString(100000, QLatin1Char('x'));
-    {
-        struct rlimit saved {};
-        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-        struct rlimit limited = saved;
-        limited.rlim_cur = 16384;
-        const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
-        const bool written = document.OnSaveDocument(path);
-        setrlimit(RLIMIT_FSIZE, &saved);
-        std::signal(SIGXFSZ, previousHandler);
-        EXPECT_FALSE(written);
-    }
+    testsupport::WithFileSizeLimit(16384, [&] { EXPECT_FALSE(document.OnSaveDocument(path)); });
     EXPECT_EQ(testsupport::ReadFileBytes(path), old);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("kept.qln")});
     ASSERT_EQ(prompts.MessageCount(), 1u);
@@ -298,6 +286,9 @@ TEST_F(DocumentTest, ASurveyAcquiredOnTheSimulatorIsSavedAndReadBackWhole)
     ASSERT_TRUE(survey->m_bComplete);
     ASSERT_EQ(survey->GetRawCurve(0)->GetCount(), 61);
     EXPECT_GT(survey->GetRawCurve(0)->GetMaximum(), 0.0f);
+    // The graph scales itself to the finished curve, as the views' redraw at the end of
+    // the run makes it do; its scale is stored with it.
+    survey->UpdateGraph();
 
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("survey.qln"));

@@ -1,30 +1,25 @@
 // What the document tests share: an application whose links to the mapping program and
-// the automation run are recorded and scripted, started on a scripted board with its
-// main window and document template; an acquisition whose runs a test scripts; and a
-// helper that answers the several-documents save dialog as a user would.
+// the automation run are recorded and scripted, started on the application fixture's
+// scripted board with its main window and document template; an acquisition whose runs
+// a test scripts; and a helper that answers the several-documents save dialog.
 #pragma once
 
+#include "AppFixture.h"
 #include "acquisition/Acquisition.h"
 #include "app/DlgPromptSave.h"
 #include "app/DocumentView.h"
 #include "app/MainFrame.h"
 #include "app/QuillonApp.h"
 #include "app/QuillonDoc.h"
-#include "platform/Clock.h"
 #include "platform/DocTemplate.h"
 #include "platform/TextFile.h"
 #include "platform/UiBridge.h"
-#include "platform/board/ScriptedBoard.h"
-#include "settings/SettingsTree.h"
 #include "support/PumpEvents.h"
-#include "support/ScriptedPrompts.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QFile>
 #include <QPushButton>
-#include <QSettings>
 #include <QTimer>
 
 #include <deque>
@@ -202,28 +197,14 @@ private:
     QTimer m_timer;
 };
 
-class DocumentTest : public ::testing::Test {
+// The application's fixture (clock, scripted board, prompts, no settings file), with a
+// DocApp in place of the test application.
+class DocumentTest : public AppTest {
 protected:
-    void SetUp() override
-    {
-        platform::ResetShutdownForTests();
-        ClearFiles();
-        platform::SetClock(&clock);
-        platform::board::SetBackend(board);
-    }
     void TearDown() override
     {
         app.reset();
-        platform::board::SetBackend(nullptr);
-        platform::SetClock(nullptr);
-        ClearFiles();
-    }
-    static void ClearFiles()
-    {
-        QFile::remove(GetSettingsFilePath());
-        QSettings windowState(QStringLiteral("Zelkor"), QStringLiteral("Kivra"));
-        windowState.clear();
-        windowState.sync();
+        AppTest::TearDown();
     }
     // The application started with its main window and its first (new) document.
     void Start()
@@ -255,9 +236,6 @@ protected:
         return out;
     }
 
-    testsupport::ScopedPrompts prompts;
-    platform::ManualClock clock;
-    std::shared_ptr<platform::board::ScriptedBoard> board = std::make_shared<platform::board::ScriptedBoard>();
     std::unique_ptr<DocApp> app;
 };
 

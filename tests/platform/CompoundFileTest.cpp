@@ -1,6 +1,7 @@
 // Compound files: round trip of the storage tree, the class id's stored bytes, plain
 // files told apart, damaged and truncated files refused, failed saves that keep the old file.
 #include "platform/CompoundFile.h"
+#include "support/FileSizeLimit.h"
 
 #include <gtest/gtest.h>
 
@@ -8,10 +9,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include <csignal>
 #include <cstring>
 #include <random>
-#include <sys/resource.h>
 
 using namespace platform;
 
@@ -271,20 +270,11 @@ TEST(CompoundFile, FailedSaveKeepsTheOldFile)
 
     CompoundStorage large;
     large.SetStream(QStringLiteral("Contents"), Pattern(200000, 9));
-    {
-        struct rlimit saved {};
-        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-        struct rlimit limited = saved;
-        limited.rlim_cur = 16384;
-        const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    testsupport::WithFileSizeLimit(16384, [&] {
         QString error;
-        const bool written = CCompoundFile::Write(path, large, &error);
-        setrlimit(RLIMIT_FSIZE, &saved);
-        std::signal(SIGXFSZ, previousHandler);
-        EXPECT_FALSE(written);
+        EXPECT_FALSE(CCompoundFile::Write(path, large, &error));
         EXPECT_FALSE(error.isEmpty());
-    }
+    });
     EXPECT_EQ(ReadAll(path), old);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("old.qln")});
 
