@@ -147,8 +147,11 @@ CMainFrame::~CMainFrame()
     m_dataEndpoint = nullptr;
     // Child windows that go with the frame's widgets report to nothing of it any more.
     m_mdiArea->disconnect(this);
-    for (QMdiSubWindow* child : m_mdiArea->subWindowList())
+    for (QMdiSubWindow* child : m_mdiArea->subWindowList()) {
         child->disconnect(this);
+        if (CQuillonView* view = ViewOfChild(child))
+            view->disconnect(this);
+    }
 }
 
 // ---- Building ----------------------------------------------------------------------------
@@ -180,9 +183,10 @@ QToolBar* CMainFrame::LoadToolBar(unsigned toolbarId, const QString& title, cons
             toolbar->addSeparator();
             continue;
         }
+        // A button shares its command's menu action; the selectors' commands have none.
         QAction* action = m_router.Action(id);
         if (!action)
-            action = m_router.CreateAction(id, id == ID_REGION_COMBO ? QStringLiteral("Region") : id == ID_CYCLE_COMBO ? QStringLiteral("Cycle") : QString::number(id));
+            action = m_router.CreateAction(id, id == ID_CYCLE_COMBO ? QStringLiteral("Cycle") : QStringLiteral("Region"));
         if (action->icon().isNull())
             action->setIcon(ToolbarImage(id, style()));
         toolbar->addAction(action);
