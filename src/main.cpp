@@ -1,33 +1,40 @@
 // Kivra: the control and data program of the Auger spectrometer.
-#include "instrument/SystemControl.h"
-#include "platform/Prompts.h"
-#include "platform/StringTable.h"
+#include "app/QuillonApp.h"
+#include "app/StartCheck.h"
+#include "platform/SingleInstance.h"
 #include "platform/UiBridge.h"
-#include "settings/SettingsTree.h"
 
 #include <QApplication>
-#include <QMainWindow>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
 
 int main(int argc, char* argv[])
 {
-    QApplication app(argc, argv);
-    // The settings tree first, then the hardware controller, which loads its sections
-    // (creating the settings folder) and opens the board.
-    CSettingsTree settings;
-    SetSettingsTree(&settings);
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+
+    // Before anything else: a later start hands its command line to the running instance
+    // and ends here, without touching the settings file, the board or any other socket.
+    auto instance = std::make_unique<platform::CSingleInstance>();
+    if (!CheckStart(arguments, *instance))
+        return 0;
+
+    QApplication qtApplication(argc, argv);
     int result = 0;
     {
-        CSystemControl systemControl;
-        QMainWindow window;
-        window.setWindowTitle(platform::ApplicationTitle());
-        window.resize(1000, 700);
-        window.show();
-        const QString settingsProblem = settings.TakeLoadErrorMessage();
-        if (!settingsProblem.isEmpty())
-            platform::AppMessageBox(&window, settingsProblem, platform::MB_OK | platform::MB_ICONEXCLAMATION);
-        result = app.exec();
+        CQuillonApp app;
+        if (app.InitApplication() && app.InitInstance(arguments, instance.get()))
+            result = qtApplication.exec();
         platform::BeginShutdown();
+        const int exitCode = app.ExitInstance();
+        if (result == 0)
+            result = exitCode;
     }
-    SetSettingsTree(nullptr);
+    // The instance's socket closes while the event machinery still exists; the lock goes
+    // only after the settings file has been written.
+    instance.reset();
     return result;
 }

@@ -24,6 +24,9 @@
 #include <cmath>
 
 using platform::CArchive;
+using platform::CDC;
+using platform::CPoint;
+using platform::CRect;
 
 namespace {
 
@@ -89,26 +92,6 @@ private:
     }
 };
 
-// Until the survey graph exists: a graph that draws nothing and keeps the survey graph's
-// archive block, the base block and then two versions with their reserved values and the
-// y range (which readers discard).
-class CSurveyGraphStandIn final : public CGraph {
-public:
-    void Serialize(CArchive& ar) override
-    {
-        CGraph::Serialize(ar);
-        if (ar.IsStoring()) {
-            ar << int32_t(0) << 0.0f << 0.0f << VALUE_UNSET << 0.0f;
-            ar << int32_t(0) << 0.0f << 0.0f;
-            return;
-        }
-        int32_t version = 0;
-        float ignored = 0.0f;
-        ar >> version >> ignored >> ignored >> ignored >> ignored;
-        ar >> version >> ignored >> ignored;
-    }
-};
-
 } // namespace
 
 // ---- Construction -------------------------------------------------------------------------
@@ -126,8 +109,8 @@ CAESSurvey::CAESSurvey(float start, float end, float evPerStep, float msPerStep,
 void CAESSurvey::Construct()
 {
     ComputePoints();
-    m_pGraph = std::make_unique<CSurveyGraphStandIn>();
-    m_pGraph->SetAcquisition(this);
+    m_pGraph = std::make_unique<CAESSurveyGraph>();
+    m_pGraph->SetSurvey(this);
 }
 
 CAESSurvey::~CAESSurvey() { StopWorkers(); }
@@ -395,7 +378,60 @@ CGraph* CAESSurvey::GetGraph(const QString&) { return m_pGraph.get(); }
 void CAESSurvey::UpdateGraph()
 {
     if (m_pGraph)
-        OnUiThread([this] { m_pGraph->SetAcquisition(this); });
+        OnUiThread([this] { m_pGraph->SetSurvey(this); });
+}
+
+void CAESSurvey::ApplyViewSettings()
+{
+    UpdateGraph();
+    OnUiThread([this] { m_pGraph->ApplyViewSettings(); });
+}
+
+float CAESSurvey::TrackCursor(CDC* pDC, CPoint point, const CRect& zoom, int* index, const QString&, int curve)
+{
+    *index = -1;
+    int at = 0;
+    if (!m_pGraph->PositionToPointZoomed(&point, &at, &zoom))
+        return 0.0f;
+    const float energy = IndexToEnergy(at);
+    const int shown = curve == CSurveyGraph::ALL_CURVES ? 0 : curve;
+    float value = 0.0f;
+    bool inside = false;
+    {
+        std::lock_guard<std::recursive_mutex> lock(DataMutex());
+        if (const Curve* data = GetCurve(shown); data && at < data->GetCount()) {
+            value = data->GetAt(at);
+            inside = true;
+        }
+    }
+    if (inside) {
+        SetStatusText(platform::QFormatC("%0.2f eV   %g", double(energy), double(value)));
+        CPoint position;
+        if (m_pGraph->PointToPositionZoomed(at, &position, &zoom, shown)) {
+            m_pGraph->BeginCursor(pDC, position.x, at);
+            *index = at;
+        }
+    }
+    return energy;
+}
+
+int CAESSurvey::EndTrackCursor(CDC* pDC, const QString&, int)
+{
+    SetStatusText(QString());
+    return m_pGraph->EndCursor(pDC);
+}
+
+int CAESSurvey::SetEndpoints(CDC*, CPoint first, CPoint second, const CRect& zoom, const QString& region)
+{
+    int i1 = 0, i2 = 0;
+    if (region.isEmpty() || !m_pGraph->PositionToPointZoomed(&first, &i1, &zoom)
+        || !m_pGraph->PositionToPointZoomed(&second, &i2, &zoom))
+        return 2;
+    const bool active = !region.startsWith(QLatin1String("Ar"));
+    std::lock_guard<std::recursive_mutex> lock(DataMutex());
+    m_markerList.Remove(region);
+    m_markerList.Add(std::make_unique<CMarker>(region, IndexToEnergy(i1), 0.0f, IndexToEnergy(i2), 0.0f, active));
+    return 1;
 }
 
 bool CAESSurvey::CanEditSelection(bool regionLevel, const QString& region)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "acquisition/Survey.h"
+#include "graph/AESSurveyGraph.h"
 #include "instrument/AESGunProperties.h"
 
 #include <QString>
@@ -11,7 +12,6 @@
 #include <atomic>
 #include <memory>
 
-class CGraph;
 class CSystemControl;
 class IElementLines;
 
@@ -33,6 +33,17 @@ public:
     // records the gun properties and starts the worker. 0 when refused: fewer than two
     // points (with a message), a continue without data, or no controller.
     int Start(CQuillonDoc* notifyTarget, float additional, bool setUpHardware, int pointsRemaining) override;
+    // The cursor read-out: the energy under point (0 off the plot); the status pane shows
+    // energy and value, the graph's cursor line moves there and *index is the point's
+    // index (-1 without a value there).
+    float TrackCursor(platform::CDC* pDC, platform::CPoint point, const platform::CRect& zoom, int* index,
+                      const QString& region, int curve) override;
+    // Empties the status pane and takes the cursor line away.
+    int EndTrackCursor(platform::CDC* pDC, const QString& region, int curve) override;
+    // A region's endpoints from two points on the plot: the two-point marker named after
+    // the region (inactive for "Ar..."), replacing one of that name. 1 set, 2 not.
+    int SetEndpoints(platform::CDC* pDC, platform::CPoint first, platform::CPoint second, const platform::CRect& zoom,
+                     const QString& region) override;
     bool CanEditSelection(bool regionLevel, const QString& region) override;
     bool ApplyProcessing(const QString& command, bool redraw) override;
     bool CanApplyProcessing(const QString& command) override;
@@ -43,11 +54,20 @@ public:
     void SetTargetCurrent(double amperes) override;
     // Attaches the survey to its graph again (on the UI thread).
     void UpdateGraph() override;
+    // Attaches the graph again, then gives it the current view options.
+    void ApplyViewSettings() override;
     // The base step, the history replayed, then the automatic differentiate and smooth
     // when the option asks for it (not for a region, not on differentiated data).
     void OnAcquisitionComplete() override;
+    // The text and DIF forms (SurveyText.cpp). The import reads the first survey block of
+    // a text file into a new raw curve with its parameters; a refused file changes
+    // nothing and the user is told why.
+    bool ImportText(platform::CTextFile& file) override;
+    bool ExportDIF(platform::CTextFile& file) override; // ExportCurveDIF (file, 0)
 
     // ---- The survey's operations ---------------------------------------------------------
+    // The DIF file of shown curve number curve. 1.
+    virtual int ExportCurveDIF(platform::CTextFile& file, int curve);
     int EnergyToIndex(float energy) const override;
     float IndexToEnergy(int index) const override;
     int AddElementMarkers(const QString& element, float energy) override;
@@ -104,8 +124,8 @@ private:
     // The status text of point energy in sweep.
     QString PointText(float energy, int sweep) const;
 
-    // The survey's graph (a stand-in that draws nothing until the survey graph exists).
-    std::unique_ptr<CGraph> m_pGraph;
+    // The survey's graph, attached from construction on.
+    std::unique_ptr<CAESSurveyGraph> m_pGraph;
 };
 
 // The settings and continue dialogs' estimates: the sweeps that fill minutes (1 without

@@ -9,6 +9,7 @@
 
 #include "acquisition/SampleProperties.h"
 #include "graph/MarkerList.h"
+#include "instrument/DialogRoutines.h" // TECHNIQUE_AES
 #include "platform/Archive.h"
 #include "platform/Messages.h"
 #include "platform/draw/Geometry.h"
@@ -41,8 +42,6 @@ enum StopRequest : int {
     STOP_NOW = 2,    // abandon the current sweep or cycle at the next point and cancel
 };
 
-// The only technique of the instrument.
-constexpr int TECHNIQUE_AES = 0;
 
 // Texts of the string table.
 constexpr unsigned IDS_EMISSION_OVER_LIMIT_IN_RUN = 160;

@@ -15,6 +15,12 @@ public:
     virtual int GetDifferentiatePoints() const = 0;
     // "data_number_of_points_smooth": points of the automatic smoothing.
     virtual int GetSmoothPoints() const = 0;
+    // "acquisition_export_system_information": text exports include the system-information
+    // lines (default off).
+    virtual bool GetExportSystemInformation() const { return false; }
+    // "acquisition_export_gun_properties": text exports include the gun-properties lines
+    // (default off).
+    virtual bool GetExportGunProperties() const { return false; }
 };
 
 // The options in use: those the application set, else the defaults (5 and 5). Worker

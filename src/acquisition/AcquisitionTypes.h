@@ -3,3 +3,10 @@
 
 // VALUE_UNSET, the not-set value of curve minima, graph ranges and marker second points.
 #include "graph/GraphTypes.h"
+
+// The kinds of acquisition a document holds (its type), as the document and its files
+// number them.
+inline constexpr int ACQUISITION_TYPE_SURVEY = 0;
+inline constexpr int ACQUISITION_TYPE_ALIGNMENT = 1;
+inline constexpr int ACQUISITION_TYPE_DEPTH_PROFILE = 2;
+inline constexpr int ACQUISITION_TYPE_MULTIPLEX = 3;

@@ -5,6 +5,7 @@
 
 #include "acquisition/Acquisition.h"
 #include "acquisition/Data.h"
+#include "graph/SurveyGraphSource.h"
 #include "settings/SettingsSection.h"
 
 #include <QString>
@@ -16,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-class CSurvey : public CAcquisition {
+class CSurvey : public CAcquisition, public ISurveyGraphSource {
 public:
     using Curve = CData<float>;
     using CurveArray = std::vector<std::unique_ptr<Curve>>;
@@ -44,11 +45,20 @@ public:
     bool IsProcessed() const override;
     // A new text annotation on the survey's graph, edited first; nullptr without one.
     CTextAnnotation* InsertAnnotation(const QString& region) override;
+    // The text form (SurveyText.cpp): every shown curve as one survey text block with
+    // its optional lines; the probe of the survey header in the first line.
+    bool ExportText(platform::CTextFile& file) override;
+    bool IsTextFile(platform::CTextFile& file) override;
 
     // ---- The survey's own operations -------------------------------------------------
     // A region scan for a multiplex or depth profile: additional 0 appends a new raw
     // curve, otherwise the current one is continued by that many sweeps. 1 when started.
     virtual int AcquireRegion(CAcquisition* parent, float additional);
+    // One text block of shown curve number cycle, headed "Region region + 1 of regions"
+    // and "Depth Cycle cycle + 1 of cycles"; the optional lines as the options ask when
+    // header is set; no rows when there is no such curve. 1.
+    virtual int ExportCurveText(platform::CTextFile& file, int cycle, int cycles, int region, int regions,
+                                bool header);
     virtual int EnergyToIndex(float energy) const;
     virtual float IndexToEnergy(int index) const;
     virtual int AddElementMarkers(const QString& element, float energy);
@@ -92,6 +102,20 @@ public:
     int RemoveLastCurves(int n);
     // Copies shown curve i into the first previous-sweep curve.
     void CopyPreviousSweep(int i);
+
+    // ---- What the survey graph reads (SurveyGraphLink.cpp) ---------------------------------
+    std::recursive_mutex& CurveLock() const override { return DataMutex(); }
+    int ShownCurveCount() const override { return GetCurveCount(); }
+    SurveyCurve ShownCurve(int index) const override;
+    SurveyCurve PreviousSweepCurve() const override;
+    int SweepPoints() const override { return m_nPoints; }
+    int LastStoredPoint() const override { return m_nLastStored; }
+    bool IsSweeping() const override { return m_bAcquiring; }
+    float EnergyOfPoint(int index) const override { return IndexToEnergy(index); }
+    int PointOfEnergy(float energy) const override { return EnergyToIndex(energy); }
+    QString RegionName() const override { return m_strName; }
+    SurveyDataState DataState() const override;
+    const CMarkerList& Markers() const override { return m_markerList; }
 
     // ---- Markers ---------------------------------------------------------------------------
     // A one-point marker at energy (a label beginning with "Ar" is inactive); a label

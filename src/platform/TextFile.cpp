@@ -16,6 +16,7 @@ bool CTextFile::OpenRead(const QString& path, QString* error)
     }
     m_data = file.readAll();
     m_position = 0;
+    m_path = path;
     return true;
 }
 

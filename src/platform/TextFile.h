@@ -16,7 +16,8 @@ public:
     CTextFile() = default;
 
     // Reading ------------------------------------------------------------------
-    // Loads the file for reading; false (with a message in *error) when it can't be read.
+    // Loads the file for reading and takes path as its path; false (with a message in
+    // *error) when it can't be read.
     bool OpenRead(const QString& path, QString* error = nullptr);
     // Reads from bytes already in memory.
     void SetContents(const QByteArray& bytes);
@@ -41,12 +42,17 @@ public:
     // message in *error) when it fails, and the old file is then untouched.
     bool SaveTo(const QString& path, QString* error = nullptr) const;
 
+    // The path the file was read from or is to be saved to; some forms record it.
+    const QString& Path() const { return m_path; }
+    void SetPath(const QString& path) { m_path = path; }
+
     // The 8-bit form of a text: Latin-1, other characters as "?".
     static QByteArray ToLatin1(const QString& text);
 
 private:
     QByteArray m_data;
     qsizetype m_position = 0;
+    QString m_path;
 };
 
 // Writes bytes to path through a temporary file beside it and a rename.

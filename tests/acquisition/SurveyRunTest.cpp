@@ -397,16 +397,7 @@ TEST_F(SurveyFixture, DeletingARunningSurveyStopsItsWorker)
 
 TEST_F(SurveyFixture, ASurveyOfTheDefaultSampleShowsItsAugerPeaks)
 {
-    platform::board::SimulatorConfig config;
-    config.seed = 20240611;
-    auto sim = std::make_shared<platform::board::SimulatedBoard>(config);
-    Build(sim);
-    // The gun at 3 kV with about 10 uA of emission.
-    control->m_dBeamVoltageSetpoint = 3000;
-    control->FilamentOn();
-    control->SetFilamentCurrent(0.78, true);
-    control->BeamOn(true);
-    control->WaitMilliseconds(30000);
+    BuildSimulatorWithBeam(20240611);
 
     CAESSurvey survey; // 30 to 1030 eV at 1 eV
     survey.SetParameters(30.0f, 1030.0f, 1.0f, 20.0f, 1);

@@ -350,6 +350,7 @@ TEST_F(SurveyFixture, TheArchiveBlockReadsBackWhatWasStored)
     survey.m_nLastStored = 9;
     survey.AddMarker(QStringLiteral("Cu"), 104, true);
     ASSERT_TRUE(survey.ApplyProcessing(QStringLiteral("Scale 2"), false));
+    survey.UpdateGraph(); // the graph's y range, which the block also holds, from these curves
     const QByteArray bytes = Store(survey);
 
     CAESSurvey loaded;

@@ -9,6 +9,7 @@
 #include "platform/Clock.h"
 #include "platform/UiBridge.h"
 #include "platform/board/Board.h"
+#include "platform/board/SimulatedBoard.h"
 #include "settings/SettingsTree.h"
 #include "support/PumpEvents.h"
 #include "support/ScriptedPrompts.h"
@@ -146,6 +147,19 @@ protected:
         platform::board::SetBackend(std::move(backend));
         control = std::make_unique<CSystemControl>();
         SetAcquisitionControl(control.get());
+    }
+    // A controller on the simulated instrument with the default sample, the gun at 3 kV
+    // with about 10 uA of emission.
+    void BuildSimulatorWithBeam(uint32_t seed)
+    {
+        platform::board::SimulatorConfig config;
+        config.seed = seed;
+        Build(std::make_shared<platform::board::SimulatedBoard>(config));
+        control->m_dBeamVoltageSetpoint = 3000;
+        control->FilamentOn();
+        control->SetFilamentCurrent(0.78, true);
+        control->BeamOn(true);
+        control->WaitMilliseconds(30000);
     }
     // Starts a run (or a continue) and takes the worker's messages until it has ended.
     static bool RunToEnd(CAESSurvey& survey, RecordingWindow& window, float additional = 0.0f)

@@ -1,0 +1,145 @@
+// Drawing the survey graph on a 1000 x 700 picture: a whole graph of 10^5 and 10^6
+// points, the curve alone against the reference of one polyline of as many points as
+// the plot is pixels wide, and one point added in place during a sweep.
+#include "graph/AESSurveyGraph.h"
+
+#include "../tests/graph/FakeSurvey.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+using namespace platform;
+
+namespace {
+
+const CRect kArea(300, 300, 32467, 32467);
+
+QImage Picture()
+{
+    QImage image(1000, 700, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    return image;
+}
+
+// A spectrum of n points over 30..1030 eV with peaks and noise.
+struct CBenchSurvey : CFakeSurvey {
+    explicit CBenchSurvey(int n) : CFakeSurvey(30.0f, 1000.0f / float(n - 1), n)
+    {
+        std::vector<float> values = Peaks(1000.0f, {{272.0f, 8000.0f}, {503.0f, 5000.0f}, {920.0f, 3000.0f}});
+        unsigned seed = 1;
+        for (float& v : values) {
+            seed = seed * 1103515245u + 12345u;
+            v += float((seed >> 16) % 200);
+        }
+        SetCurve(std::move(values));
+    }
+};
+
+// A graph of n points drawn once on its picture, the context kept open; while sweeping,
+// the sweep has stored its first two points.
+struct CDrawnGraph {
+    CDrawnGraph(int n, bool sweeping) : survey(n), image(Picture()), dc(&image)
+    {
+        survey.m_bSweeping = sweeping;
+        graph.SetSurvey(&survey);
+        dc.MapLogicalSquare(CRect(0, 0, 1000, 700));
+        Redraw(sweeping ? 1 : n - 1);
+    }
+    void Redraw(int lastStored)
+    {
+        survey.m_nLastStored = lastStored;
+        graph.Draw(&dc, kArea, CRect(), CSurveyGraph::ALL_CURVES);
+        if (survey.m_bSweeping)
+            graph.DrawIncremental(&dc);
+    }
+    CBenchSurvey survey;
+    CAESSurveyGraph graph;
+    QImage image;
+    CDC dc;
+};
+
+void BM_SurveyGraphFullDraw(benchmark::State& state)
+{
+    CBenchSurvey survey(int(state.range(0)));
+    CAESSurveyGraph graph;
+    graph.SetSurvey(&survey);
+    QImage image = Picture();
+    for (auto _ : state) {
+        CDC dc(&image);
+        dc.MapLogicalSquare(CRect(0, 0, 1000, 700));
+        benchmark::DoNotOptimize(graph.Draw(&dc, kArea, CRect(), CSurveyGraph::ALL_CURVES));
+    }
+}
+BENCHMARK(BM_SurveyGraphFullDraw)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// The curve alone, over the plot of a full drawing.
+void BM_SurveyGraphCurve(benchmark::State& state)
+{
+    CDrawnGraph drawn(int(state.range(0)), false);
+    const int n = drawn.survey.m_nPoints;
+    const CRect plot = drawn.graph.GetPlotRect();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(drawn.graph.DrawCurves(&drawn.dc, plot, 0, n - 1, 0, n - 1, 0, false));
+}
+BENCHMARK(BM_SurveyGraphCurve)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
+
+// The reference: one polyline of as many points as the plot is pixels wide, through
+// the same spectrum sampled once a pixel column.
+void BM_PolylineOfPlotWidth(benchmark::State& state)
+{
+    CDrawnGraph drawn(int(state.range(0)), false);
+    const int n = drawn.survey.m_nPoints;
+    const CRect plot = drawn.graph.GetPlotRect();
+    const int left = MulDiv(plot.left, 1000, LOGICAL_EXTENT), right = MulDiv(plot.right, 1000, LOGICAL_EXTENT);
+    const int top = MulDiv(plot.top, 700, LOGICAL_EXTENT), bottom = MulDiv(plot.bottom, 700, LOGICAL_EXTENT);
+    const float minimum = drawn.graph.GetAxisMin(), span = drawn.graph.GetAxisMax() - minimum;
+    std::vector<QPoint> points;
+    for (int x = left; x < right; ++x) {
+        const float v = drawn.survey.Value(int(double(x - left) / (right - left) * (n - 1)));
+        points.emplace_back(x, bottom - int((v - minimum) / span * float(bottom - top)));
+    }
+    QPainter* painter = drawn.dc.GetPainter();
+    painter->setPen(QPen(Qt::blue, 0));
+    for (auto _ : state)
+        painter->drawPolyline(points.data(), int(points.size()));
+    state.counters["points"] = double(points.size());
+}
+BENCHMARK(BM_PolylineOfPlotWidth)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
+// One new point of a sweep drawn in place.
+void BM_SurveyGraphIncrementalPoint(benchmark::State& state)
+{
+    CDrawnGraph drawn(int(state.range(0)), true);
+    CFakeSurvey& survey = drawn.survey;
+    drawn.graph.DrawIncremental(&drawn.dc);
+    for (auto _ : state) {
+        if (++survey.m_nLastStored >= survey.m_nPoints) {
+            state.PauseTiming();
+            drawn.Redraw(1);
+            ++survey.m_nLastStored;
+            state.ResumeTiming();
+        }
+        benchmark::DoNotOptimize(drawn.graph.DrawIncremental(&drawn.dc));
+    }
+}
+BENCHMARK(BM_SurveyGraphIncrementalPoint)->Arg(1001)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (!std::getenv("QT_QPA_PLATFORM"))
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,270 @@
+// The application's construction, start-up (InitApplication, InitInstance), shut-down
+// (ExitInstance, destructor) and its small shared operations.
+#include "app/QuillonApp.h"
+
+#include "app/MainFrame.h"
+#include "instrument/AESGunProperties.h"
+#include "instrument/SystemControl.h"
+#include "platform/DocTemplate.h"
+#include "platform/Messages.h"
+#include "platform/Prompts.h"
+#include "platform/SingleInstance.h"
+#include "platform/StartupCommandLine.h"
+#include "platform/StringTable.h"
+#include "platform/UiBridge.h"
+#include "platform/WindowState.h"
+#include "settings/SettingsTree.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+
+namespace {
+
+constexpr unsigned IDS_STOP_SPUTTER_BEFORE_CLOSING = 62201;
+constexpr unsigned IDS_STOP_AUTOMATION_BEFORE_CLOSING = 62202;
+
+CQuillonApp* g_app = nullptr;
+
+} // namespace
+
+CQuillonApp* GetQuillonApp()
+{
+    return g_app;
+}
+
+CQuillonApp::CQuillonApp()
+{
+    // State and options take their start values from the member initialisers; the
+    // owned objects are made by InitApplication.
+    g_app = this;
+    SetAcquisitionOptions(this);
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        QGuiApplication::setDesktopFileName(QString::fromLatin1(APPLICATION_ID));
+}
+
+CQuillonApp::~CQuillonApp()
+{
+    // Windows and documents first: they use what follows.
+    if (m_pDocTemplate)
+        m_pDocTemplate->CloseAllDocuments();
+    m_pMainFrame.reset();
+    m_pDocTemplate.reset();
+
+    // Every option is written back, changed or not.
+    if (m_pSettings)
+        SaveAppProperties();
+    // The automation scheduler is deleted here once it exists, then the gun properties;
+    // then the link with the mapping program once it exists.
+    m_pGunProperties.reset();
+    // The controller goes without any board call: the outputs keep their last values.
+    if (m_pSystemControl)
+        CSystemControl::SetAcquiringQuery(nullptr);
+    m_pSystemControl.reset();
+    if (m_pSettings) {
+        SetSettingsTree(nullptr);
+        m_pSettings.reset();
+    }
+    if (&AcquisitionOptions() == this)
+        SetAcquisitionOptions(nullptr);
+    if (g_app == this)
+        g_app = nullptr;
+}
+
+bool CQuillonApp::InitApplication()
+{
+    // 1. The settings tree, empty: every settings reader and writer of the process uses it.
+    m_pSettings = std::make_unique<CSettingsTree>();
+    SetSettingsTree(m_pSettings.get());
+    // 2. The automation scheduler comes here once it exists (it reads its save folder).
+    // 3. The system gun properties: beam 3000 V, sputter rate 30, then their section.
+    m_pGunProperties = std::make_unique<CAESGunProperties>();
+    m_pGunProperties->InitSystemProperties();
+    // 4. The link with the mapping program comes here once it exists.
+    // 5. The hardware controller re-reads the settings file, loads its sections, probes
+    //    the board and puts every output into its safe state.
+    m_pSystemControl = std::make_unique<CSystemControl>();
+    // While an acquisition runs, the window timers get the controller's cached emission
+    // reading instead of reading the board.
+    CSystemControl::SetAcquiringQuery([] {
+        const CQuillonApp* app = GetQuillonApp();
+        return app && app->m_bAcquiring.load();
+    });
+    // 6. The options.
+    LoadAppProperties();
+    return true;
+}
+
+bool CQuillonApp::InitInstance(const QStringList& arguments, platform::CSingleInstance* instance)
+{
+    // No other program can embed this one here: a start as an object server has nothing
+    // to do and ends before any window exists.
+    const platform::StartupCommandLine commandLine = platform::StartupCommandLine::Parse(arguments);
+    if (commandLine.action == platform::StartupCommandLine::Action::ServerOnly)
+        return false;
+
+    // Later starts hand their command lines to this one.
+    m_pSingleInstance = instance;
+    if (instance)
+        m_bListening = instance->Listen([this](const platform::HandedCommandLine& handed) { OnHandedCommandLine(handed); });
+
+    m_pDocTemplate = std::make_unique<platform::CDocTemplate>(platform::LoadStringResource(IDR_QUILLONTYPE),
+                                                              [this] { return CreateDocumentObject(); });
+    m_pMainFrame = std::make_unique<CMainFrame>(*this);
+    m_pDocTemplate->SetFrameFactory(
+        [this](platform::CDocument& document) { return m_pMainFrame->CreateDocumentFrame(document); });
+
+    // The command line's document, or a new one. A document that cannot be opened has
+    // told the user why; the program goes on without it.
+    if (commandLine.action == platform::StartupCommandLine::Action::OpenDocument)
+        OpenDocumentFile(commandLine.documentPath);
+    else
+        OnFileNew();
+
+    // The window where it was last, or at its first size.
+    if (!platform::CWindowState::RestoreMainWindowPlacement(*m_pMainFrame))
+        m_pMainFrame->resize(1000, 700);
+    m_pMainFrame->show();
+
+    // A settings file that was not taken is reported once; the program runs on defaults.
+    const QString settingsProblem = m_pSettings ? m_pSettings->TakeLoadErrorMessage() : QString();
+    if (!settingsProblem.isEmpty())
+        platform::AppMessageBox(m_pMainFrame.get(), settingsProblem, platform::MB_OK | platform::MB_ICONEXCLAMATION);
+
+    // The controller state in status pane 2, with a message when there is no board.
+    QString controllerState = QStringLiteral("Controller connected");
+    if (!m_pSystemControl || !m_pSystemControl->IsBoardPresent()) {
+        platform::AppMessageBox(m_pMainFrame.get(), QStringLiteral("Dorvik Controller not found."),
+                                platform::MB_OK | platform::MB_ICONEXCLAMATION);
+        controllerState = QStringLiteral("No controller connected");
+    }
+    platform::SendToMainWindow(platform::WM_SET_INSTRUMENT_STATUS_TEXT, reinterpret_cast<platform::WPARAM>(&controllerState), 0);
+
+    if (m_bShowStartupDialog)
+        ShowStartupDialog();
+    return true;
+}
+
+int CQuillonApp::ExitInstance()
+{
+    if (m_pSingleInstance && m_bListening)
+        m_pSingleInstance->Listen({}); // later starts are still answered, their lines dropped
+    m_bListening = false;
+    if (m_pDocTemplate)
+        m_pDocTemplate->CloseAllDocuments();
+    m_pMainFrame.reset();
+    return 0;
+}
+
+void CQuillonApp::ShowStartupDialog()
+{
+    bool showAtStart = m_bShowStartupDialog;
+    RunStartupDialog(showAtStart);
+    m_bShowStartupDialog = showAtStart;
+    SaveAppProperties();
+}
+
+void CQuillonApp::RunStartupDialog(bool& /*showAtStart*/)
+{
+    // The start-up dialog comes with the application's commands; until then the flag
+    // stays as it is.
+}
+
+std::unique_ptr<platform::CDocument> CQuillonApp::CreateDocumentObject()
+{
+    return std::make_unique<platform::CDocument>();
+}
+
+platform::CDocument* CQuillonApp::OnFileNew()
+{
+    return m_pDocTemplate ? m_pDocTemplate->OpenDocumentFile(QString()) : nullptr;
+}
+
+platform::CDocument* CQuillonApp::OpenDocumentFile(const QString& path)
+{
+    return m_pDocTemplate ? m_pDocTemplate->OpenDocumentFile(path) : nullptr;
+}
+
+bool CQuillonApp::IsSputterRunning() const
+{
+    // The timed sputter reports its run here once it exists.
+    return false;
+}
+
+bool CQuillonApp::IsAutomationRunning() const
+{
+    // The automation scheduler reports its run here once it exists.
+    return false;
+}
+
+bool CQuillonApp::CanCloseMainWindow()
+{
+    // Their workers drive the instrument and the documents, so they end first.
+    if (IsSputterRunning()) {
+        platform::AppMessageBox(m_pMainFrame.get(), IDS_STOP_SPUTTER_BEFORE_CLOSING, platform::MB_OK | platform::MB_ICONINFORMATION);
+        return false;
+    }
+    if (IsAutomationRunning()) {
+        platform::AppMessageBox(m_pMainFrame.get(), IDS_STOP_AUTOMATION_BEFORE_CLOSING,
+                                platform::MB_OK | platform::MB_ICONINFORMATION);
+        return false;
+    }
+    // Every document is asked (a running acquisition refuses); the flag makes several
+    // modified documents share one prompt.
+    m_bClosingAll = true;
+    if (m_pDocTemplate) {
+        if (!m_pDocTemplate->SaveAllModified())
+            return false;
+        m_pDocTemplate->CloseAllDocuments();
+    }
+    return true;
+}
+
+void CQuillonApp::OnHandedCommandLine(const platform::HandedCommandLine& handed)
+{
+    ActivateMainWindow();
+    // While a dialog waits for an answer only the window comes forward.
+    if (QApplication::activeModalWidget())
+        return;
+    const platform::StartupCommandLine commandLine = platform::StartupCommandLine::Parse(handed.arguments);
+    if (commandLine.action == platform::StartupCommandLine::Action::OpenDocument)
+        OpenDocumentFile(commandLine.ResolvedPath(handed.workingDirectory));
+}
+
+void CQuillonApp::ActivateMainWindow()
+{
+    if (!m_pMainFrame)
+        return;
+    if (m_pMainFrame->isMinimized())
+        m_pMainFrame->setWindowState((m_pMainFrame->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    m_pMainFrame->show();
+    m_pMainFrame->raise();
+    m_pMainFrame->activateWindow();
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+        modal->raise();
+        modal->activateWindow();
+    }
+}
+
+bool CQuillonApp::TakeCalibrationRequest()
+{
+    const bool request = m_bCalibrationRequest;
+    m_bCalibrationRequest = false;
+    return request;
+}
+
+void CQuillonApp::RefreshAllDocuments()
+{
+    // The program's document refreshes its acquisitions here once it exists.
+}
+
+void CQuillonApp::NotifyElementTableChanged()
+{
+    // The program's document takes the changed element table here once it exists.
+}
+
+void CQuillonApp::SetDepthProfileXAxis(int axis)
+{
+    m_nDepthProfileXAxis = axis;
+    SaveAppProperties();
+    RefreshAllDocuments();
+}

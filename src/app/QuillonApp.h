@@ -1,0 +1,203 @@
+// The application object: owns the settings tree, the hardware controller and the other
+// program-wide objects, holds every display, data, acquisition and print option, and
+// runs the start-up and the shut-down.
+#pragma once
+
+#include "acquisition/AcquisitionOptions.h"
+#include "graph/ViewOptions.h"
+#include "platform/CommandRouting.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <memory>
+
+class CAESGunProperties;
+class CSettingsTree;
+class CSystemControl;
+class CMainFrame;
+class CDlgSputter;
+
+namespace platform {
+class CDocTemplate;
+class CDocument;
+class CSingleInstance;
+struct HandedCommandLine;
+} // namespace platform
+
+// Orders of the multiplex regions in the graph legend ("view_multiplex_region_order").
+constexpr int REGION_ORDER_ENERGY = 0;
+constexpr int REGION_ORDER_ORIGINAL = 1;
+constexpr int REGION_ORDER_ALPHABETICAL = 2;
+constexpr int REGION_ORDER_AC_DESCENDING = 3;
+// "Energy", "Original", "Alphabetical", "ACDescending"; anything else gives "Energy".
+QString RegionOrderToText(int order);
+// The three words other than "Energy" compared exactly; anything else is REGION_ORDER_ENERGY.
+int RegionOrderFromText(const QString& text);
+
+class CQuillonApp : public platform::CCommandTarget, public IAcquisitionOptions {
+public:
+    // The application's identifier for the desktop (taskbar and launcher).
+    static constexpr const char* APPLICATION_ID = "ZelkorRadirudizuv.Dorvik.Kivra.1";
+    // String ids: the main frame's title and the document template string.
+    static constexpr unsigned IDR_MAINFRAME = 126;
+    static constexpr unsigned IDR_QUILLONTYPE = 127;
+
+    // Every state member and option takes its start value; nothing is created yet.
+    CQuillonApp();
+    // Saves the options, then deletes the owned objects in their order (the hardware
+    // controller without any board call) and the settings tree last.
+    ~CQuillonApp() override;
+    CQuillonApp(const CQuillonApp&) = delete;
+    CQuillonApp& operator=(const CQuillonApp&) = delete;
+
+    // Creates the settings tree, the system gun properties and the hardware controller,
+    // then loads the options.
+    virtual bool InitApplication();
+    // arguments: the command line without the program's name. instance: the guard that
+    // made this process the running instance; later starts hand it their command lines.
+    // Makes the document template and the main frame, opens the command line's document
+    // (or a new one), shows the window, reports a rejected settings file and the
+    // controller state, and shows the start-up dialog when that option is set. False
+    // (the process ends) for a start as an object server.
+    virtual bool InitInstance(const QStringList& arguments, platform::CSingleInstance* instance = nullptr);
+    // After the message loop: stops taking later starts' command lines, closes the
+    // documents left and deletes the main frame. The exit code.
+    virtual int ExitInstance();
+
+    // Options (QuillonAppOptions.cpp): re-reads the settings file and reads every option
+    // with its present value as default; puts every option into the tree and writes the
+    // settings file. Both make the copies that graphs (GetViewOptions()) and acquisitions
+    // (AcquisitionOptions()) read current.
+    void LoadAppProperties();
+    void SaveAppProperties();
+
+    // The acquisitions' options, as last loaded or saved; answered from any thread.
+    int GetDifferentiatePoints() const override { return m_publishedDifferentiatePoints.load(); }
+    int GetSmoothPoints() const override { return m_publishedSmoothPoints.load(); }
+    bool GetAutoDiffSmoothSurveys() const override { return m_publishedAutoDiffSmoothSurveys.load(); }
+    bool GetMarkAllElements() const override { return m_publishedMarkAllElements.load(); }
+    bool GetExportSystemInformation() const override { return m_publishedExportSystemInformation.load(); }
+    bool GetExportGunProperties() const override { return m_publishedExportGunProperties.load(); }
+
+    // The start-up dialog; its check box decides whether it comes again. Saves the options.
+    void ShowStartupDialog();
+
+    // The framework's New (a new document of m_nAcquisitionType) and Open.
+    platform::CDocument* OnFileNew();
+    platform::CDocument* OpenDocumentFile(const QString& path);
+    platform::CDocTemplate* GetDocTemplate() const { return m_pDocTemplate.get(); }
+    CMainFrame* GetMainFrame() const { return m_pMainFrame.get(); }
+
+    // Asked when the main window is to close: refused with a message while a timed
+    // sputter or an automation run is active, or when a document refuses (a running
+    // acquisition, a cancelled save prompt); otherwise every document is closed.
+    bool CanCloseMainWindow();
+    // A later start's command line: the main window comes to the front (restored when
+    // minimised) and the document named is opened.
+    void OnHandedCommandLine(const platform::HandedCommandLine& commandLine);
+    void ActivateMainWindow();
+
+    // False: the link with the mapping program does not exist yet.
+    bool IsMapLinkActive() const { return false; }
+    // Returns the calibration request and clears it.
+    bool TakeCalibrationRequest();
+    // Every open document redraws with the present options (the document does that part).
+    void RefreshAllDocuments();
+    // Every open document takes the changed element table (the document does that part).
+    void NotifyElementTableChanged();
+    // 0 cycles, 1 time, 2 depth: stores it, saves the options, refreshes all documents.
+    void SetDepthProfileXAxis(int axis);
+    void ClearSputterDialog() { m_pSputterDialog = nullptr; }
+
+    // ---- Owned objects (null until InitApplication) ------------------------------------
+    std::unique_ptr<CSettingsTree> m_pSettings;
+    // The automation scheduler joins here, created and deleted in its place of
+    // InitApplication and the destructor.
+    std::unique_ptr<CAESGunProperties> m_pGunProperties; // the system instance
+    // The link with the mapping program joins here likewise.
+    std::unique_ptr<CSystemControl> m_pSystemControl;
+
+    // ---- State ------------------------------------------------------------------------
+    // Read by worker threads and the link's callbacks, so atomic.
+    std::atomic<bool> m_bAcquiring{false};  // a document's Start has an acquisition running
+    std::atomic<int> m_nRequestedPoints{1}; // points requested by the mapping program
+    std::atomic<bool> m_bNotifyEnabled{false};
+    int m_nAcquisitionType = 1; // type of the next new document: alignment
+    int m_nTechnique = 0;       // technique of the next new document: AES
+    QStringList m_requestedPoints; // labels of the requested points
+    bool m_bSettingsOnNew = false;       // the next new document opens its settings dialog first
+    bool m_bCalibrationRequest = false;  // the next new document is a calibration multiplex
+    bool m_bClosingAll = false;          // state of the several-documents save prompt
+    bool m_bYesToAll = false;
+    bool m_bNoToAll = false;
+    bool m_bBatchFeedback = false;       // batch-control feedback messages are shown
+    CDlgSputter* m_pSputterDialog = nullptr; // the open timed-sputter window
+    bool m_bSystemPropertiesModified = false; // controller properties applied since the last export; not stored
+
+    // ---- Options, with their keys (QuillonAppOptions.cpp) ----------------------------
+    // Section "misc".
+    bool m_bShowStartupDialog = true;  // "misc_show_startup_dialog"
+    QString m_strSystemPropertiesFile; // "misc_system_properties_file_name"
+    // What graphs draw with: sections "view_general", "view_graph", "view_annotations" and
+    // the line styles of the four graph sections.
+    ViewOptions m_viewOptions;
+    int m_nDepthProfileXAxis = 0;        // "view_depth_profile_x_axis": 0 cycles, 1 time, 2 depth
+    bool m_bAlignmentLargeFonts = true;  // "view_alignment_large_fonts"
+    bool m_bMultiplexSurveyGraph = true; // "view_multiplex_survey_graph": region graph, or bar graph
+    int m_nMultiplexRegionOrder = REGION_ORDER_ENERGY; // "view_multiplex_region_order"
+    bool m_bProfileDepthAngstroms = true; // "view_profile_depth_angstroms": angstroms, or nm
+    bool m_bProfileZeroBaseline = false;  // "view_profile_zero_baseline"
+    // Section "print".
+    QString m_strPrintPageHeader = QStringLiteral("Dorvik"); // "print_page_header"
+    bool m_bPrintShowDate = true;           // "print_page_show_date"
+    bool m_bPrintShowTime = true;           // "print_page_show_time"
+    bool m_bPrintShowFileName = true;       // "print_page_show_file_name"
+    bool m_bPrintShowFilePath = true;       // "print_page_show_file_path"
+    bool m_bPrintShowGunProperties = false; // "print_page_show_gun_properties"
+    // Section "data".
+    int m_nDifferentiatePoints = 5;  // "data_number_of_points_differentiate"
+    int m_nSmoothPoints = 5;         // "data_number_of_points_smooth"
+    int m_nMarkerSearchRange = 20;   // "data_marker_search_range", eV
+    bool m_bMarkAllElements = true;  // "data_mark_all_elememnts"
+    bool m_bMarkerDialogWhileTracking = false; // not stored
+    // Section "acquisition_general" ("acquisition_type" is m_nAcquisitionType, written only).
+    bool m_bPromptSave = false;                     // "acquisition_prompt_save"
+    bool m_bExportOnSave = false;                   // "accquisition_export_on_save"
+    bool m_bExportSystemInformation = false;        // "acquisition_export_system_information"
+    bool m_bExportGunProperties = false;            // "acquisition_export_gun_properties"
+    bool m_bLoadPreviousMuxProfileSettings = false; // "acquisition_load_previous_mux_profile_settings"
+    bool m_bAuto2kVBeamAlignments = false;          // "acquisition_auto_2kV_beam_alignments"
+    bool m_bAutoDiffSmoothAlignments = false;       // "acquisition_auto_diff_smooth_alignments"
+    bool m_bAutoDiffSmoothSurveys = false;          // "acquisition_auto_diff_smooth_surveys"
+    bool m_bAutoDiffSmoothMultiplexes = false;      // "acquisition_auto_diff_smooth_multiplexes"
+
+protected:
+    // The document object of a new or opened document.
+    virtual std::unique_ptr<platform::CDocument> CreateDocumentObject();
+    // Shows the start-up dialog modally with showAtStart as its starting value and leaves
+    // the user's choice in it.
+    virtual void RunStartupDialog(bool& showAtStart);
+    // Whether a timed sputter or an automation run is active (their workers use the
+    // controller and the documents, so the program does not close under them).
+    virtual bool IsSputterRunning() const;
+    virtual bool IsAutomationRunning() const;
+
+private:
+    void PublishOptions();
+
+    std::atomic<int> m_publishedDifferentiatePoints{5};
+    std::atomic<int> m_publishedSmoothPoints{5};
+    std::atomic<bool> m_publishedAutoDiffSmoothSurveys{false};
+    std::atomic<bool> m_publishedMarkAllElements{true};
+    std::atomic<bool> m_publishedExportSystemInformation{false};
+    std::atomic<bool> m_publishedExportGunProperties{false};
+    std::unique_ptr<platform::CDocTemplate> m_pDocTemplate;
+    std::unique_ptr<CMainFrame> m_pMainFrame;
+    platform::CSingleInstance* m_pSingleInstance = nullptr;
+    bool m_bListening = false;
+};
+
+// The one application object, or null outside its life.
+CQuillonApp* GetQuillonApp();

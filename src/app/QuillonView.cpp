@@ -1,0 +1,638 @@
+// The view of a document: drawing, zoom, selectors, information bar, commands and hints.
+#include "app/QuillonView.h"
+
+#include "acquisition/Acquisition.h"
+#include "app/QuillonApp.h"
+#include "app/UpdateHints.h"
+#include "app/ViewDocument.h"
+#include "app/ViewFrame.h"
+#include "graph/Annotation.h"
+#include "graph/Graph.h"
+#include "graph/ViewOptions.h"
+#include "platform/draw/DrawContext.h"
+
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+
+#include <mutex>
+
+using platform::CCmdUI;
+using platform::CDC;
+using platform::CRect;
+
+namespace {
+
+const QString kAll = QStringLiteral("All");
+
+} // namespace
+
+CQuillonView::CQuillonView(IViewDocument& document, IViewFrame* frame, QWidget* parent)
+    : CImageBackedWidget(parent), m_document(document), m_frame(frame)
+{
+    // The information bar sits at the left of the view's frame; the frame places it.
+    m_infoBar = new QLabel();
+    m_infoBar->setObjectName(QStringLiteral("IDC_1825"));
+    m_infoBar->setWordWrap(true);
+    m_infoBar->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    setFocusPolicy(Qt::StrongFocus);
+    AddCommands();
+}
+
+CQuillonView::~CQuillonView()
+{
+    delete m_infoBar.data();
+}
+
+// ---- Point, acquisition, graph ---------------------------------------------------------
+
+int CQuillonView::GetPoint() const
+{
+    // The point stays inside the document's list, whatever the list became since.
+    const int count = m_document.GetAcquisitionCount();
+    if (count <= 0 || m_nPoint < 0)
+        return 0;
+    return m_nPoint < count ? m_nPoint : count - 1;
+}
+
+CAcquisition* CQuillonView::GetShownAcquisition() const
+{
+    if (m_document.GetAcquisitionCount() <= 0)
+        return nullptr;
+    return m_document.GetAcquisition(GetPoint());
+}
+
+CGraph* CQuillonView::GetShownGraph() const
+{
+    CAcquisition* acquisition = GetShownAcquisition();
+    return acquisition ? acquisition->GetGraph(m_strRegion) : nullptr;
+}
+
+bool CQuillonView::IsActiveView() const
+{
+    return m_frame && m_frame->GetActiveQuillonView() == this;
+}
+
+QStringList CQuillonView::GetRegionNames(CAcquisition*) const
+{
+    return {};
+}
+
+bool CQuillonView::GetCycleInfo(CAcquisition*, CycleInfo*) const
+{
+    return false;
+}
+
+// ---- Lifecycle -------------------------------------------------------------------------
+
+void CQuillonView::OnInitialUpdate()
+{
+    m_nPoint = m_document.GetCurrentIndex();
+    ClearSelection();
+    RefillSelectors(true);
+    UpdateDescription();
+    Invalidate();
+}
+
+void CQuillonView::OnActivateView(bool activate)
+{
+    if (activate) {
+        m_bTracking = m_document.GetTrackingMode();
+        m_bEndpointMode = m_document.GetEndpointMode();
+        // The document's current point follows the active view, so that what the
+        // document's operations act on is what the user sees.
+        if (GetShownAcquisition() && m_document.GetCurrentIndex() != GetPoint())
+            m_document.SelectPoint(GetPoint());
+        m_bActivating = true;
+        RefillSelectors(true);
+        m_bActivating = false;
+    } else {
+        EraseTrackingCursor();
+    }
+}
+
+void CQuillonView::ClearSelection()
+{
+    m_pSelectedAnnotation = nullptr;
+}
+
+CAnnotation* CQuillonView::GetSelectedAnnotation() const
+{
+    if (!m_pSelectedAnnotation)
+        return nullptr;
+    CGraph* graph = GetShownGraph();
+    if (!graph)
+        return nullptr;
+    const CAnnotationList& list = graph->GetAnnotations();
+    for (int i = 0; i < list.GetCount(); ++i)
+        if (list.GetAt(i) == m_pSelectedAnnotation)
+            return m_pSelectedAnnotation;
+    return nullptr;
+}
+
+void CQuillonView::SetSelectedAnnotation(CAnnotation* annotation)
+{
+    m_pSelectedAnnotation = annotation;
+    if (!GetSelectedAnnotation())
+        m_pSelectedAnnotation = nullptr;
+}
+
+// ---- Drawing ---------------------------------------------------------------------------
+
+CRect CQuillonView::ComputeGraphRect(CDC* pDC)
+{
+    const platform::CSize extent = pDC->GetWindowExt();
+    const int left = static_cast<int>(static_cast<float>(extent.cx) * 0.016666f + 0.5f);
+    const int top = static_cast<int>(static_cast<float>(extent.cy) * 0.016666f + 0.5f);
+    return CRect(left, top, extent.cx - left, extent.cy - top);
+}
+
+QString CQuillonView::RegionToDraw(CAcquisition* acquisition)
+{
+    if (!acquisition->m_bAcquiring)
+        return m_strRegion;
+    if (GetViewOptions().m_bRegionsOwnWindow) {
+        CycleInfo info;
+        if (acquisition->IsDepthProfile() && GetCycleInfo(acquisition, &info))
+            m_nCycle = info.acquiring;
+        return m_strRegion;
+    }
+    return m_strRegion.isEmpty() ? QString() : acquisition->GetCurrentRegionName();
+}
+
+void CQuillonView::OnDraw(CDC* pDC)
+{
+    if (pDC->IsPrinting())
+        return; // printing lays its pages out itself
+    CAcquisition* acquisition = GetShownAcquisition();
+    if (!acquisition)
+        return;
+    const CRect area = ComputeGraphRect(pDC);
+    const QString region = RegionToDraw(acquisition);
+    std::lock_guard lock(acquisition->DataMutex());
+    CGraph* graph = acquisition->GetGraph(region);
+    if (!graph)
+        return;
+    graph->Draw(pDC, area, m_rectZoom, m_nCycle);
+    // The annotation's tracker and the embedded items are drawn by the mouse and item steps.
+}
+
+// ---- Zoom ------------------------------------------------------------------------------
+
+bool CQuillonView::ZoomToRect(const CRect& band)
+{
+    CGraph* graph = GetShownGraph();
+    if (!graph)
+        return false;
+    const CRect plot = graph->GetPlotRect();
+    if (plot.Width() == 0 || plot.Height() == 0)
+        return false;
+
+    // The band from device to logical units, with the mapping the picture is drawn with.
+    QImage probe(1, 1, QImage::Format_ARGB32);
+    CRect logical = band;
+    {
+        CDC dc(&probe);
+        const QSize size = Picture().size();
+        dc.MapLogicalSquare(CRect(0, 0, size.width(), size.height()));
+        dc.DPtoLP(&logical);
+    }
+    logical.NormalizeRect();
+    logical.left = std::max(logical.left, plot.left);
+    logical.top = std::max(logical.top, plot.top);
+    logical.right = std::min(logical.right, plot.right);
+    logical.bottom = std::min(logical.bottom, plot.bottom);
+    if (logical.right < logical.left || logical.bottom < logical.top)
+        return false;
+
+    auto percent = [](int value, int size) {
+        return static_cast<int>(static_cast<float>(value) * 100.0f / static_cast<float>(size) + 0.5f);
+    };
+    const int top = percent(logical.top - plot.top, plot.Height());
+    const int bottom = percent(plot.bottom - logical.bottom, plot.Height());
+    const int left = percent(logical.left - plot.left, plot.Width());
+    const int right = percent(plot.right - logical.right, plot.Width());
+
+    // Inside the zoom already in force, so repeated zooms nest.
+    const CRect old = m_rectZoom;
+    auto nest = [](int value, int low, int high, int own) {
+        return static_cast<int>(static_cast<float>(value * (100 - low - high)) / 100.0f + static_cast<float>(own));
+    };
+    m_rectZoom.top = nest(top, old.top, old.bottom, old.top);
+    m_rectZoom.bottom = nest(bottom, old.top, old.bottom, old.bottom);
+    m_rectZoom.left = nest(left, old.left, old.right, old.left);
+    m_rectZoom.right = nest(right, old.left, old.right, old.right);
+    return true;
+}
+
+void CQuillonView::FinishZoomBand(const CRect& band, bool moved)
+{
+    m_bZoomArmed = false;
+    if (moved && ZoomToRect(band)) {
+        m_bZoomed = true;
+        Invalidate();
+    }
+}
+
+void CQuillonView::Unzoom()
+{
+    m_rectZoom = CRect(0, 0, 0, 0);
+    m_bZoomed = false;
+    Invalidate();
+}
+
+void CQuillonView::EraseTrackingCursor()
+{
+    CAcquisition* acquisition = GetShownAcquisition();
+    if (!acquisition)
+        return;
+    const QString region = m_strRegion;
+    const int cycle = m_nCycle;
+    DrawOnImage([&](CDC* pDC) { acquisition->EndTrackCursor(pDC, region, cycle); });
+}
+
+// ---- Selectors -------------------------------------------------------------------------
+
+void CQuillonView::KeepSelectionValid()
+{
+    CAcquisition* acquisition = GetShownAcquisition();
+    if (!m_strRegion.isEmpty() && (!acquisition || !GetRegionNames(acquisition).contains(m_strRegion))) {
+        m_strRegion.clear();
+        ClearSelection();
+    }
+    CycleInfo info;
+    if (m_nCycle != CYCLE_ALL
+        && (!acquisition || !acquisition->IsDepthProfile() || !GetCycleInfo(acquisition, &info) || m_nCycle < 0
+            || m_nCycle >= info.count))
+        m_nCycle = CYCLE_ALL;
+}
+
+bool CQuillonView::MayFillSelectors(bool force) const
+{
+    // The selectors are shared by every view: a view fills them while it is the active
+    // one (or becoming it); forced, also while no view is active. Another view's
+    // choice is never overwritten.
+    if (m_bActivating || IsActiveView())
+        return true;
+    return force && (!m_frame || !m_frame->GetActiveQuillonView());
+}
+
+void CQuillonView::RefillSelectors(bool force)
+{
+    FillRegionCombo(force);
+    FillCycleCombo(force);
+}
+
+void CQuillonView::FillRegionCombo(bool force)
+{
+    KeepSelectionValid();
+    if (!MayFillSelectors(force))
+        return;
+    QComboBox* combo = m_frame ? m_frame->GetRegionCombo() : nullptr;
+    if (!combo)
+        return;
+    combo->clear();
+    CAcquisition* acquisition = GetShownAcquisition();
+    if (acquisition && (acquisition->IsDepthProfile() || acquisition->IsMultiplex())) {
+        combo->addItems(GetRegionNames(acquisition));
+        combo->addItem(kAll);
+        const int index = m_strRegion.isEmpty() ? -1 : combo->findText(m_strRegion);
+        combo->setCurrentIndex(index >= 0 ? index : combo->count() - 1);
+    }
+    }
+
+void CQuillonView::FillCycleCombo(bool force)
+{
+    KeepSelectionValid();
+    if (!MayFillSelectors(force))
+        return;
+    QComboBox* combo = m_frame ? m_frame->GetCycleCombo() : nullptr;
+    if (!combo)
+        return;
+    combo->clear();
+    CAcquisition* acquisition = GetShownAcquisition();
+    CycleInfo info;
+    if (acquisition && acquisition->IsDepthProfile() && GetCycleInfo(acquisition, &info)) {
+        combo->addItem(kAll);
+        for (int i = 0; i < info.count; ++i)
+            combo->addItem(QString::number(i - info.preSputter));
+        combo->setCurrentIndex(m_nCycle == CYCLE_ALL ? 0 : m_nCycle + 1);
+    }
+    }
+
+void CQuillonView::OnRegionChosen()
+{
+    QComboBox* combo = m_frame ? m_frame->GetRegionCombo() : nullptr;
+    if (!combo || combo->currentIndex() < 0)
+        return;
+    SelectRegionByName(combo->currentText());
+}
+
+void CQuillonView::OnCycleChosen()
+{
+    QComboBox* combo = m_frame ? m_frame->GetCycleCombo() : nullptr;
+    if (!combo || combo->currentIndex() < 0)
+        return;
+    SelectCycleByText(combo->currentText());
+}
+
+void CQuillonView::SelectRegionByName(const QString& name)
+{
+    EraseTrackingCursor();
+    m_strRegion = name == kAll ? QString() : name;
+    ClearSelection();
+    KeepSelectionValid();
+    Unzoom();
+    UpdateDescription();
+}
+
+void CQuillonView::SelectCycleByText(const QString& text)
+{
+    if (text == kAll) {
+        m_nCycle = CYCLE_ALL;
+    } else {
+        bool ok = false;
+        int cycle = text.toInt(&ok);
+        if (!ok)
+            return;
+        CAcquisition* acquisition = GetShownAcquisition();
+        CycleInfo info;
+        if (acquisition && acquisition->IsDepthProfile() && GetCycleInfo(acquisition, &info))
+            cycle += info.preSputter;
+        m_nCycle = cycle;
+        KeepSelectionValid();
+    }
+    UpdateDescription();
+    Invalidate();
+}
+
+void CQuillonView::UpdateDescription()
+{
+    QString text;
+    if (CAcquisition* acquisition = GetShownAcquisition())
+        acquisition->GetInfoText(text, m_strRegion);
+    if (m_infoBar)
+        m_infoBar->setText(text);
+}
+
+// ---- Hints -----------------------------------------------------------------------------
+
+void CQuillonView::OnUpdate(long hint, void* object)
+{
+    switch (hint) {
+    case HINT_ACQUISITION_RESET:
+        if (m_bZoomed)
+            Unzoom();
+        if (m_document.GetAcquisitionCount() > 1)
+            m_nPoint = m_document.GetCurrentIndex();
+        m_nPoint = GetPoint();
+        ClearSelection();
+        KeepSelectionValid();
+        UpdateDescription();
+        Invalidate();
+        break;
+    case HINT_ACQUISITION_DATA: {
+        CAcquisition* acquisition = GetShownAcquisition();
+        if (!acquisition)
+            break;
+        if (!acquisition->m_bAcquiring) {
+            FillCycleCombo(true);
+            UpdateDescription();
+            Invalidate();
+            break;
+        }
+        QString region;
+        if (GetViewOptions().m_bRegionsOwnWindow) {
+            if (!m_strRegion.isEmpty() && m_strRegion != acquisition->GetCurrentRegionName())
+                break;
+            region = m_strRegion;
+        } else {
+            region = m_strRegion.isEmpty() ? QString() : acquisition->GetCurrentRegionName();
+        }
+        bool inPlace = false;
+        const bool current = DrawOnImage([&](CDC* pDC) {
+            std::lock_guard lock(acquisition->DataMutex());
+            if (CGraph* graph = acquisition->GetGraph(region))
+                inPlace = graph->DrawIncremental(pDC);
+            else
+                inPlace = true; // nothing to draw
+        });
+        if (!current)
+            Invalidate();
+        else if (!inPlace)
+            RedrawNow();
+        break;
+    }
+    case HINT_SELECTORS_CHANGED:
+        ClearSelection();
+        RefillSelectors(false);
+        UpdateDescription();
+        Invalidate();
+        break;
+    case HINT_UPDATE_ITEM:
+    case HINT_ANNOTATION_MOVED:
+        Invalidate();
+        break;
+    case HINT_POINT_SELECTED:
+    case HINT_ELEMENT_TABLE_CHANGED:
+        break;
+    case HINT_ACQUISITION_EDITED:
+        ClearSelection();
+        Unzoom();
+        RefillSelectors(true);
+        UpdateDescription();
+        Invalidate();
+        break;
+    case HINT_TRACKING_MODE:
+        m_bTracking = object != nullptr;
+        if (!m_bTracking)
+            EraseTrackingCursor();
+        Invalidate();
+        break;
+    case HINT_ENDPOINT_MODE:
+        m_bEndpointMode = object != nullptr;
+        if (!m_bEndpointMode)
+            EraseTrackingCursor();
+        Invalidate();
+        break;
+    case HINT_REFRESH_DESCRIPTION:
+        UpdateDescription();
+        break;
+    default:
+        Invalidate();
+        break;
+    }
+}
+
+// ---- Keys ------------------------------------------------------------------------------
+
+void CQuillonView::keyReleaseEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        m_bZoomArmed = false;
+        if (m_bEndpointMode)
+            OnSelectEndpoints();
+    }
+    CImageBackedWidget::keyReleaseEvent(event);
+}
+
+// ---- Commands --------------------------------------------------------------------------
+
+void CQuillonView::OnSelectEndpoints()
+{
+    m_bEndpointMode = !m_bEndpointMode;
+    m_document.SetEndpointMode(m_bEndpointMode);
+    if (!m_bEndpointMode)
+        EraseTrackingCursor();
+}
+
+void CQuillonView::SetViewProcessed(bool processed)
+{
+    CAcquisition* acquisition = GetShownAcquisition();
+    if (!acquisition)
+        return;
+    acquisition->SetViewProcessed(processed);
+    m_document.RefreshAcquisitions();
+    Invalidate();
+}
+
+void CQuillonView::SetDepthProfileXAxis(int axis)
+{
+    CAcquisition* acquisition = GetShownAcquisition();
+    if (acquisition && acquisition->IsDepthProfile())
+        if (CQuillonApp* app = GetQuillonApp())
+            app->SetDepthProfileXAxis(axis);
+}
+
+void CQuillonView::SetMultiplexGraph(bool surveyGraph)
+{
+    // The multiplex's own switch of graph follows when the multiplex graphs are in.
+    if (CQuillonApp* app = GetQuillonApp())
+        app->m_bMultiplexSurveyGraph = surveyGraph;
+    Invalidate();
+}
+
+void CQuillonView::AddCommands()
+{
+    // The commands handed on to the document act on its current point: the view makes
+    // its own point the current one first (only when they differ).
+    auto alignPoint = [this]() {
+        if (GetShownAcquisition() && m_document.GetCurrentIndex() != GetPoint())
+            m_document.SelectPoint(GetPoint());
+    };
+    auto acquiring = [this]() {
+        CAcquisition* acquisition = GetShownAcquisition();
+        return acquisition && acquisition->m_bAcquiring;
+    };
+    auto depthProfile = [this]() {
+        CAcquisition* acquisition = GetShownAcquisition();
+        return acquisition && acquisition->IsDepthProfile();
+    };
+
+    AddCommand(ID_VIEW_ZOOM, [this]() { m_bZoomArmed = true; });
+    AddUpdate(ID_VIEW_ZOOM, [this, acquiring](CCmdUI& ui) { ui.Enable(GetShownGraph() && !acquiring()); });
+    AddCommand(ID_VIEW_RESTORE, [this]() { Unzoom(); });
+    AddUpdate(ID_VIEW_RESTORE, [this](CCmdUI& ui) { ui.Enable(m_bZoomed); });
+
+    AddCommand(ID_MARK_TRACK, [this]() { OnMarkTrack(); });
+    AddUpdate(ID_MARK_TRACK, [this](CCmdUI& ui) {
+        CAcquisition* acquisition = GetShownAcquisition();
+        ui.Enable(acquisition && !m_bEndpointMode && !(acquisition->IsMultiplex() && m_strRegion.isEmpty()));
+        ui.SetCheck(m_bTracking ? 1 : 0);
+    });
+    AddCommand(ID_SELECT_ENDPOINTS, [this]() { OnSelectEndpoints(); });
+    AddUpdate(ID_SELECT_ENDPOINTS, [this](CCmdUI& ui) {
+        CAcquisition* acquisition = GetShownAcquisition();
+        ui.Enable(acquisition && !m_bTracking && !m_bZoomArmed && acquisition->CanEditSelection(true, m_strRegion));
+        ui.SetCheck(m_bEndpointMode ? 1 : 0);
+    });
+    auto markerRule = [this](bool regionLevel) {
+        CAcquisition* acquisition = GetShownAcquisition();
+        if (!acquisition)
+            return false;
+        return acquisition->HasEndpointMarker(regionLevel, m_strRegion)
+            || (acquisition->IsSurvey() && acquisition->CanEditSelection(regionLevel, m_strRegion));
+    };
+    AddCommand(ID_REMOVE_ENDPOINTS, [this, alignPoint]() {
+        alignPoint();
+        m_document.EditMarkers(m_strRegion);
+    });
+    AddUpdate(ID_REMOVE_ENDPOINTS, [markerRule](CCmdUI& ui) { ui.Enable(markerRule(true)); });
+    AddCommand(ID_MARKERS, [this, alignPoint]() {
+        alignPoint();
+        m_document.EditMarkers(m_strRegion);
+    });
+    AddUpdate(ID_MARKERS, [markerRule](CCmdUI& ui) { ui.Enable(markerRule(false)); });
+
+    AddCommand(ID_ANNOTATION, [this]() { OnInsertAnnotation(); });
+    AddUpdate(ID_ANNOTATION, [this](CCmdUI& ui) { ui.Enable(GetShownAcquisition() != nullptr); });
+
+    AddCommand(ID_EDIT_RAW_DATA, [this, alignPoint]() {
+        alignPoint();
+        m_document.EditData(m_strRegion, m_nCycle == CYCLE_ALL ? 0 : m_nCycle);
+    });
+    AddUpdate(ID_EDIT_RAW_DATA, [this](CCmdUI& ui) {
+        ui.Enable(GetShownAcquisition() && m_document.GetCurrentIndex() == GetPoint()
+                  && m_document.CanEditData(m_strRegion, m_nCycle));
+    });
+    AddCommand(ID_SHIFT, [this, alignPoint]() {
+        alignPoint();
+        m_document.ShiftData(m_strRegion, m_nCycle);
+    });
+    AddUpdate(ID_SHIFT, [this](CCmdUI& ui) {
+        ui.Enable(GetShownAcquisition() && m_document.GetCurrentIndex() == GetPoint()
+                  && m_document.CanShiftData(m_strRegion));
+    });
+
+    AddCommand(ID_RAW_DATA, [this]() { SetViewProcessed(false); });
+    AddUpdate(ID_RAW_DATA, [this](CCmdUI& ui) {
+        CAcquisition* acquisition = GetShownAcquisition();
+        ui.Enable(acquisition != nullptr);
+        ui.SetCheck(acquisition && !acquisition->GetViewProcessed() ? 1 : 0);
+    });
+    AddCommand(ID_TRANSFORMED_DATA, [this]() { SetViewProcessed(true); });
+    AddUpdate(ID_TRANSFORMED_DATA, [this](CCmdUI& ui) {
+        CAcquisition* acquisition = GetShownAcquisition();
+        const bool processed = acquisition && acquisition->IsProcessed();
+        ui.Enable(processed);
+        ui.SetCheck(processed && acquisition->GetViewProcessed() ? 1 : 0);
+    });
+
+    const unsigned axes[] = {ID_XAXIS_CYCLES, ID_XAXIS_TIME, ID_XAXIS_DEPTH};
+    for (int axis = 0; axis < 3; ++axis) {
+        AddCommand(axes[axis], [this, axis]() { SetDepthProfileXAxis(axis); });
+        AddUpdate(axes[axis], [depthProfile, axis](CCmdUI& ui) {
+            ui.Enable(depthProfile());
+            CQuillonApp* app = GetQuillonApp();
+            ui.SetCheck(app && app->m_nDepthProfileXAxis == axis ? 1 : 0);
+        });
+    }
+    AddCommand(ID_EXPAND_XAXIS, [this, depthProfile]() {
+        if (depthProfile() && EditXAxis(GetShownAcquisition()))
+            m_document.UpdateDocument(HINT_REDRAW, nullptr);
+    });
+    AddUpdate(ID_EXPAND_XAXIS, [depthProfile](CCmdUI& ui) { ui.Enable(depthProfile()); });
+
+    AddCommand(ID_MULTIPLEX_BAR_GRAPH, [this]() { SetMultiplexGraph(false); });
+    AddUpdate(ID_MULTIPLEX_BAR_GRAPH, [](CCmdUI& ui) {
+        CQuillonApp* app = GetQuillonApp();
+        ui.Enable(true);
+        ui.SetCheck(app && !app->m_bMultiplexSurveyGraph ? 1 : 0);
+    });
+    AddCommand(ID_MULTIPLEX_SURVEY_GRAPH, [this]() { SetMultiplexGraph(true); });
+    AddUpdate(ID_MULTIPLEX_SURVEY_GRAPH, [](CCmdUI& ui) {
+        CQuillonApp* app = GetQuillonApp();
+        ui.Enable(true);
+        ui.SetCheck(app && app->m_bMultiplexSurveyGraph ? 1 : 0);
+    });
+
+    AddCommand(ID_EDIT_DELETE, [this]() { OnEditDelete(); });
+    AddUpdate(ID_EDIT_DELETE, [this](CCmdUI& ui) { ui.Enable(GetSelectedAnnotation() != nullptr); });
+    AddCommand(ID_EDIT_COPY, [this]() { OnEditCopy(); });
+    AddUpdate(ID_EDIT_COPY, [this, acquiring](CCmdUI& ui) { ui.Enable(GetShownAcquisition() && !acquiring()); });
+
+    // A choice in a shared selector sends its command, which the router hands to the
+    // active view only; that view takes the selected item.
+    AddCommand(ID_REGION_COMBO, [this]() { OnRegionChosen(); });
+    AddCommand(ID_CYCLE_COMBO, [this]() { OnCycleChosen(); });
+}

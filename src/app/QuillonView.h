@@ -1,0 +1,152 @@
+// The view of a document: one point (acquisition) of it, whole or one region, every
+// cycle or one, drawn on an off-screen image; its zoom, its region and cycle selectors on
+// the main toolbar, its information bar, its commands and its reaction to update hints.
+#pragma once
+
+#include "platform/CommandRouting.h"
+#include "platform/draw/Geometry.h"
+#include "platform/draw/ImageBackedWidget.h"
+
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+class CAcquisition;
+class CAnnotation;
+class CGraph;
+class IViewDocument;
+class IViewFrame;
+class QComboBox;
+class QLabel;
+
+class CQuillonView : public platform::CImageBackedWidget, public platform::CCommandTarget {
+public:
+    static constexpr int CYCLE_ALL = 2147483647;
+
+    // Command ids of the view.
+    enum : unsigned {
+        ID_VIEW_ZOOM = 32865,
+        ID_VIEW_RESTORE = 32866,
+        ID_MARK_TRACK = 32828,
+        ID_SELECT_ENDPOINTS = 32875,
+        ID_REMOVE_ENDPOINTS = 32878,
+        ID_MARKERS = 32926,
+        ID_ANNOTATION = 32829,
+        ID_EDIT_RAW_DATA = 32881,
+        ID_SHIFT = 32882,
+        ID_RAW_DATA = 32821,
+        ID_TRANSFORMED_DATA = 32822,
+        ID_XAXIS_CYCLES = 32848,
+        ID_XAXIS_TIME = 32849,
+        ID_XAXIS_DEPTH = 32850,
+        ID_EXPAND_XAXIS = 32880,
+        ID_MULTIPLEX_BAR_GRAPH = 33039,
+        ID_MULTIPLEX_SURVEY_GRAPH = 33040,
+        ID_EDIT_DELETE = 57632,
+        ID_EDIT_COPY = 57634,
+        ID_REGION_COMBO = 33009,
+        ID_CYCLE_COMBO = 33010,
+    };
+
+    // The cycles of a depth profile, as the cycle selector needs them.
+    struct CycleInfo {
+        int count = 0;
+        int preSputter = 0;
+        int acquiring = 0; // the cycle being acquired
+    };
+
+    CQuillonView(IViewDocument& document, IViewFrame* frame, QWidget* parent = nullptr);
+    ~CQuillonView() override;
+
+    // Takes the document's current point, fills the selectors and the information bar.
+    void OnInitialUpdate();
+    // Activation copies the document's modes and refills the selectors; deactivation
+    // erases the tracking cursor.
+    void OnActivateView(bool activate);
+    // The reaction to one update hint of the document.
+    void OnUpdate(long hint, void* object);
+
+    // The acquisition shown (the document's acquisition at the view's point), or null.
+    CAcquisition* GetShownAcquisition() const;
+    // The graph of the region shown, or null.
+    CGraph* GetShownGraph() const;
+    int GetPoint() const;
+    const QString& GetRegion() const { return m_strRegion; }
+    int GetCycle() const { return m_nCycle; }
+    const platform::CRect& GetZoom() const { return m_rectZoom; }
+    bool IsZoomed() const { return m_bZoomed; }
+    bool IsZoomArmed() const { return m_bZoomArmed; }
+    bool IsTracking() const { return m_bTracking; }
+    bool IsEndpointMode() const { return m_bEndpointMode; }
+    bool IsActiveView() const;
+
+    // The graph rectangle inside a context's window extent.
+    static platform::CRect ComputeGraphRect(platform::CDC* pDC);
+    // Zooms into a band given in device units; false (nothing changed) when the band has
+    // no part inside the plot or the plot has no extent.
+    bool ZoomToRect(const platform::CRect& band);
+    // A finished zoom band: the armed zoom is consumed; a band that moved zooms.
+    void FinishZoomBand(const platform::CRect& band, bool moved);
+    void Unzoom();
+
+    void RefillSelectors(bool force);
+    void FillRegionCombo(bool force);
+    void FillCycleCombo(bool force);
+    void SelectRegionByName(const QString& name);
+    // A cycle chosen by its selector text ("All" or the cycle's number).
+    void SelectCycleByText(const QString& text);
+    void UpdateDescription();
+    QLabel* InfoBar() const { return m_infoBar; }
+
+    // The selected annotation when it still belongs to the graph shown, else null.
+    CAnnotation* GetSelectedAnnotation() const;
+    void SetSelectedAnnotation(CAnnotation* annotation);
+    void EraseTrackingCursor();
+    void OnSelectEndpoints();
+
+protected:
+    // The region names and cycles of the kinds that have them; the base knows none.
+    virtual QStringList GetRegionNames(CAcquisition* acquisition) const;
+    virtual bool GetCycleInfo(CAcquisition* acquisition, CycleInfo* info) const;
+
+    // Hooks of the mouse and key interaction and of the depth profile's axis editor.
+    virtual void OnMarkTrack() {}
+    virtual void OnInsertAnnotation() {}
+    virtual void OnEditDelete() {}
+    virtual void OnEditCopy() {}
+    virtual bool EditXAxis(CAcquisition*) { return false; }
+
+    void OnDraw(platform::CDC* pDC) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+
+private:
+    void AddCommands();
+    // The name of the region to draw, with the rule that views follow a running
+    // acquisition; moves the cycle to the acquiring one where views follow it.
+    QString RegionToDraw(CAcquisition* acquisition);
+    // Region and cycle fall back to "All" when the acquisition shown has no such region
+    // or cycle; done for every view, whether or not it fills the selectors.
+    void KeepSelectionValid();
+    void ClearSelection();
+    void SetViewProcessed(bool processed);
+    void SetDepthProfileXAxis(int axis);
+    void SetMultiplexGraph(bool surveyGraph);
+    void OnRegionChosen();
+    void OnCycleChosen();
+    bool MayFillSelectors(bool force) const;
+
+    IViewDocument& m_document;
+    IViewFrame* m_frame;
+    QPointer<QLabel> m_infoBar;
+    CAnnotation* m_pSelectedAnnotation = nullptr;
+    bool m_bZoomArmed = false;
+    bool m_bZoomed = false;
+    platform::CRect m_rectZoom{0, 0, 0, 0};
+    int m_nPoint = 0;
+    QString m_strRegion;
+    int m_nCycle = CYCLE_ALL;
+    bool m_bTracking = false;
+    bool m_bEndpointMode = false;
+    int m_nCursorIndex = 0;
+    bool m_bActivating = false;
+};

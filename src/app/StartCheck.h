@@ -1,0 +1,15 @@
+// The first step of every start of the program, taken in main() before any object of the
+// program exists.
+#pragma once
+
+#include <QStringList>
+
+namespace platform {
+class CSingleInstance;
+}
+
+// False when this process is to end at once, having touched nothing but the instance
+// lock and its socket: a start as an object server (no other program can embed this one
+// here), or a later start, which hands its command line (arguments without the program's
+// name) to the running instance. True for the running instance, which then holds the lock.
+bool CheckStart(const QStringList& arguments, platform::CSingleInstance& instance);

@@ -1,0 +1,679 @@
+// The survey graph: layout of axes and labels, scaling, curves decimated to the device's
+// pixel columns, point-by-point drawing, markers, the cursor line and the conversions
+// between positions and points.
+#include "graph/SurveyGraph.h"
+
+#include "graph/PointFont.h"
+#include "graph/ViewOptions.h"
+#include "platform/NumberFormat.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <mutex>
+
+using platform::CDC;
+using platform::CFont;
+using platform::CPen;
+using platform::CPoint;
+using platform::CRect;
+using platform::CSize;
+using platform::QFormatC;
+
+IMPLEMENT_SERIAL_CLASS(CSurveyGraph, 0)
+
+namespace {
+
+constexpr float kRangeUnsetMin = 2147483648.0f; // where the zoomed data extremes start
+
+// A logical coordinate from a transformed value: adds 0.5 and truncates, with values
+// beyond any drawing (and NaN) held to a range the drawing layer converts safely.
+int ToCoordinate(float value)
+{
+    constexpr float kLimit = 1.0e8f;
+    if (!(value > -kLimit))
+        return int(-kLimit);
+    if (value > kLimit)
+        return int(kLimit);
+    return int(value + 0.5f);
+}
+
+// The smallest and largest of n values (NaN left out; lo > hi when there is none).
+// Curves of a million points are scanned at every drawing: sixteen running minima and
+// maxima side by side, four vector registers of each.
+void ValueRange(const float* v, int n, float* lo, float* hi)
+{
+    float min = 3.0e38f, max = -3.0e38f;
+    int i = 0;
+    using Lanes = float __attribute__((vector_size(16)));
+    if (n >= 16) {
+        const Lanes start = {min, min, min, min}, end = {max, max, max, max};
+        Lanes lows[4] = {start, start, start, start}, highs[4] = {end, end, end, end};
+        for (; i + 16 <= n; i += 16) {
+            for (int k = 0; k < 4; ++k) {
+                Lanes a;
+                std::memcpy(&a, v + i + 4 * k, sizeof a);
+                lows[k] = a < lows[k] ? a : lows[k];
+                highs[k] = a > highs[k] ? a : highs[k];
+            }
+        }
+        for (int k = 0; k < 4; ++k) {
+            for (int lane = 0; lane < 4; ++lane) {
+                min = std::min(min, lows[k][lane]);
+                max = std::max(max, highs[k][lane]);
+            }
+        }
+    }
+    for (; i < n; ++i) {
+        min = v[i] < min ? v[i] : min;
+        max = v[i] > max ? v[i] : max;
+    }
+    *lo = min;
+    *hi = max;
+}
+
+// Holds the curves of the survey still while the graph reads them.
+std::unique_lock<std::recursive_mutex> LockCurves(const ISurveyGraphSource* survey)
+{
+    if (!survey)
+        return {};
+    return std::unique_lock<std::recursive_mutex>(survey->CurveLock());
+}
+
+} // namespace
+
+CSurveyGraph::CSurveyGraph()
+{
+    CSurveyGraph::ApplyViewSettings();
+}
+
+CSurveyGraph::~CSurveyGraph() = default;
+
+void CSurveyGraph::Serialize(platform::CArchive& ar)
+{
+    CGraph::Serialize(ar);
+    if (ar.IsStoring()) {
+        ar << int32_t(0) << 0.0f << 0.0f << m_fAxisMin << m_fAxisMax;
+        return;
+    }
+    int32_t version = 0;
+    float ignored = 0.0f;
+    ar >> version >> ignored >> ignored >> ignored >> ignored;
+}
+
+void CSurveyGraph::ApplyViewSettings()
+{
+    CGraph::ApplyViewSettings();
+    const ViewOptions& options = GetViewOptions();
+    m_dataLineStyle = options.m_surveyDataLine;
+    m_axisStyle = options.m_surveyAxisLine;
+    m_gridStyle = options.m_surveyGridLine;
+}
+
+bool CSurveyGraph::SetSurvey(ISurveyGraphSource* survey)
+{
+    m_pSurvey = survey;
+    m_fAxisMin = m_fDataMin = m_fFullMin = VALUE_UNSET;
+    m_fAxisMax = m_fDataMax = m_fFullMax = 0.0f;
+    AutoScale(true, CRect());
+    return true;
+}
+
+void CSurveyGraph::DetachAcquisition() { m_pSurvey = nullptr; }
+
+int CSurveyGraph::Points() const { return m_pSurvey ? m_pSurvey->SweepPoints() : 0; }
+
+bool CSurveyGraph::CurveHasData(int index) const
+{
+    if (!m_pSurvey || index < 0 || m_pSurvey->ShownCurveCount() < index + 1)
+        return false;
+    return m_pSurvey->ShownCurve(index).HasData();
+}
+
+// Drawing -------------------------------------------------------------------------------
+
+bool CSurveyGraph::Draw(CDC* pDC, CRect area, CRect zoom, int curve)
+{
+    const auto lock = LockCurves(m_pSurvey);
+    const ViewOptions& options = GetViewOptions();
+    const int oldBkMode = pDC->SetBkMode(platform::TRANSPARENT);
+    SetMarkerMargins(options.m_bVerticalMarkers);
+
+    const int points = Points();
+    int first = 0, last = 0;
+    GetZoomedPointRange(&first, &last, 0, points - 1, &zoom);
+    // Fewer than two points (or a zoom that leaves fewer) give no x scale: axes only.
+    const bool hasScale = points > 1 && last > first;
+    const double e1 = m_pSurvey ? m_pSurvey->EnergyOfPoint(first) : 0.0;
+    const double e2 = m_pSurvey && last > first ? m_pSurvey->EnergyOfPoint(last) : e1;
+
+    AutoScale(true, zoom);
+
+    CPen axisPen, gridPen, tickPen;
+    CreatePens(pDC, &axisPen, &gridPen, &tickPen);
+    CFont titleFont, labelFont;
+    CreateFonts(pDC, &titleFont, &labelFont);
+    const CPen oldPen = pDC->SelectObject(axisPen);
+    const CFont oldFont = pDC->SelectObject(titleFont);
+
+    const int L = area.left, R = area.right, B = area.bottom;
+    int T = area.top;
+
+    // Axis titles: x centred at the bottom, y at the left.
+    const CSize xTitle = pDC->GetTextExtent(m_strXAxisTitle);
+    pDC->TextOut((R - L) / 2 - xTitle.cx / 2 + L, B - xTitle.cy, m_strXAxisTitle);
+    const int hX = xTitle.cy;
+    const CSize yTitle = pDC->GetTextExtent(m_strYAxisTitle);
+    pDC->TextOut(L, B / 2 - yTitle.cy, m_strYAxisTitle);
+    platform::TEXTMETRIC titleMetrics;
+    pDC->GetTextMetrics(&titleMetrics);
+    const int Lm = yTitle.cx + titleMetrics.tmAveCharWidth;
+
+    pDC->SelectObject(labelFont);
+    platform::TEXTMETRIC labelMetrics;
+    pDC->GetTextMetrics(&labelMetrics);
+    const int labelHeight = labelMetrics.tmHeight;
+    // Room at the right for half the last energy label.
+    const int Rp = R - pDC->GetTextExtent(QFormatC("%g", e2)).cx / 2;
+
+    if (hasScale && CurveHasData(0)) {
+        const QString minText = QFormatC("Min: %.0f", double(m_fDataMin));
+        const QString maxText = QFormatC("Max: %.0f", double(m_fDataMax));
+        const CSize minSize = pDC->GetTextExtent(minText);
+        pDC->TextOut(L + Lm, T, minText);
+        pDC->TextOut(L + Lm + minSize.cx + 3 * labelMetrics.tmAveCharWidth, T, maxText);
+        T += minSize.cy + labelMetrics.tmExternalLeading;
+    }
+
+    const int Bo = hX + int(labelHeight * 0.25 + 0.5) + labelHeight;
+    const int xAxisY = B - Bo;
+    const int yAxisX = L + Lm;
+    pDC->MoveTo(Rp, xAxisY);
+    pDC->LineTo(yAxisX, xAxisY);
+    pDC->LineTo(yAxisX, T);
+
+    // Ten divisions of energy with their labels, grid lines and tick marks.
+    pDC->SelectObject(gridPen);
+    const float dx = float(Rp - L - Lm) / 10.0f;
+    const float dy = float(B - T - Bo) / 10.0f;
+    const double dE = (e2 - e1) / 10.0;
+    const int tickLength = int(labelHeight / 3.0 + 0.5);
+    const int labelDrop = int(labelHeight * 0.125 + 0.5);
+    for (int k = 0; k <= 10; ++k) {
+        const int x = yAxisX + int(float(k) * dx + 0.5f);
+        const QString label = QFormatC("%g", e1 + k * dE);
+        const int width = pDC->GetTextExtent(label).cx;
+        pDC->TextOut(x - int(width * 0.5 + 0.5), xAxisY + labelDrop, label);
+        if (k == 0)
+            continue;
+        if (m_bShowGrid) {
+            pDC->MoveTo(x, xAxisY);
+            pDC->LineTo(x, T);
+        }
+        if (m_bShowTickMarks) {
+            pDC->SelectObject(tickPen);
+            pDC->MoveTo(x, xAxisY);
+            pDC->LineTo(x, xAxisY - tickLength);
+            pDC->SelectObject(gridPen);
+        }
+    }
+    for (int k = 1; k <= 10 && m_bShowGrid; ++k) {
+        const int y = xAxisY - int(float(k) * dy + 0.5f);
+        pDC->MoveTo(yAxisX, y);
+        pDC->LineTo(Rp, y);
+    }
+
+    m_ptOrigin = CPoint(yAxisX, xAxisY);
+    m_rectPlot = CRect(yAxisX, T, Rp, xAxisY);
+
+    bool drawn = false;
+    if (hasScale) {
+        if (m_pSurvey->IsSweeping() && options.m_bDisplayPreviousSurveyData)
+            DrawCurves(pDC, m_rectPlot, 0, points - 1, 0, points - 1, curve, true);
+        const int lastStored = m_pSurvey->LastStoredPoint();
+        if (lastStored != 0)
+            drawn = DrawCurves(pDC, m_rectPlot, first, last, first, std::min(last, lastStored), curve, false) != 0;
+        DrawMarkers(pDC, curve, first, last);
+    }
+    m_nDrawnUpTo = 0;
+    m_bDrawnZoomed = !zoom.IsRectNull();
+
+    m_annotations.DrawAll(this, pDC);
+    pDC->SelectObject(oldPen);
+    pDC->SelectObject(oldFont);
+    pDC->SetBkMode(oldBkMode);
+    DrawCursorLine(pDC, m_nCursorX, m_nCursorValue);
+    DrawOverlay(pDC, curve, m_rectPlot, first, last);
+    return drawn;
+}
+
+bool CSurveyGraph::DrawIncremental(CDC* pDC)
+{
+    if (!m_pSurvey)
+        return false;
+    const auto lock = LockCurves(m_pSurvey);
+    const int lastStored = m_pSurvey->LastStoredPoint();
+    if (lastStored == 0 || m_nDrawnUpTo >= lastStored)
+        return false;
+    // A zoomed picture maps only part of the sweep onto the plot, and one never drawn
+    // has no plot: either is drawn again whole.
+    if (m_bDrawnZoomed || m_rectPlot.IsRectEmpty())
+        return false;
+    if (!AutoScale(false, CRect()))
+        return false;
+    // The polyline starts one point early, so that the last point drawn before joins
+    // its two strokes as it does inside a whole polyline (the painter draws the pixels
+    // of a join differently from those of a polyline's end).
+    const int from = std::max(m_nDrawnUpTo - 1, 0);
+    if (DrawCurves(pDC, m_rectPlot, 0, Points() - 1, from, lastStored, ALL_CURVES, false) == 0)
+        return false;
+    m_nDrawnUpTo = lastStored;
+    return true;
+}
+
+void CSurveyGraph::DrawOverlay(CDC*, int, const CRect&, int, int) {}
+
+int CSurveyGraph::DrawCurves(CDC* pDC, const CRect& plot, int first, int last, int from, int to, int curve,
+                             bool previous)
+{
+    if (!m_pSurvey)
+        return 0;
+    const auto lock = LockCurves(m_pSurvey);
+    const int points = Points();
+    const int count = m_pSurvey->ShownCurveCount();
+    if (count == 0)
+        return 0;
+    const SurveyCurve previousCurve = previous ? m_pSurvey->PreviousSweepCurve() : SurveyCurve();
+    for (int i = 0; i < count; ++i) {
+        const SurveyCurve data = m_pSurvey->ShownCurve(i);
+        if (!data.HasData())
+            return 0;
+        ClampPointRange(&first, &last, &from, &to, points, previous ? previousCurve.count : data.count);
+    }
+    if (last <= first)
+        return 0; // no x scale
+
+    float xOrigin = 0, yOrigin = 0, xScale = 0, yScale = 0;
+    GetTransform(&xOrigin, &yOrigin, &xScale, &yScale, &plot, first, last);
+    const int yTop = ToCoordinate(yOrigin + m_fDataMax * yScale);
+    const int yBottom = ToCoordinate(yOrigin + m_fDataMin * yScale);
+    SetClipRegion(&plot, yTop, yBottom, pDC);
+    CSize pixel(1, 1);
+    pDC->DPtoLP(&pixel);
+
+    LineStyle style = m_dataLineStyle;
+    ScalePenWidth(pDC, &style.m_nWidth);
+    const CPen pen(style.m_nStyle, style.m_nWidth, previous ? COLOR_PREVIOUS_DATA : style.m_crColor);
+    const CPen oldPen = pDC->SelectObject(pen);
+    const int yLow = yTop - pixel.cy;
+    const int yHigh = yBottom + pixel.cy;
+
+    if (previous) {
+        DrawCurve(pDC, previousCurve, first, from, to, xOrigin, yOrigin, xScale, yScale, yLow, yHigh);
+    } else {
+        int begin = 0, end = count;
+        if (m_pSurvey->IsSweeping())
+            begin = count - 1;
+        else if (curve >= 0 && curve < count)
+            begin = curve, end = curve + 1;
+        for (int i = begin; i < end; ++i)
+            DrawCurve(pDC, m_pSurvey->ShownCurve(i), first, from, to, xOrigin, yOrigin, xScale, yScale, yLow, yHigh);
+    }
+
+    pDC->SelectObject(oldPen);
+    pDC->SelectClipRect(nullptr);
+    return 1;
+}
+
+void CSurveyGraph::DrawCurve(CDC* pDC, const SurveyCurve& data, int first, int from, int to, float xOrigin,
+                             float yOrigin, float xScale, float yScale, int yLow, int yHigh)
+{
+    to = std::min(to, data.count - 1);
+    from = std::max(from, 0);
+    if (!data.values || to - from < 1)
+        return;
+    const float* values = data.values;
+    const float low = float(yLow), high = float(yHigh);
+    auto xOf = [&](int i) { return ToCoordinate(xOrigin + float(i - first) * xScale); };
+    auto yOf = [&](float v) { return ToCoordinate(std::fmin(std::fmax(yOrigin + v * yScale, low), high)); };
+    // The device column of a point, converted as the context converts x.
+    const CPoint windowOrigin = pDC->GetWindowOrg(), viewportOrigin = pDC->GetViewportOrg();
+    const CSize windowExtent = pDC->GetWindowExt(), viewportExtent = pDC->GetViewportExt();
+    auto columnOf = [&](int i) {
+        return platform::MulDiv(xOf(i) - windowOrigin.x, viewportExtent.cx, windowExtent.cx) + viewportOrigin.x;
+    };
+
+    // Where the next device column would begin, from the mapping (the guess is checked
+    // against the exact conversion below).
+    const double deviceScale = double(viewportExtent.cx) / double(windowExtent.cx);
+    const double windowOrg = windowOrigin.x, viewportOrg = viewportOrigin.x;
+    const double direction = deviceScale * xScale < 0 ? -1.0 : 1.0;
+    auto guessNextColumn = [&](int column) {
+        if (deviceScale == 0.0 || xScale == 0.0f)
+            return to + 1;
+        const double logical = (column + 0.5 * direction - viewportOrg) / deviceScale + windowOrg;
+        const double index = std::ceil((logical - 0.5 - xOrigin) / xScale) + first;
+        if (!std::isfinite(index))
+            return to + 1;
+        return int(std::clamp(index, double(from), double(to) + 1.0));
+    };
+
+    // Every device pixel column the curve crosses gets its first point, its two extremes
+    // and its last point (fewer where they coincide): within a column the points join
+    // only in vertical strokes, so the picture is that of the whole polyline, spikes and
+    // dips included, for the cost of at most four points a column and one pass over the
+    // values.
+    m_polyline.clear();
+    int column = columnOf(from);
+    for (int start = from; start <= to;) {
+        // The last index of the column: the guess and the one before it decide in the
+        // usual case, a search between known bounds otherwise.
+        int inside = start, outside = to + 1; // in the column, and past it (or the end)
+        int next = column;                     // the column at outside, once looked at
+        const int guess = std::max(guessNextColumn(column), start + 1);
+        if (guess <= to && (next = columnOf(guess)) == column) {
+            inside = guess;
+        } else {
+            outside = guess;
+            if (guess - 1 > start && columnOf(guess - 1) == column)
+                inside = guess - 1;
+        }
+        while (outside - inside > 1) {
+            const int middle = inside + (outside - inside) / 2;
+            const int c = columnOf(middle);
+            if (c == column) {
+                inside = middle;
+            } else {
+                outside = middle;
+                next = c;
+            }
+        }
+        const int end = inside;
+
+        float lowest = 0, highest = 0;
+        ValueRange(values + start, end - start + 1, &lowest, &highest);
+        const int x = xOf(start);
+        const CPoint firstPoint(x, yOf(values[start])), lastPoint(xOf(end), yOf(values[end]));
+        m_polyline.push_back(firstPoint);
+        if (lowest <= highest) { // else no number in the column
+            // The extreme nearer the last value comes second, so the strokes run from
+            // the first point to one extreme, to the other and back to the last.
+            const bool lowFirst = std::fabs(values[end] - highest) < std::fabs(values[end] - lowest);
+            for (const float extreme : {lowFirst ? lowest : highest, lowFirst ? highest : lowest}) {
+                const CPoint p(x, yOf(extreme));
+                if (p.y != m_polyline.back().y)
+                    m_polyline.push_back(p);
+            }
+        }
+        if (end != start)
+            m_polyline.push_back(lastPoint);
+        start = end + 1; // = outside, whose column is known
+        column = next;
+    }
+    pDC->Polyline(m_polyline.data(), int(m_polyline.size()));
+}
+
+// Markers and the cursor ------------------------------------------------------------------
+
+void CSurveyGraph::DrawMarkers(CDC* pDC, int curve, int first, int last)
+{
+    if (!m_pSurvey)
+        return;
+    const auto lock = LockCurves(m_pSurvey);
+    const ViewOptions& options = GetViewOptions();
+    const SurveyDataState state = m_pSurvey->DataState();
+    const bool vertical = options.m_bVerticalMarkers;
+
+    platform::LOGFONT logFont = m_axisLabelFont;
+    if (vertical)
+        logFont.lfEscapement = logFont.lfOrientation = state.differentiated ? -900 : 900;
+    CFont font;
+    CreatePointFont(&font, &logFont, pDC);
+    const CFont oldFont = pDC->SelectObject(font);
+
+    const int count = m_pSurvey->ShownCurveCount();
+    const int regionCurve = curve >= 0 && curve < count ? curve : 0;
+    const bool named = !m_pSurvey->RegionName().isEmpty();
+    const bool valuesShown = state.atomicConcentration && !(options.m_bCreateAcTables && !options.m_bDisplayAcOnMarkers);
+
+    for (const auto& marker : m_pSurvey->Markers()) {
+        if (marker->m_bTwoPoints) {
+            if (!named)
+                continue;
+            const CPen red(platform::PS_SOLID, 1, platform::RGB(255, 0, 0));
+            const CPen oldPen = pDC->SelectObject(red);
+            for (float energy : {marker->m_fX1, marker->m_fX2}) {
+                CPoint at;
+                if (PointToPosition(m_pSurvey->PointOfEnergy(energy), &at, first, last, regionCurve)) {
+                    pDC->MoveTo(at.x, m_rectPlot.bottom);
+                    pDC->LineTo(at.x, m_rectPlot.top);
+                }
+            }
+            pDC->SelectObject(oldPen);
+            continue;
+        }
+        CPoint at;
+        if (!PointToPosition(m_pSurvey->PointOfEnergy(marker->m_fX1), &at, first, last, 0))
+            continue;
+        QString value;
+        if (valuesShown && marker->m_fValue >= 0 && marker->m_bActive)
+            value = options.m_nAcDecimalPlaces == 2 ? QFormatC("%.2f %%", double(marker->m_fValue))
+                                                    : QFormatC("%.1f %%", double(marker->m_fValue));
+        const int height = pDC->GetTextExtent(marker->m_label).cy;
+        if (vertical) {
+            pDC->TextOut(at.x, state.differentiated ? at.y + 150 : at.y - 150, marker->m_label + "  " + value);
+        } else if (state.differentiated || state.storedDifferentiated) {
+            pDC->TextOut(at.x, at.y + 100, marker->m_label);
+            if (!value.isEmpty())
+                pDC->TextOut(at.x, at.y + 100 + height, value);
+        } else if (!value.isEmpty()) {
+            pDC->TextOut(at.x, at.y - 2 * height - 100, marker->m_label);
+            pDC->TextOut(at.x, at.y - height - 100, value);
+        } else {
+            pDC->TextOut(at.x, at.y - height - 100, marker->m_label);
+        }
+    }
+    pDC->SelectObject(oldFont);
+}
+
+int CSurveyGraph::DrawCursorLine(CDC* pDC, int x, int value)
+{
+    if (!m_bCursorShown)
+        return 0;
+    if (pDC) {
+        const int oldRop = pDC->SetROP2(platform::R2_NOT);
+        const CPen oldPen = pDC->SelectObject(CPen(platform::PS_SOLID, 1, 0));
+        pDC->MoveTo(x, m_rectPlot.bottom);
+        pDC->LineTo(x, m_rectPlot.top);
+        pDC->SelectObject(oldPen);
+        pDC->SetROP2(oldRop);
+    }
+    m_nCursorX = x;
+    m_nCursorValue = value;
+    return 1;
+}
+
+int CSurveyGraph::EraseCursorLine(CDC* pDC) { return DrawCursorLine(pDC, m_nCursorX, m_nCursorValue); }
+
+int CSurveyGraph::BeginCursor(CDC* pDC, int x, int value)
+{
+    if (m_bCursorShown)
+        EraseCursorLine(pDC);
+    m_bCursorShown = true;
+    DrawCursorLine(pDC, x, value);
+    return 1;
+}
+
+int CSurveyGraph::EndCursor(CDC* pDC)
+{
+    if (m_bCursorShown && pDC)
+        EraseCursorLine(pDC);
+    m_bCursorShown = false;
+    return 1;
+}
+
+// Positions ---------------------------------------------------------------------------------
+
+bool CSurveyGraph::PositionToPointZoomed(const CPoint* position, int* index, const CRect* zoom)
+{
+    int first = 0, last = 0;
+    GetZoomedPointRange(&first, &last, 0, Points() - 1, zoom);
+    return PositionToPoint(position, index, first, last);
+}
+
+bool CSurveyGraph::PositionToPoint(const CPoint* position, int* index, int first, int last)
+{
+    *index = 0;
+    if (!m_pSurvey)
+        return false;
+    ClampFirstLast(&first, &last, Points());
+    if (position->x < m_rectPlot.left || position->x > m_rectPlot.right)
+        return false;
+    if (last <= first)
+        return false;
+    const float step = float(m_rectPlot.Width()) / float(last - first);
+    if (step <= 0.0f)
+        return false;
+    *index = int(float(position->x - m_rectPlot.left) / step + float(first));
+    return true;
+}
+
+bool CSurveyGraph::PointToPositionZoomed(int index, CPoint* position, const CRect* zoom, int curve)
+{
+    int first = 0, last = 0;
+    GetZoomedPointRange(&first, &last, 0, Points() - 1, zoom);
+    return PointToPosition(index, position, first, last, curve);
+}
+
+bool CSurveyGraph::PointToPosition(int index, CPoint* position, int first, int last, int curve)
+{
+    if (!m_pSurvey)
+        return false;
+    const auto lock = LockCurves(m_pSurvey);
+    if (curve < 0 || curve >= m_pSurvey->ShownCurveCount())
+        return false;
+    const SurveyCurve data = m_pSurvey->ShownCurve(curve);
+    if (!data.HasData() || index >= data.count)
+        return false;
+    ClampFirstLast(&first, &last, Points());
+    if (last <= first || index < first || index > last)
+        return false;
+    ValueToPosition(index, data.values[index], position, first, last);
+    return true;
+}
+
+int CSurveyGraph::ValueToPosition(int index, float value, CPoint* position, int first, int last)
+{
+    float xOrigin = 0, yOrigin = 0, xScale = 0, yScale = 0;
+    GetTransform(&xOrigin, &yOrigin, &xScale, &yScale, &m_rectPlot, first, last);
+    position->x = ToCoordinate(xOrigin + float(index - first) * xScale);
+    position->y = ToCoordinate(yOrigin + value * yScale);
+    return position->y;
+}
+
+// Scaling -------------------------------------------------------------------------------------
+
+void CSurveyGraph::GetTransform(float* xOrigin, float* yOrigin, float* xScale, float* yScale, const CRect* plot,
+                                int first, int last) const
+{
+    *xScale = last > first ? float(plot->right - plot->left) / float(last - first) : 0.0f;
+    float range = m_fAxisMax - m_fAxisMin;
+    if (range == 0.0f)
+        range = 1.0f;
+    *yScale = float(plot->top - plot->bottom) / range;
+    *xOrigin = float(plot->left);
+    *yOrigin = float(plot->bottom) - m_fAxisMin * *yScale;
+}
+
+void CSurveyGraph::ClampFirstLast(int* first, int* last, int points)
+{
+    if (*last < 1 || *last > points - 1)
+        *last = points - 1;
+    if (*first < 0 || *first > *last - 1)
+        *first = 0;
+}
+
+void CSurveyGraph::ClampPointRange(int* first, int* last, int* from, int* to, int points, int count) const
+{
+    ClampFirstLast(first, last, points);
+    if (*to < *first || *to >= count || *to > *last)
+        *to = count - 1;
+    if (*from < *first || *from >= *last)
+        *from = 0;
+}
+
+void CSurveyGraph::SetClipRegion(const CRect* plot, int top, int bottom, CDC* pDC)
+{
+    CRect clip(plot->left, top, plot->right, bottom);
+    pDC->LPtoDP(&clip);
+    clip.NormalizeRect();
+    clip.bottom += 1;
+    pDC->SelectClipRect(&clip);
+}
+
+void CSurveyGraph::SetMarkerMargins(bool verticalLabels)
+{
+    if (!verticalLabels) {
+        m_fBottomMargin = m_fTopMargin = 0.1f;
+        return;
+    }
+    const SurveyDataState state = m_pSurvey ? m_pSurvey->DataState() : SurveyDataState();
+    const float margin = state.atomicConcentration ? 0.25f : 0.15f;
+    if (state.differentiated)
+        m_fBottomMargin = margin;
+    else
+        m_fTopMargin = margin;
+}
+
+bool CSurveyGraph::AutoScale(bool reset, CRect zoom)
+{
+    if (!m_pSurvey)
+        return false;
+    const auto lock = LockCurves(m_pSurvey);
+    const int count = m_pSurvey->ShownCurveCount();
+
+    if (zoom.IsRectNull()) {
+        for (int i = 0; i < count; ++i) {
+            const SurveyCurve data = m_pSurvey->ShownCurve(i);
+            if (!data.HasData())
+                return false;
+            m_fDataMin = std::min(m_fDataMin, data.minimum);
+            m_fDataMax = std::max(m_fDataMax, data.maximum);
+        }
+        if (!reset && m_fDataMin >= m_fAxisMin && m_fDataMax <= m_fAxisMax) {
+            m_fFullMin = m_fAxisMin;
+            m_fFullMax = m_fAxisMax;
+            return true;
+        }
+        const float lo = m_fDataMin < m_fAxisMin || reset ? m_fDataMin : m_fAxisMin;
+        const float hi = m_fDataMax > m_fAxisMax || reset ? m_fDataMax : m_fAxisMax;
+        const float span = std::max(hi - lo, 0.0f);
+        m_fAxisMin = lo - span * m_fBottomMargin;
+        if (lo >= 0.0f && m_fAxisMin < 0.0f)
+            m_fAxisMin = 0.0f;
+        m_fAxisMax = hi + span * m_fTopMargin;
+        m_fFullMin = m_fAxisMin;
+        m_fFullMax = m_fAxisMax;
+        return false;
+    }
+
+    const float span = m_fFullMax - m_fFullMin;
+    m_fAxisMin = m_fFullMin + float(zoom.bottom) / 100.0f * span;
+    m_fAxisMax = m_fFullMax - float(zoom.top) / 100.0f * span;
+    int first = 0, last = 0;
+    GetZoomedPointRange(&first, &last, 0, Points() - 1, &zoom);
+    m_fDataMin = kRangeUnsetMin;
+    m_fDataMax = 0.0f;
+    for (int i = 0; i < count; ++i) {
+        const SurveyCurve data = m_pSurvey->ShownCurve(i);
+        if (!data.HasData())
+            return false;
+        float lo = 0, hi = 0;
+        data.MinMaxInRange(first, last, &lo, &hi);
+        m_fDataMin = std::min(m_fDataMin, lo);
+        m_fDataMax = std::max(m_fDataMax, hi);
+    }
+    m_fDataMin = std::max(m_fDataMin, m_fAxisMin);
+    m_fDataMax = std::min(m_fDataMax, m_fAxisMax);
+    return true;
+}

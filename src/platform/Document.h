@@ -1,0 +1,57 @@
+// A document of the document framework: its title, file path and modified flag, the
+// frames that show it, and the steps the framework calls to make it new, read it from
+// a file, ask before it closes and close it. The program's document derives from it.
+#pragma once
+
+#include "platform/CommandRouting.h"
+
+#include <QString>
+
+#include <vector>
+
+class QWidget;
+
+namespace platform {
+
+class CDocTemplate;
+
+class CDocument : public CCommandTarget {
+public:
+    CDocument() = default;
+    ~CDocument() override = default;
+
+    const QString& GetTitle() const { return m_strTitle; }
+    // Sets the title and shows it on every frame of the document.
+    virtual void SetTitle(const QString& title);
+    const QString& GetPathName() const { return m_strPathName; }
+    // The document's file (made absolute); the title becomes the file's name.
+    virtual void SetPathName(const QString& path);
+    bool IsModified() const { return m_bModified; }
+    void SetModifiedFlag(bool modified = true) { m_bModified = modified; }
+
+    CDocTemplate* GetDocTemplate() const { return m_pDocTemplate; }
+    // The frames (child windows) showing the document; none for a document without a window.
+    const std::vector<QWidget*>& GetFrames() const { return m_frames; }
+
+    // Makes the document new; false when it could not be (the document is then dropped).
+    virtual bool OnNewDocument();
+    // Reads the document from path; false when it could not (the document has told the
+    // user why and is dropped). This base only checks that the file can be read.
+    virtual bool OnOpenDocument(const QString& path);
+    // Asked before the document closes; false keeps it open. This base agrees.
+    virtual bool SaveModified();
+    // Called just before the framework deletes the document.
+    virtual void OnCloseDocument() {}
+
+private:
+    friend class CDocTemplate;
+
+    QString m_strTitle;
+    QString m_strPathName;
+    bool m_bModified = false;
+    bool m_bClosing = false;
+    CDocTemplate* m_pDocTemplate = nullptr;
+    std::vector<QWidget*> m_frames;
+};
+
+} // namespace platform

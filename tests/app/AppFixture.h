@@ -1,0 +1,97 @@
+// A fixture for tests of the application: a manual clock, a scripted board, scripted
+// prompts and no settings file or window state before and after each test; and an
+// application whose hooks (start-up dialog, sputter and automation runs, documents) a
+// test can steer.
+#pragma once
+
+#include "app/MainFrame.h"
+#include "app/QuillonApp.h"
+#include "instrument/SystemControl.h"
+#include "platform/Clock.h"
+#include "platform/Document.h"
+#include "platform/UiBridge.h"
+#include "platform/board/ScriptedBoard.h"
+#include "settings/SettingsTree.h"
+#include "support/ScriptedPrompts.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QSettings>
+
+#include <memory>
+
+// A document that may refuse to close.
+class RefusingDocument : public platform::CDocument {
+public:
+    bool SaveModified() override { return !refuse; }
+    bool refuse = false;
+};
+
+class TestApp : public CQuillonApp {
+public:
+    bool sputterRunning = false;
+    bool automationRunning = false;
+    bool refuseClosingDocuments = false;
+    bool startupDialogAnswer = true;  // the dialog's show-at-start value when it closes
+    int startupDialogCalls = 0;
+    size_t messagesBeforeStartupDialog = 0;
+    bool windowShownAtStartupDialog = false;
+    testsupport::ScriptedPrompts* prompts = nullptr;
+
+protected:
+    std::unique_ptr<platform::CDocument> CreateDocumentObject() override
+    {
+        auto document = std::make_unique<RefusingDocument>();
+        document->refuse = refuseClosingDocuments;
+        return document;
+    }
+    void RunStartupDialog(bool& showAtStart) override
+    {
+        ++startupDialogCalls;
+        messagesBeforeStartupDialog = prompts ? prompts->MessageCount() : 0;
+        windowShownAtStartupDialog = GetMainFrame() && GetMainFrame()->isVisible();
+        showAtStart = startupDialogAnswer;
+    }
+    bool IsSputterRunning() const override { return sputterRunning; }
+    bool IsAutomationRunning() const override { return automationRunning; }
+};
+
+class AppTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        platform::ResetShutdownForTests();
+        ClearFiles();
+        platform::SetClock(&clock);
+        platform::board::SetBackend(board);
+    }
+    void TearDown() override
+    {
+        platform::board::SetBackend(nullptr);
+        platform::SetClock(nullptr);
+        ClearFiles();
+    }
+    static void ClearFiles()
+    {
+        QFile::remove(GetSettingsFilePath());
+        QSettings windowState(QStringLiteral("Zelkor"), QStringLiteral("Kivra"));
+        windowState.clear();
+        windowState.sync();
+    }
+    // An application through InitApplication and InitInstance with these arguments.
+    std::unique_ptr<TestApp> Started(const QStringList& arguments = {}, bool* initResult = nullptr)
+    {
+        auto app = std::make_unique<TestApp>();
+        app->prompts = &prompts;
+        EXPECT_TRUE(app->InitApplication());
+        const bool result = app->InitInstance(arguments);
+        if (initResult)
+            *initResult = result;
+        return app;
+    }
+
+    testsupport::ScopedPrompts prompts;
+    platform::ManualClock clock;
+    std::shared_ptr<platform::board::ScriptedBoard> board = std::make_shared<platform::board::ScriptedBoard>();
+};

@@ -1,0 +1,80 @@
+// A second start of the program against a running first one: it hands its command line
+// over and ends, and the first's settings file and board stay as they were. The second
+// start runs in a child process of this test program.
+#include "AppFixture.h"
+
+#include "app/MainFrame.h"
+#include "app/StartCheck.h"
+#include "platform/DocTemplate.h"
+#include "platform/SingleInstance.h"
+#include "support/FileBytes.h"
+#include "support/PumpEvents.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+
+namespace {
+const char* const CHILD_FOLDER_VARIABLE = "KIVRA_TEST_INSTANCE_FOLDER";
+const char* const CHILD_ARGUMENT_VARIABLE = "KIVRA_TEST_SECOND_START_ARGUMENT";
+} // namespace
+
+// The child: runs only when started by the test below. Its own settings folder and a
+// board of its own must stay untouched by the start check.
+TEST(AppSecondStartChild, DISABLED_HandsOverAndEnds)
+{
+    const QString folder = qEnvironmentVariable(CHILD_FOLDER_VARIABLE);
+    ASSERT_FALSE(folder.isEmpty());
+    auto board = std::make_shared<platform::board::ScriptedBoard>();
+    platform::board::SetBackend(board);
+    platform::CSingleInstance instance(folder);
+    EXPECT_FALSE(CheckStart({qEnvironmentVariable(CHILD_ARGUMENT_VARIABLE)}, instance));
+    EXPECT_TRUE(board->Trace().Calls().empty());
+    EXPECT_TRUE(QDir(qEnvironmentVariable("XDG_CONFIG_HOME")).isEmpty());
+    platform::board::SetBackend(nullptr);
+}
+
+TEST_F(AppTest, ASecondStartHandsItsDocumentToTheFirstAndLeavesItUntouched)
+{
+    QTemporaryDir folder;
+    const QString instanceFolder = folder.filePath(QStringLiteral("instance"));
+    platform::CSingleInstance instance(instanceFolder);
+    ASSERT_EQ(instance.Start({}), platform::CSingleInstance::StartResult::Primary);
+
+    auto app = std::make_unique<TestApp>();
+    ASSERT_TRUE(app->InitApplication());
+    ASSERT_TRUE(app->InitInstance({}, &instance));
+    app->SaveAppProperties();
+    const QByteArray settingsBefore = testsupport::ReadFileBytes(GetSettingsFilePath());
+    ASSERT_FALSE(settingsBefore.isEmpty());
+    app->GetMainFrame()->showMinimized();
+    board->Trace().Clear();
+    const uint16_t beamBefore = board->DacCount(CSystemControl::DAC_BEAM);
+
+    const QString document = folder.filePath(QStringLiteral("handed over.qln"));
+    ASSERT_TRUE(testsupport::WriteFileBytes(document, "x"));
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(CHILD_FOLDER_VARIABLE), instanceFolder);
+    environment.insert(QString::fromLatin1(CHILD_ARGUMENT_VARIABLE), document);
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::ForwardedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_also_run_disabled_tests"),
+                 QStringLiteral("--gtest_filter=AppSecondStartChild.DISABLED_HandsOverAndEnds")});
+    ASSERT_TRUE(child.waitForStarted(10000));
+    // The first instance answers from its event loop.
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return child.state() == QProcess::NotRunning; }, 60000));
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(child.exitCode(), 0);
+
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return app->GetDocTemplate()->FindDocument(document) != nullptr; }, 5000));
+    EXPECT_FALSE(app->GetMainFrame()->isMinimized());
+    EXPECT_EQ(testsupport::ReadFileBytes(GetSettingsFilePath()), settingsBefore);
+    EXPECT_TRUE(board->Trace().Calls().empty());
+    EXPECT_EQ(board->DacCount(CSystemControl::DAC_BEAM), beamBefore);
+
+    app->ExitInstance();
+}
