@@ -33,7 +33,6 @@ namespace {
 constexpr int32_t kAESSurveyVersion = 2;
 constexpr unsigned IDS_ELEMENT_NOT_IN_TABLE = 115;
 constexpr unsigned IDS_SENSITIVITY_FACTOR_MISSING = 119;
-constexpr unsigned IDS_SURVEY_TOO_FEW_POINTS = 62500;
 constexpr unsigned IDS_ELEMENT_WINDOW_OUTSIDE = 62501;
 
 // The defaults of a new survey.
@@ -254,12 +253,8 @@ float EstimateSurveyMinutes(float start, float end, float evPerStep, float msPer
 int CAESSurvey::Start(CQuillonDoc* notifyTarget, float additional, bool, int)
 {
     CSystemControl* control = AcquisitionControl();
-    if (!control || m_bAcquiring)
+    if (!control || m_bAcquiring || !HasPointsToRun())
         return 0;
-    if (m_nPoints < 2) {
-        platform::AppMessageBox(nullptr, IDS_SURVEY_TOO_FEW_POINTS, platform::MB_OK | platform::MB_ICONEXCLAMATION);
-        return 0;
-    }
     if (!PrepareRun(notifyTarget, additional))
         return 0;
     if (additional == 0.0f)

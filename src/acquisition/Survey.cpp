@@ -22,6 +22,7 @@ namespace {
 
 constexpr int32_t kSurveyVersion = 0;
 constexpr unsigned IDS_MARKER_EXISTS = 117;
+constexpr unsigned IDS_SURVEY_TOO_FEW_POINTS = 62500;
 // The smallest archive block of a curve: version, count, minimum and maximum.
 constexpr size_t kCurveBlockBytes = 16;
 
@@ -112,10 +113,13 @@ void CSurvey::StopWorkers()
             worker.thread.detach();
             continue;
         }
-        // A worker may be waiting for the UI thread (a message box, a graph update): on
-        // the UI thread, keep taking its events until the worker has ended.
+        // A worker may be waiting for the UI thread (a text, a message box, a graph
+        // update): on the UI thread, keep delivering what it sends until it has ended.
+        // The posted calls are delivered explicitly, since an event loop entered from a
+        // posted call's handler does not deliver posted calls again.
         if (platform::IsUiThread()) {
             while (!worker.done->load()) {
+                QCoreApplication::sendPostedEvents();
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
                 if (!worker.done->load())
                     QThread::msleep(1);
@@ -475,9 +479,17 @@ bool CSurvey::PrepareRegionRun(CAcquisition* parent, float additional)
     return true;
 }
 
+bool CSurvey::HasPointsToRun() const
+{
+    if (m_nPoints >= 2)
+        return true;
+    platform::AppMessageBox(nullptr, IDS_SURVEY_TOO_FEW_POINTS, platform::MB_OK | platform::MB_ICONEXCLAMATION);
+    return false;
+}
+
 int CSurvey::AcquireRegion(CAcquisition* parent, float additional)
 {
-    if (!PrepareRegionRun(parent, additional))
+    if (m_bAcquiring || !HasPointsToRun() || !PrepareRegionRun(parent, additional))
         return 0;
     if (additional == 0.0f)
         UpdateGraph();

@@ -151,6 +151,8 @@ protected:
     void StopWorkers();
     // While set, the worker sends no text and no progress (the survey is being deleted).
     bool IsDetached() const { return m_bDetached.load(); }
+    // True with two points or more; otherwise the user is told why the run cannot start.
+    bool HasPointsToRun() const;
     // The message pane text, unless the survey is being deleted.
     void ShowMessage(const QString& text);
     // Applies one parsed curve command to every shown curve (guarded).
