@@ -3,6 +3,8 @@
 // time estimates and the archive block.
 #include "acquisition/AESSurvey.h"
 
+#include "platform/WaitCursor.h"
+
 #include "acquisition/AcquisitionInstrument.h"
 #include "acquisition/AcquisitionOptions.h"
 #include "acquisition/CurveProcessing.h"
@@ -64,33 +66,6 @@ float StepsToward(float from, float to, float step)
     return from > to ? from - std::trunc(((from - to) / step + 0.5f) * step)
                      : from + std::trunc(((to - from) / step + 0.5f) * step);
 }
-
-// A wait cursor for the time the object lives; the cursor belongs to the UI thread, so a
-// worker's change is queued for it.
-class CWaitCursor {
-public:
-    CWaitCursor() { Change(true); }
-    ~CWaitCursor() { Change(false); }
-    CWaitCursor(const CWaitCursor&) = delete;
-    CWaitCursor& operator=(const CWaitCursor&) = delete;
-
-private:
-    static void Change(bool show)
-    {
-        auto change = [show] {
-            if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-                return;
-            if (show)
-                QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-            else
-                QGuiApplication::restoreOverrideCursor();
-        };
-        if (platform::IsUiThread())
-            change();
-        else
-            platform::PostToUiThread(change);
-    }
-};
 
 } // namespace
 
@@ -290,7 +265,7 @@ int CAESSurvey::RunSweeps()
     int last = 0;
     const bool interactive = m_pParent == nullptr;
     if (interactive && control) {
-        CWaitCursor waitCursor;
+        platform::CWaitCursor waitCursor;
         ShowMessage(QStringLiteral("Initializing Electron Gun..."));
         control->UnblankForAcquisition();
         if (control->m_bUse7406 && !IsDetached()) {

@@ -2,6 +2,8 @@
 // standby, Wehnelt, filament, the emission reading with its limit, and the remote line.
 #include "instrument/SystemControl.h"
 
+#include "platform/WaitCursor.h"
+
 #include "platform/UiBridge.h"
 
 #include <QCursor>
@@ -30,21 +32,6 @@ constexpr double EMISSION_ACQUISITION_CORRECTION = 0.25;
 
 std::atomic<CSystemControl::AcquiringQuery> g_acquiringQuery{nullptr};
 std::atomic<CSystemControl::GunControlRefresh> g_gunControlRefresh{nullptr};
-
-// The wait cursor belongs to the UI thread; a worker's change is queued for it.
-void ShowWaitCursor(bool show)
-{
-    auto change = [show] {
-        if (show)
-            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-        else
-            QGuiApplication::restoreOverrideCursor();
-    };
-    if (platform::IsUiThread())
-        change();
-    else
-        platform::PostToUiThread(change);
-}
 
 } // namespace
 
@@ -148,7 +135,7 @@ void CSystemControl::SetBeamVoltage(double volts, bool store, bool refresh)
     // one reached so far, at the ramp's scale.
     double level = s_lastBeamVoltage.load();
     if (volts - level > BEAM_RAMP_STEP_VOLTS) {
-        ShowWaitCursor(true);
+        platform::ShowWaitCursor(true);
         while (std::fabs(volts - level) >= BEAM_RAMP_STEP_VOLTS) {
             WaitMilliseconds(BEAM_RAMP_HALF_STEP_MS);
             WriteDac(DAC_BEAM, static_cast<float>(level / m_dBeamVoltageGain * BEAM_RAMP_VOLTS_PER_VOLT));
@@ -156,7 +143,7 @@ void CSystemControl::SetBeamVoltage(double volts, bool store, bool refresh)
             s_lastBeamVoltage = level;
             WaitMilliseconds(BEAM_RAMP_HALF_STEP_MS);
         }
-        ShowWaitCursor(false);
+        platform::ShowWaitCursor(false);
     }
     WriteDac(DAC_BEAM, static_cast<float>(volts / m_dBeamVoltageGain * BEAM_VOLTS_PER_VOLT));
     m_dPresentBeamVoltage = volts;
