@@ -8,6 +8,7 @@
 #include "platform/draw/Geometry.h"
 #include "platform/draw/ImageBackedWidget.h"
 
+#include <QLabel>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -18,7 +19,7 @@ class CGraph;
 class IViewDocument;
 class IViewFrame;
 class QComboBox;
-class QLabel;
+
 
 class CQuillonView : public platform::CImageBackedWidget, public platform::CCommandTarget, public IDocumentView {
 public:

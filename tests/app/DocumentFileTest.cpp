@@ -11,7 +11,6 @@
 #include "platform/CompoundFile.h"
 #include "platform/Prompts.h"
 #include "platform/StringTable.h"
-#include "platform/board/SimulatedBoard.h"
 #include "support/FileBytes.h"
 #include "support/FileSizeLimit.h"
 
@@ -262,16 +261,7 @@ TEST_F(DocumentTest, SavingWithExportOnSaveAlsoWritesTheTextExport)
 // stream, the same curve.
 TEST_F(DocumentTest, ASurveyAcquiredOnTheSimulatorIsSavedAndReadBackWhole)
 {
-    platform::board::SimulatorConfig config;
-    config.seed = 77;
-    platform::board::SetBackend(std::make_shared<platform::board::SimulatedBoard>(config));
-    Start();
-    CSystemControl& control = *app->m_pSystemControl;
-    control.m_dBeamVoltageSetpoint = 3000;
-    control.FilamentOn();
-    control.SetFilamentCurrent(0.78, true);
-    control.BeamOn(true);
-    control.WaitMilliseconds(30000);
+    StartOnSimulator(77);
 
     CQuillonDoc& document = *Document(0);
     ASSERT_EQ(document.GetAcquisitionCount(), 1);

@@ -14,6 +14,7 @@
 #include "platform/DocTemplate.h"
 #include "platform/TextFile.h"
 #include "platform/UiBridge.h"
+#include "platform/board/SimulatedBoard.h"
 #include "support/PumpEvents.h"
 
 #include <gtest/gtest.h>
@@ -214,6 +215,21 @@ protected:
         ASSERT_TRUE(app->InitInstance({}));
         app->m_bShowStartupDialog = false;
         prompts.Clear();
+    }
+    // The application started on the simulated instrument with the default sample, the
+    // gun at 3 kV with its beam on and about 10 uA of emission.
+    void StartOnSimulator(uint32_t seed)
+    {
+        platform::board::SimulatorConfig config;
+        config.seed = seed;
+        platform::board::SetBackend(std::make_shared<platform::board::SimulatedBoard>(config));
+        Start();
+        CSystemControl& control = *app->m_pSystemControl;
+        control.m_dBeamVoltageSetpoint = 3000;
+        control.FilamentOn();
+        control.SetFilamentCurrent(0.78, true);
+        control.BeamOn(true);
+        control.WaitMilliseconds(30000);
     }
     CQuillonDoc* Document(size_t i) const
     {

@@ -1,0 +1,411 @@
+// A survey document on the simulated instrument as a user has it in the main window: the
+// view draws the run point by point and the finished spectrum with its peaks where they
+// belong; the Acquisition, Data, File and Edit menus start, stop, continue, process,
+// revert, export, import and copy it.
+#include "DocumentFixture.h"
+
+#include "acquisition/AESSurvey.h"
+#include "app/QuillonDocCommands.h"
+#include "app/QuillonView.h"
+#include "graph/Graph.h"
+#include "platform/StringTable.h"
+#include "support/FileBytes.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cmath>
+
+using namespace platform;
+using Commands = CQuillonDocCommands;
+
+namespace doctest {
+namespace {
+
+void Pump() { QCoreApplication::processEvents(); }
+
+QString Plain(QString text) { return text.remove(QLatin1Char('&')); }
+
+// The survey's curve as the view draws it: the bluish pixels.
+bool IsCurvePixel(QRgb pixel) { return qBlue(pixel) > 150 && qRed(pixel) < 110 && qGreen(pixel) < 110; }
+
+class SurveyDocumentTest : public DocumentTest {
+protected:
+    void SetUp() override
+    {
+        DocumentTest::SetUp();
+        StartOnSimulator(4711);
+        app->m_nDifferentiatePoints = 7;
+        app->m_nSmoothPoints = 9;
+        app->SaveAppProperties(); // the acquisitions read the saved options
+        document = Document(0);
+        // A fixed size, so that the picture has room for one column per electronvolt.
+        QMdiSubWindow* child = app->GetMainFrame()->findChild<QMdiArea*>()->activeSubWindow();
+        ASSERT_NE(child, nullptr);
+        child->showNormal();
+        child->resize(860, 560);
+        Pump();
+        prompts.Clear();
+    }
+    void TearDown() override
+    {
+        // A run left going is stopped before the application goes.
+        if (document && Survey() && Survey()->m_bAcquiring) {
+            Survey()->m_nStopRequest = STOP_NOW;
+            testsupport::PumpUntil([&] { return !app->m_bAcquiring; }, 60000);
+        }
+        DocumentTest::TearDown();
+    }
+
+    CAESSurvey* Survey(CQuillonDoc* of = nullptr) const
+    {
+        return dynamic_cast<CAESSurvey*>((of ? of : document)->GetCurrentAcquisition());
+    }
+    CQuillonView* View() const { return app->GetMainFrame()->GetActiveDocView(); }
+
+    // The item of the main window's menu as the user sees it when the menu opens.
+    QAction* MenuItem(const QString& menuTitle, const QString& item)
+    {
+        for (QAction* top : app->GetMainFrame()->menuBar()->actions()) {
+            QMenu* menu = QMenu::menuInAction(top);
+            if (!menu || Plain(menu->title()) != menuTitle)
+                continue;
+            emit menu->aboutToShow();
+            for (QAction* action : menu->actions()) {
+                if (Plain(action->text()) == item)
+                    return action;
+            }
+        }
+        ADD_FAILURE() << "no item " << item.toStdString() << " in menu " << menuTitle.toStdString();
+        static QAction none;
+        return &none;
+    }
+    bool Enabled(const char* menu, const char* item)
+    {
+        return MenuItem(QString::fromLatin1(menu), QString::fromLatin1(item))->isEnabled();
+    }
+    // Chooses an enabled item; false when it is greyed.
+    bool Choose(const char* menu, const char* item)
+    {
+        QAction* action = MenuItem(QString::fromLatin1(menu), QString::fromLatin1(item));
+        if (!action->isEnabled())
+            return false;
+        action->trigger();
+        return true;
+    }
+    bool RunEnds() { return testsupport::PumpUntil([&] { return !app->m_bAcquiring; }, 120000); }
+    // Acquisition > Start on a survey of start..end at 1 eV, run to its end.
+    void AcquireSurvey(float start, float end)
+    {
+        ASSERT_EQ(Survey()->SetParameters(start, end, 1.0f, 20.0f, 1), 1);
+        ASSERT_TRUE(Choose("Acquisition", "Start"));
+        ASSERT_TRUE(RunEnds());
+        ASSERT_TRUE(Survey()->m_bComplete);
+    }
+    std::vector<float> Values(const CData<float>& curve)
+    {
+        std::lock_guard lock(Survey()->DataMutex());
+        std::vector<float> values(curve.GetCount());
+        for (int i = 0; i < curve.GetCount(); ++i)
+            values[i] = curve.GetAt(i);
+        return values;
+    }
+
+    CQuillonDoc* document = nullptr;
+    QTemporaryDir folder;
+};
+
+// The picture's columns of the survey graph's plot, and where the curve is in them.
+struct PlotColumns {
+    PlotColumns(const QImage& image, const CRect& plot, float first, float last)
+        : left(plot.left * image.width() / 32767), right(plot.right * image.width() / 32767), first(first), last(last)
+    {
+        top.assign(image.width(), -1);
+        for (int x = 0; x < image.width(); ++x) {
+            for (int y = 0; y < image.height(); ++y) {
+                if (IsCurvePixel(image.pixel(x, y))) {
+                    top[x] = y;
+                    break;
+                }
+            }
+        }
+    }
+    int ColumnOf(float energy) const { return left + int(std::lround((energy - first) / (last - first) * (right - left))); }
+    // The highest row of the curve about energy (within 4 eV either side).
+    int PeakRow(float energy) const
+    {
+        int row = 1 << 20;
+        for (int x = ColumnOf(energy - 4); x <= ColumnOf(energy + 4); ++x)
+            if (top[x] >= 0)
+                row = std::min(row, top[x]);
+        return row;
+    }
+    // The mean top row over 3 eV about energy.
+    double MeanRow(float energy) const
+    {
+        double sum = 0;
+        int n = 0;
+        for (int x = ColumnOf(energy - 1.5f); x <= ColumnOf(energy + 1.5f); ++x)
+            if (top[x] >= 0)
+                sum += top[x], ++n;
+        return n ? sum / n : -1;
+    }
+    // How many pixels the curve stands above the chord 25 eV to either side of energy.
+    double Bump(float energy) const { return (MeanRow(energy - 25) + MeanRow(energy + 25)) / 2 - PeakRow(energy); }
+    // The last column with curve in it.
+    int RightmostInk() const
+    {
+        for (int x = int(top.size()) - 1; x >= 0; --x)
+            if (top[x] >= 0)
+                return x;
+        return -1;
+    }
+
+    int left, right;
+    float first, last;
+    std::vector<int> top;
+};
+
+TEST_F(SurveyDocumentTest, TheViewDrawsTheRunPointByPointAndThePeaksAtTheirEnergies)
+{
+    CQuillonView* view = View();
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(view->GetShownAcquisition(), Survey());
+    ASSERT_EQ(Survey()->SetParameters(240.0f, 960.0f, 1.0f, 20.0f, 1), 1);
+    const int points = 721;
+    ASSERT_TRUE(Choose("Acquisition", "Start"));
+    CGraph* graph = view->GetShownGraph();
+    ASSERT_NE(graph, nullptr);
+
+    // While the run goes on, the picture holds the curve up to the point stored last and
+    // no further; it grows with the run without waiting for its end.
+    int earlier = -1;
+    for (int part : {3, 2}) {
+        ASSERT_TRUE(testsupport::PumpUntil([&] { return Survey()->m_nLastStored >= points / part; }, 60000));
+        const int stored = Survey()->m_nLastStored;
+        const QImage picture = view->Picture();
+        const PlotColumns columns(picture, graph->GetPlotRect(), 240.0f, 960.0f);
+        const int rightmost = columns.RightmostInk();
+        EXPECT_GT(rightmost, columns.ColumnOf(240.0f + float(points / part) * 0.8f)) << part;
+        EXPECT_LT(rightmost, columns.ColumnOf(240.0f + float(stored) + 20.0f)) << part;
+        EXPECT_GT(rightmost, earlier);
+        earlier = rightmost;
+        EXPECT_TRUE(Survey()->m_bAcquiring);
+    }
+    ASSERT_TRUE(RunEnds());
+    ASSERT_TRUE(Survey()->m_bComplete);
+
+    // The finished spectrum across the whole plot, the carbon, oxygen and copper lines
+    // standing out of the background at their energies and a stretch without lines flat.
+    const QImage picture = view->Picture();
+    const PlotColumns columns(picture, graph->GetPlotRect(), 240.0f, 960.0f);
+    EXPECT_GE(columns.RightmostInk(), columns.ColumnOf(955.0f));
+    for (float line : {272.0f, 503.0f, 920.0f}) {
+        SCOPED_TRACE(line);
+        EXPECT_GT(columns.Bump(line), 12.0);
+    }
+    EXPECT_LT(columns.Bump(430.0f), 7.0);
+    EXPECT_LT(columns.Bump(640.0f), 7.0);
+
+    // View > Zoom and a band over the left half of the plot: 240..600 eV fill the plot.
+    ASSERT_TRUE(Choose("View", "Zoom"));
+    EXPECT_TRUE(view->IsZoomArmed());
+    const CRect plot = graph->GetPlotRect();
+    const int width = picture.width(), height = picture.height();
+    view->FinishZoomBand(CRect(plot.left * width / 32767, plot.top * height / 32767,
+                               (plot.left + plot.right) / 2 * width / 32767, plot.bottom * height / 32767),
+                         true);
+    EXPECT_TRUE(view->IsZoomed());
+    const QImage zoomedPicture = view->Picture();
+    const PlotColumns zoomed(zoomedPicture, graph->GetPlotRect(), 240.0f, 600.0f);
+    EXPECT_GT(zoomed.Bump(272.0f), 12.0);
+    EXPECT_GT(zoomed.Bump(503.0f), 12.0);
+    EXPECT_LE(zoomed.RightmostInk(), zoomed.right + 1);
+    ASSERT_TRUE(Choose("View", "Restore"));
+    EXPECT_FALSE(view->IsZoomed());
+    EXPECT_EQ(view->Picture(), picture);
+}
+
+TEST_F(SurveyDocumentTest, StartStopAndContinueFromTheAcquisitionMenu)
+{
+    EXPECT_FALSE(Enabled("Acquisition", "Stop"));
+    EXPECT_FALSE(Enabled("Acquisition", "Stop Now"));
+    EXPECT_FALSE(Enabled("Acquisition", "Continue..."));
+    ASSERT_EQ(Survey()->SetParameters(240.0f, 400.0f, 1.0f, 20.0f, 2), 1);
+    ASSERT_TRUE(Choose("Acquisition", "Start"));
+    EXPECT_TRUE(app->m_bAcquiring);
+    EXPECT_TRUE(MenuItem(QStringLiteral("Acquisition"), QStringLiteral("Start"))->isChecked());
+    EXPECT_FALSE(Enabled("Acquisition", "Start"));
+    EXPECT_FALSE(Enabled("File", "Import Text..."));
+
+    // Stop is a check mark that asks for the end of the sweep; chosen again it is taken
+    // back.
+    ASSERT_TRUE(Choose("Acquisition", "Stop"));
+    EXPECT_EQ(Survey()->m_nStopRequest, STOP_AT_END);
+    EXPECT_TRUE(MenuItem(QStringLiteral("Acquisition"), QStringLiteral("Stop"))->isChecked());
+    ASSERT_TRUE(Choose("Acquisition", "Stop"));
+    EXPECT_EQ(Survey()->m_nStopRequest, STOP_NONE);
+
+    // Stop Now asks first; No lets the run go on, Yes ends it at once, without data.
+    prompts.QueueAnswer(IDNO);
+    ASSERT_TRUE(Choose("Acquisition", "Stop Now"));
+    EXPECT_EQ(prompts.LastMessage().text, LoadStringResource(Commands::IDS_STOP_NOW_QUESTION));
+    EXPECT_TRUE(Survey()->m_bAcquiring);
+    prompts.QueueAnswer(IDYES);
+    ASSERT_TRUE(Choose("Acquisition", "Stop Now"));
+    ASSERT_TRUE(RunEnds());
+    EXPECT_FALSE(Survey()->m_bComplete);
+    EXPECT_FALSE(Enabled("Acquisition", "Continue..."));
+
+    // A new run with Stop chosen ends after its first of two sweeps, with data.
+    prompts.Clear();
+    ASSERT_TRUE(Choose("Acquisition", "Start"));
+    EXPECT_EQ(prompts.MessageCount(), 0u); // nothing to lose
+    ASSERT_TRUE(Choose("Acquisition", "Stop"));
+    ASSERT_TRUE(RunEnds());
+    ASSERT_TRUE(Survey()->m_bComplete);
+    EXPECT_FALSE(MenuItem(QStringLiteral("Acquisition"), QStringLiteral("Stop"))->isChecked());
+    const std::vector<float> firstSweep = Values(*Survey()->GetRawCurve(0));
+    ASSERT_EQ(firstSweep.size(), 161u);
+
+    // Continue by one sweep (the continue dialog's answer), which holds the board like
+    // Start: a second document cannot start meanwhile.
+    document->GetCommands()->m_editContinue = [](CAcquisition&, float* additional) {
+        *additional = 1.0f;
+        return 1;
+    };
+    ASSERT_TRUE(Choose("Acquisition", "Continue..."));
+    EXPECT_TRUE(app->m_bAcquiring);
+    EXPECT_TRUE(Survey()->m_bAcquiring);
+    CQuillonDoc* second = NewDocument();
+    ASSERT_NE(second, nullptr);
+    Pump();
+    ASSERT_EQ(View()->GetShownAcquisition(), Survey(second));
+    EXPECT_FALSE(Enabled("Acquisition", "Start"));
+    EXPECT_TRUE(Enabled("File", "Import Text...")); // its own points are not running
+    second->GetCommands()->StartAcquisition();      // as the settings dialog's Acquire would
+    EXPECT_FALSE(Survey(second)->m_bAcquiring);
+    // The running document refuses an import, with its reason.
+    prompts.Clear();
+    document->GetCommands()->OnImport();
+    EXPECT_EQ(prompts.LastMessage().text, LoadStringResource(Commands::IDS_IMPORT_WHILE_ACQUIRING));
+    EXPECT_TRUE(prompts.FileRequests().empty());
+    ASSERT_TRUE(RunEnds());
+    ASSERT_TRUE(Survey()->m_bComplete);
+    EXPECT_FALSE(Survey(second)->m_bComplete);
+    // The continued curve is the mean of both sweeps: near the first, not the same.
+    const std::vector<float> bothSweeps = Values(*Survey()->GetRawCurve(0));
+    ASSERT_EQ(bothSweeps.size(), firstSweep.size());
+    EXPECT_NE(bothSweeps, firstSweep);
+    for (size_t i = 0; i < firstSweep.size(); i += 40)
+        EXPECT_NEAR(bothSweeps[i], firstSweep[i], 0.1 * firstSweep[i] + 20) << i;
+
+    // Starting over asks before the data go.
+    app->GetMainFrame()->findChild<QMdiArea*>()->activatePreviousSubWindow();
+    Pump();
+    ASSERT_EQ(View()->GetShownAcquisition(), Survey());
+    prompts.Clear();
+    prompts.QueueAnswer(IDNO);
+    ASSERT_TRUE(Choose("Acquisition", "Start"));
+    EXPECT_EQ(prompts.LastMessage().text, LoadStringResource(Commands::IDS_ACQUIRE_DELETES_DATA));
+    EXPECT_FALSE(app->m_bAcquiring);
+    EXPECT_EQ(Values(*Survey()->GetRawCurve(0)), bothSweeps);
+}
+
+TEST_F(SurveyDocumentTest, ProcessingExportImportAndCopyFromTheMenus)
+{
+    EXPECT_FALSE(Enabled("Data", "Revert to Raw Data"));
+    AcquireSurvey(240.0f, 560.0f);
+    const std::vector<float> raw = Values(*Survey()->GetRawCurve(0));
+
+    // Smooth, then differentiate: each leaves its line in the history and the view shows
+    // the processed curve; a differentiated survey cannot be differentiated again.
+    EXPECT_FALSE(Enabled("Data", "Atomic Concentration")); // not differentiated
+    const QImage rawPicture = View()->Picture();
+    ASSERT_TRUE(Choose("Data", "Smooth"));
+    EXPECT_EQ(Survey()->GetHistory(), QStringLiteral("Smooth 9\n"));
+    ASSERT_TRUE(Choose("Data", "Differentiate"));
+    EXPECT_EQ(Survey()->GetHistory(), QStringLiteral("Smooth 9\nDifferentiate 7\n"));
+    EXPECT_TRUE(document->IsModified());
+    EXPECT_FALSE(Enabled("Data", "Differentiate"));
+    EXPECT_FALSE(Enabled("Data", "Differentiate / Smooth"));
+    EXPECT_NE(View()->Picture(), rawPicture);
+    EXPECT_EQ(Values(*Survey()->GetRawCurve(0)), raw); // the raw data stay
+    EXPECT_NE(Values(*Survey()->GetCurve(0)), raw);
+    // With an element marked, the concentrations can be worked out.
+    EXPECT_FALSE(Enabled("Data", "Atomic Concentration"));
+    ASSERT_EQ(Survey()->AddMarker(QStringLiteral("C"), 272.0f, true), 1);
+    EXPECT_TRUE(Enabled("Data", "Atomic Concentration"));
+
+    // Revert asks; No keeps the processing, Yes goes back to the raw curve.
+    prompts.QueueAnswer(IDNO);
+    ASSERT_TRUE(Choose("Data", "Revert to Raw Data"));
+    EXPECT_EQ(prompts.LastMessage().text, LoadStringResource(Commands::IDS_REVERT_QUESTION));
+    EXPECT_TRUE(Survey()->IsProcessed());
+    prompts.QueueAnswer(IDYES);
+    ASSERT_TRUE(Choose("Data", "Revert to Raw Data"));
+    EXPECT_FALSE(Survey()->IsProcessed());
+    EXPECT_TRUE(Survey()->GetHistory().isEmpty());
+    EXPECT_EQ(Values(*Survey()->GetCurve(0)), raw);
+    EXPECT_FALSE(Enabled("Data", "Revert to Raw Data"));
+    ASSERT_TRUE(Choose("Data", "Differentiate / Smooth"));
+    EXPECT_EQ(Survey()->GetHistory(), QStringLiteral("Differentiate 7\nSmooth 9\n"));
+    ASSERT_TRUE(Choose("Data", "Revert to Raw Data")); // answered Yes: the default answer
+    EXPECT_FALSE(Survey()->IsProcessed());
+
+    // Export as text and as DIF; Copy as ASCII Text puts the text form on the clipboard.
+    prompts.Clear();
+    const QString path = folder.filePath(QStringLiteral("survey"));
+    prompts.QueueFile(path, 1);
+    ASSERT_TRUE(Choose("File", "Export as Text..."));
+    const QByteArray text = testsupport::ReadFileBytes(path + QStringLiteral(".txt"));
+    ASSERT_FALSE(text.isEmpty());
+    prompts.QueueFile(path, 2);
+    ASSERT_TRUE(Choose("File", "Export as Text..."));
+    EXPECT_FALSE(testsupport::ReadFileBytes(path + QStringLiteral(".dif")).isEmpty());
+    EXPECT_EQ(prompts.MessageCount(), 0u);
+    QGuiApplication::clipboard()->clear();
+    ASSERT_TRUE(Choose("Edit", "Copy as ASCII Text"));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromLatin1(text));
+
+    // Imported into a new document, the text gives the same survey back.
+    CQuillonDoc* second = NewDocument();
+    ASSERT_NE(second, nullptr);
+    Pump();
+    ASSERT_EQ(View()->GetShownAcquisition(), Survey(second));
+    prompts.Clear();
+    prompts.QueueFile(path + QStringLiteral(".txt"));
+    ASSERT_TRUE(Choose("File", "Import Text..."));
+    EXPECT_EQ(prompts.MessageCount(), 0u); // nothing to overwrite, nothing wrong
+    CAESSurvey* imported = Survey(second);
+    ASSERT_NE(imported, nullptr);
+    EXPECT_TRUE(imported->m_bComplete);
+    EXPECT_EQ(imported->GetStartEnergy(), 240.0f);
+    EXPECT_EQ(imported->GetEndEnergy(), 560.0f);
+    ASSERT_NE(imported->GetRawCurve(0), nullptr);
+    const std::vector<float> back = Values(*imported->GetRawCurve(0));
+    ASSERT_EQ(back.size(), raw.size());
+    for (size_t i = 0; i < raw.size(); ++i)
+        ASSERT_NEAR(back[i], raw[i], 0.5f + 1e-4f * std::fabs(raw[i])) << i;
+    EXPECT_TRUE(second->IsModified());
+    EXPECT_EQ(View()->GetShownAcquisition(), imported);
+    const QImage picture = View()->Picture(); // drawn first: the plot is laid out as it draws
+    const PlotColumns columns(picture, View()->GetShownGraph()->GetPlotRect(), 240.0f, 560.0f);
+    EXPECT_GT(columns.Bump(272.0f), 12.0); // the view shows what came in
+
+    // Importing over data asks first.
+    prompts.QueueAnswer(IDNO);
+    ASSERT_TRUE(Choose("File", "Import Text..."));
+    EXPECT_EQ(prompts.LastMessage().text, LoadStringResource(Commands::IDS_IMPORT_OVERWRITE));
+    EXPECT_EQ(Survey(second), imported);
+}
+
+} // namespace
+} // namespace doctest
