@@ -289,8 +289,15 @@ void CQuillonDocCommands::OnExport()
         return;
     const bool dif = request.filterIndex == 2;
     QString path = request.fileName;
-    if (QFileInfo(path).suffix().isEmpty())
+    if (QFileInfo(path).suffix().isEmpty()) {
         path += dif ? QStringLiteral(".dif") : QStringLiteral(".txt");
+        // The dialog asked only about the name without its extension.
+        if (QFileInfo::exists(path)
+            && platform::AppMessageBoxFormat(owner, IDS_EXPORT_REPLACE_FILE, path, QString(),
+                                             platform::MB_YESNO | platform::MB_ICONEXCLAMATION)
+                   != platform::IDYES)
+            return;
+    }
 
     // The acquisition writes into memory first: a kind without this export answers
     // false before any file is touched, so an existing file is never destroyed.

@@ -54,6 +54,7 @@ public:
     static constexpr unsigned IDS_IMPORT_OVER_MULTIPLE_POINTS = 148;
     static constexpr unsigned IDS_MAP_NOT_RESPONDING = 149;
     static constexpr unsigned IDS_IMPORT_WHILE_ACQUIRING = 62750;
+    static constexpr unsigned IDS_EXPORT_REPLACE_FILE = 62751;
 
     // Buttons that close the settings dialog.
     static constexpr int SETTINGS_APPLY = 1707;

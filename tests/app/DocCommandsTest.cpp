@@ -100,6 +100,8 @@ public:
         return 1;
     }
     bool IsProcessed() const override { return !GetHistory().isEmpty(); }
+    // Only the kind test is asked of an alignment here.
+    void MakeAlignment() { RegisterFamily(reinterpret_cast<CAlignment*>(this)); }
 
     QString m_kindWord;
     std::vector<float> m_values;
@@ -349,6 +351,34 @@ TEST_F(DocCommandsTest, MultiplePointsNeedTheMappingProgram)
     EXPECT_EQ(document->Current().m_starts, 1);
     EXPECT_EQ(document->Current().m_nPointsRemaining, 2);
     EXPECT_EQ(document->m_hints.back(), Commands::IHost::Hint::AcquisitionReset);
+
+    // The stop commands reach every point of the run.
+    ASSERT_TRUE(Trigger(Commands::ID_ACQUISITION_STOP_AT_END));
+    for (const auto& acquisition : document->m_acquisitions)
+        EXPECT_EQ(acquisition->m_nStopRequest, STOP_AT_END);
+    prompts.QueueAnswer(IDYES);
+    ASSERT_TRUE(Trigger(Commands::ID_ACQUISITION_STOP_NOW));
+    for (const auto& acquisition : document->m_acquisitions)
+        EXPECT_EQ(acquisition->m_nStopRequest, STOP_NOW);
+}
+
+TEST_F(DocCommandsTest, AnAlignmentStopsNowAndStartsAgainWithoutAsking)
+{
+    document->Current().MakeAlignment();
+    StartRun();
+    auto added = std::make_unique<CFakeAcquisition>();
+    CFakeAcquisition& other = *added;
+    document->m_acquisitions.push_back(std::move(added));
+    ASSERT_TRUE(Trigger(Commands::ID_ACQUISITION_STOP_NOW));
+    EXPECT_EQ(prompts.MessageCount(), 0u);
+    EXPECT_EQ(document->Current().m_nStopRequest, STOP_NOW);
+    EXPECT_EQ(other.m_nStopRequest, STOP_NONE); // the current acquisition only
+    document->m_acquisitions.pop_back();
+
+    EndRun();
+    ASSERT_TRUE(Trigger(Commands::ID_ACQUISITION_START));
+    EXPECT_EQ(prompts.MessageCount(), 0u);
+    EXPECT_EQ(document->Current().m_starts, 2);
 }
 
 TEST_F(DocCommandsTest, ProcessingCommandsWriteTheirHistoryAndRevertAsks)
@@ -447,6 +477,35 @@ TEST_F(DocCommandsTest, ExportAndImportRoundTrip)
     EXPECT_EQ(document->Current().m_kindWord, QStringLiteral("Cycles"));
 }
 
+TEST_F(DocCommandsTest, AnExtensionAddedToAnExistingFileAsksBeforeReplacingIt)
+{
+    const QString path = folder.filePath(QStringLiteral("run"));
+    const QString written = path + QStringLiteral(".txt");
+    ASSERT_TRUE(SaveFileAtomically(written, QByteArray("old contents")));
+    const auto contents = [&] {
+        QFile file(written);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    prompts.QueueFile(path, 1);
+    prompts.QueueAnswer(IDNO);
+    ASSERT_TRUE(Trigger(Commands::ID_FILE_EXPORT));
+    ASSERT_EQ(prompts.MessageCount(), 1u);
+    EXPECT_EQ(prompts.LastMessage().text, Text(Commands::IDS_EXPORT_REPLACE_FILE).replace(QStringLiteral("%1"), written));
+    EXPECT_EQ(prompts.LastMessage().caption, ApplicationTitle());
+    EXPECT_EQ(prompts.LastMessage().type, unsigned(MB_YESNO | MB_ICONEXCLAMATION));
+    EXPECT_EQ(contents(), QByteArray("old contents"));
+
+    prompts.QueueFile(path, 1);
+    prompts.QueueAnswer(IDYES);
+    ASSERT_TRUE(Trigger(Commands::ID_FILE_EXPORT));
+    EXPECT_EQ(contents(), QByteArray("Energy\tElement\r\n"));
+    // A name chosen with its extension was asked about by the dialog itself.
+    prompts.Clear();
+    prompts.QueueFile(written, 1);
+    ASSERT_TRUE(Trigger(Commands::ID_FILE_EXPORT));
+    EXPECT_EQ(prompts.MessageCount(), 0u);
+}
+
 TEST_F(DocCommandsTest, AnUnsupportedExportLeavesAnExistingFileWhole)
 {
     document->Current().m_hasDif = false;
@@ -502,6 +561,20 @@ TEST_F(DocCommandsTest, ImportRefusals)
     EXPECT_EQ(prompts.LastMessage().text, Text(Commands::IDS_IMPORT_FAILED).replace(QStringLiteral("%1"), unknown));
     EXPECT_EQ(viewed, unknown);
     EXPECT_EQ(document->GetCurrentAcquisition(), before);
+
+    // A known first line over a body that cannot be read: the new acquisition of that kind stays.
+    const QString broken = folder.filePath(QStringLiteral("broken.txt"));
+    ASSERT_TRUE(SaveFileAtomically(broken, QByteArray("Cycles\r\nnot a number\r\n")));
+    viewed.clear();
+    prompts.QueueAnswer(IDYES);
+    prompts.QueueFile(broken);
+    prompts.QueueAnswer(IDNO);
+    ASSERT_TRUE(Trigger(Commands::ID_FILE_IMPORT));
+    EXPECT_EQ(prompts.LastMessage().text, Text(Commands::IDS_IMPORT_FAILED).replace(QStringLiteral("%1"), broken));
+    EXPECT_TRUE(viewed.isEmpty());
+    ASSERT_EQ(document->m_acquisitions.size(), 1u);
+    EXPECT_EQ(document->m_nAcquisitionType, ACQUISITION_TYPE_MULTIPLEX);
+    EXPECT_EQ(document->Current().m_kindWord, QStringLiteral("Cycles"));
 
     // Not over several points.
     document->m_acquisitions.push_back(std::make_unique<CFakeAcquisition>());
