@@ -12,8 +12,10 @@
 #include "platform/draw/DrawContext.h"
 
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 
 #include <mutex>
 
@@ -24,6 +26,18 @@ using platform::CRect;
 namespace {
 
 const QString kAll = QStringLiteral("All");
+
+// The context menu of the view: its commands and texts; 0 is a separator.
+struct ContextMenuItem {
+    unsigned id;
+    const char16_t* text;
+};
+constexpr ContextMenuItem kContextMenu[] = {
+    {32300, u"&Acquire"}, {32790, u"&Settings..."}, {0, nullptr},
+    {57635, u"Cu&t"},     {57634, u"&Copy"},        {57637, u"&Paste"},
+};
+// Where the keyboard opens the context menu, from the view's top-left corner.
+constexpr int kContextMenuOffset = 5;
 
 } // namespace
 
@@ -225,9 +239,18 @@ bool CQuillonView::ZoomToRect(const CRect& band)
     return true;
 }
 
+void CQuillonView::SetZoomArmed(bool armed)
+{
+    m_bZoomArmed = armed;
+    if (armed)
+        setCursor(Qt::CrossCursor);
+    else
+        unsetCursor();
+}
+
 void CQuillonView::FinishZoomBand(const CRect& band, bool moved)
 {
-    m_bZoomArmed = false;
+    SetZoomArmed(false);
     if (moved && ZoomToRect(band)) {
         m_bZoomed = true;
         Invalidate();
@@ -257,8 +280,10 @@ void CQuillonView::KeepSelectionValid()
 {
     CAcquisition* acquisition = GetShownAcquisition();
     if (!m_strRegion.isEmpty() && (!acquisition || !GetRegionNames(acquisition).contains(m_strRegion))) {
+        // A zoom into the region that went does not carry over to the whole acquisition.
         m_strRegion.clear();
         ClearSelection();
+        Unzoom();
     }
     CycleInfo info;
     if (m_nCycle != CYCLE_ALL
@@ -299,7 +324,7 @@ void CQuillonView::FillRegionCombo(bool force)
         const int index = m_strRegion.isEmpty() ? -1 : combo->findText(m_strRegion);
         combo->setCurrentIndex(index >= 0 ? index : combo->count() - 1);
     }
-    }
+}
 
 void CQuillonView::FillCycleCombo(bool force)
 {
@@ -318,7 +343,7 @@ void CQuillonView::FillCycleCombo(bool force)
             combo->addItem(QString::number(i - info.preSputter));
         combo->setCurrentIndex(m_nCycle == CYCLE_ALL ? 0 : m_nCycle + 1);
     }
-    }
+}
 
 void CQuillonView::OnRegionChosen()
 {
@@ -466,14 +491,49 @@ void CQuillonView::OnUpdate(long hint, void* object)
 
 // ---- Keys ------------------------------------------------------------------------------
 
+void CQuillonView::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_F10 && (event->modifiers() & Qt::ShiftModifier)) {
+        ShowContextMenu(mapToGlobal(QPoint(kContextMenuOffset, kContextMenuOffset)));
+        return;
+    }
+    CImageBackedWidget::keyPressEvent(event);
+}
+
 void CQuillonView::keyReleaseEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Escape) {
-        m_bZoomArmed = false;
+        SetZoomArmed(false);
         if (m_bEndpointMode)
             OnSelectEndpoints();
     }
     CImageBackedWidget::keyReleaseEvent(event);
+}
+
+void CQuillonView::contextMenuEvent(QContextMenuEvent* event)
+{
+    const bool byKeyboard = event->reason() == QContextMenuEvent::Keyboard;
+    ShowContextMenu(byKeyboard ? mapToGlobal(QPoint(kContextMenuOffset, kContextMenuOffset)) : event->globalPos());
+    event->accept();
+}
+
+void CQuillonView::ShowContextMenu(const QPoint& globalPos)
+{
+    platform::CCommandRouter* router = m_frame ? m_frame->GetCommandRouter() : nullptr;
+    if (!router)
+        return;
+    // Owned by the top-level window, like the main menu, and gone once it closes.
+    auto* menu = new QMenu(window());
+    menu->setObjectName(QStringLiteral("IDR_108"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    for (const ContextMenuItem& item : kContextMenu) {
+        if (item.id == 0)
+            menu->addSeparator();
+        else
+            router->AddToMenu(menu, item.id, QString::fromUtf16(item.text));
+    }
+    router->AttachMenu(menu);
+    menu->popup(globalPos);
 }
 
 // ---- Commands --------------------------------------------------------------------------
@@ -506,6 +566,10 @@ void CQuillonView::SetDepthProfileXAxis(int axis)
 
 void CQuillonView::SetMultiplexGraph(bool surveyGraph)
 {
+    // A multiplex shown whole changes its graph, and the annotations with it.
+    CAcquisition* acquisition = GetShownAcquisition();
+    if (acquisition && acquisition->IsMultiplex())
+        ClearSelection();
     // The multiplex's own switch of graph follows when the multiplex graphs are in.
     if (CQuillonApp* app = GetQuillonApp())
         app->m_bMultiplexSurveyGraph = surveyGraph;
@@ -529,7 +593,7 @@ void CQuillonView::AddCommands()
         return acquisition && acquisition->IsDepthProfile();
     };
 
-    AddCommand(ID_VIEW_ZOOM, [this]() { m_bZoomArmed = true; });
+    AddCommand(ID_VIEW_ZOOM, [this]() { SetZoomArmed(true); });
     AddUpdate(ID_VIEW_ZOOM, [this, acquiring](CCmdUI& ui) { ui.Enable(GetShownGraph() && !acquiring()); });
     AddCommand(ID_VIEW_RESTORE, [this]() { Unzoom(); });
     AddUpdate(ID_VIEW_RESTORE, [this](CCmdUI& ui) { ui.Enable(m_bZoomed); });
@@ -628,7 +692,8 @@ void CQuillonView::AddCommands()
 
     AddCommand(ID_EDIT_DELETE, [this]() { OnEditDelete(); });
     AddUpdate(ID_EDIT_DELETE, [this](CCmdUI& ui) { ui.Enable(GetSelectedAnnotation() != nullptr); });
-    AddCommand(ID_EDIT_COPY, [this]() { OnEditCopy(); });
+    // Copy itself is the document's (the graph as an embeddable object): with no
+    // embedded object to select, the view adds only its enable rule.
     AddUpdate(ID_EDIT_COPY, [this, acquiring](CCmdUI& ui) { ui.Enable(GetShownAcquisition() && !acquiring()); });
 
     // A choice in a shared selector sends its command, which the router hands to the

@@ -115,14 +115,22 @@ protected:
     virtual void OnMarkTrack() {}
     virtual void OnInsertAnnotation() {}
     virtual void OnEditDelete() {}
-    virtual void OnEditCopy() {}
     virtual bool EditXAxis(CAcquisition*) { return false; }
 
     void OnDraw(platform::CDC* pDC) override;
+    // Shift+F10 shows the context menu; Escape (on release) disarms the zoom and ends
+    // endpoint mode.
+    void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
+    // The right button at its point, the context-menu key near the top-left corner.
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     void AddCommands();
+    // The zoom cursor is shown exactly while a zoom is armed.
+    void SetZoomArmed(bool armed);
+    // The context menu at a screen point, its commands routed like the main menu's.
+    void ShowContextMenu(const QPoint& globalPos);
     // The name of the region to draw, with the rule that views follow a running
     // acquisition; moves the cycle to the acquiring one where views follow it.
     QString RegionToDraw(CAcquisition* acquisition);

@@ -1,5 +1,6 @@
 // The document view offscreen: the spectrum drawn at its energies, nested zooms, update
-// hints, selectors of two documents, enable rules and point-by-point drawing.
+// hints, selectors of two documents, enable rules, the context menu and point-by-point
+// drawing.
 #include "acquisition/Acquisition.h"
 #include "app/QuillonView.h"
 #include "app/UpdateHints.h"
@@ -7,16 +8,20 @@
 #include "app/ViewFrame.h"
 #include "graph/Graph.h"
 #include "graph/TextAnnotation.h"
+#include "platform/CommandRouting.h"
 #include "platform/draw/DrawContext.h"
 
 #include "support/ImageProbe.h"
 
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QApplication>
 #include <QComboBox>
-#include <QCoreApplication>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 
 #include <cmath>
 #include <memory>
@@ -187,10 +192,12 @@ public:
     QComboBox* GetRegionCombo() const override { return regionCombo.get(); }
     QComboBox* GetCycleCombo() const override { return cycleCombo.get(); }
     CQuillonView* GetActiveQuillonView() const override { return active; }
+    platform::CCommandRouter* GetCommandRouter() override { return router; }
 
     std::unique_ptr<QComboBox> regionCombo = std::make_unique<QComboBox>();
     std::unique_ptr<QComboBox> cycleCombo = std::make_unique<QComboBox>();
     CQuillonView* active = nullptr;
+    platform::CCommandRouter* router = nullptr;
 
     // The user picks an item: the selector's command goes to the active view.
     void Choose(QComboBox* combo, int index)
@@ -354,9 +361,11 @@ TEST_F(QuillonViewTest, ABandOutsideThePlotOrThatDidNotMoveLeavesTheZoom)
     auto view = OpenView(document, &frame);
     view->Picture();
     view->OnCmdMsg(CQuillonView::ID_VIEW_ZOOM);
+    EXPECT_EQ(view->cursor().shape(), Qt::CrossCursor);
     view->FinishZoomBand(CRect(0, 0, 4, 4), true); // the margin left of and above the plot
     EXPECT_FALSE(view->IsZoomed());
     EXPECT_FALSE(view->IsZoomArmed());
+    EXPECT_EQ(view->cursor().shape(), Qt::ArrowCursor);
     EXPECT_FALSE(State(*view, CQuillonView::ID_VIEW_RESTORE).IsEnabled());
     view->FinishZoomBand(CRect(100, 100, 300, 300), false);
     EXPECT_EQ(view->GetZoom(), CRect(0, 0, 0, 0));
@@ -366,6 +375,7 @@ TEST_F(QuillonViewTest, ABandOutsideThePlotOrThatDidNotMoveLeavesTheZoom)
     QKeyEvent escape(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
     QCoreApplication::sendEvent(view.get(), &escape);
     EXPECT_FALSE(view->IsZoomArmed());
+    EXPECT_EQ(view->cursor().shape(), Qt::ArrowCursor);
 }
 
 TEST_F(QuillonViewTest, HintsRedrawAsEachOneSays)
@@ -416,9 +426,9 @@ TEST_F(QuillonViewTest, HintsRedrawAsEachOneSays)
     EXPECT_FALSE(view->IsZoomed());
 }
 
-TEST_F(QuillonViewTest, TheSelectedAnnotationIsClearedWithEveryChangeOfRegionOrPoint)
+TEST_F(QuillonViewTest, TheSelectedAnnotationIsClearedWithEveryChangeOfRegionPointOrGraph)
 {
-    FakeAcquisition& acquisition = AddAcquisition();
+    FakeAcquisition& acquisition = AddAcquisition(300.0f, 700.0f, FakeAcquisition::MULTIPLEX);
     acquisition.regions = {QStringLiteral("Cu")};
     auto view = OpenView(document, &frame);
     CTextAnnotation* annotation = acquisition.m_graph.AddTextAnnotation(QStringLiteral("peak"), 1);
@@ -437,6 +447,11 @@ TEST_F(QuillonViewTest, TheSelectedAnnotationIsClearedWithEveryChangeOfRegionOrP
     EXPECT_EQ(view->GetSelectedAnnotation(), nullptr);
     view->SetSelectedAnnotation(other);
     view->OnUpdate(HINT_ACQUISITION_RESET, nullptr);
+    EXPECT_EQ(view->GetSelectedAnnotation(), nullptr);
+    // The multiplex changes over to its other graph.
+    view->SetSelectedAnnotation(other);
+    ASSERT_EQ(view->GetSelectedAnnotation(), other);
+    view->OnCmdMsg(CQuillonView::ID_MULTIPLEX_BAR_GRAPH);
     EXPECT_EQ(view->GetSelectedAnnotation(), nullptr);
 }
 
@@ -478,9 +493,13 @@ TEST_F(QuillonViewTest, OnlyTheActiveViewFillsTheSharedSelectors)
     frame.Choose(frame.regionCombo.get(), 0);
     EXPECT_EQ(second->GetRegion(), QStringLiteral("Si"));
     EXPECT_EQ(first->GetRegion(), QStringLiteral("O"));
+    first->Picture();
+    first->FinishZoomBand(CRect(0, 0, kWidth / 2, kHeight), true);
+    ASSERT_TRUE(first->IsZoomed());
     multiplex.regions = {QStringLiteral("C")};
     document.UpdateDocument(HINT_SELECTORS_CHANGED, nullptr);
     EXPECT_EQ(first->GetRegion(), QString());
+    EXPECT_FALSE(first->IsZoomed()); // the zoom was into the region that went
     EXPECT_EQ(frame.regionCombo->currentText(), QStringLiteral("Si"));
 
     // Mark/Track of a multiplex needs a region.
@@ -598,4 +617,50 @@ TEST_F(QuillonViewTest, RedrawsPointByPointWhileAcquiring)
     view->Picture();
     EXPECT_EQ(acquisition.m_graph.draws, fullDraws + 2);
     EXPECT_TRUE(State(*view, CQuillonView::ID_VIEW_ZOOM).IsEnabled());
+}
+
+TEST_F(QuillonViewTest, TheContextMenuOffersItsCommandsAndCopyIsTheDocuments)
+{
+    FakeAcquisition& acquisition = AddAcquisition();
+    auto view = OpenView(document, &frame);
+    platform::CCommandTarget documentCommands;
+    int copies = 0;
+    documentCommands.AddCommand(CQuillonView::ID_EDIT_COPY, [&] { ++copies; });
+    platform::CCommandRouter router;
+    router.SetActiveView(view.get());
+    router.SetActiveDocument(&documentCommands);
+    frame.router = &router;
+
+    auto openedMenu = [] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); };
+    QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(100, 80), view->mapToGlobal(QPoint(100, 80)));
+    QCoreApplication::sendEvent(view.get(), &click);
+    QMenu* menu = openedMenu();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->pos(), view->mapToGlobal(QPoint(100, 80)));
+    QStringList texts;
+    QAction* copy = nullptr;
+    for (QAction* action : menu->actions()) {
+        texts << action->text();
+        if (platform::CCommandRouter::CommandId(action) == CQuillonView::ID_EDIT_COPY)
+            copy = action;
+    }
+    EXPECT_EQ(texts, QStringList({"&Acquire", "&Settings...", "", "Cu&t", "&Copy", "&Paste"}));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_FALSE(menu->actions().first()->isEnabled()); // no one here acquires
+    // Copy follows the view's rule and runs the document's copy.
+    EXPECT_TRUE(copy->isEnabled());
+    copy->trigger();
+    EXPECT_EQ(copies, 1);
+    menu->close();
+    acquisition.m_bAcquiring = true;
+    EXPECT_FALSE(router.OnCommand(CQuillonView::ID_EDIT_COPY));
+    EXPECT_EQ(copies, 1);
+
+    // Shift+F10 opens it near the view's top-left corner.
+    QKeyEvent shiftF10(QEvent::KeyPress, Qt::Key_F10, Qt::ShiftModifier);
+    QCoreApplication::sendEvent(view.get(), &shiftF10);
+    menu = openedMenu();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->pos(), view->mapToGlobal(QPoint(5, 5)));
+    menu->close();
 }
