@@ -13,10 +13,12 @@
 
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 
+#include <algorithm>
 #include <mutex>
 
 using platform::CCmdUI;
@@ -203,14 +205,8 @@ bool CQuillonView::ZoomToRect(const CRect& band)
         return false;
 
     // The band from device to logical units, with the mapping the picture is drawn with.
-    QImage probe(1, 1, QImage::Format_ARGB32);
     CRect logical = band;
-    {
-        CDC dc(&probe);
-        const QSize size = Picture().size();
-        dc.MapLogicalSquare(CRect(0, 0, size.width(), size.height()));
-        dc.DPtoLP(&logical);
-    }
+    OnScratchDC([&](CDC* pDC) { pDC->DPtoLP(&logical); });
     logical.NormalizeRect();
     logical.left = std::max(logical.left, plot.left);
     logical.top = std::max(logical.top, plot.top);
@@ -271,7 +267,21 @@ void CQuillonView::EraseTrackingCursor()
         return;
     const QString region = m_strRegion;
     const int cycle = m_nCycle;
-    DrawOnImage([&](CDC* pDC) { acquisition->EndTrackCursor(pDC, region, cycle); });
+    const auto end = [&](CDC* pDC) { acquisition->EndTrackCursor(pDC, region, cycle); };
+    // A picture that is to be drawn again anyway has no line to take away, but the graph
+    // must still forget its line, or it draws it back into the next picture.
+    if (!DrawOnImage(end))
+        OnScratchDC(end);
+}
+
+void CQuillonView::OnScratchDC(const std::function<void(CDC*)>& use) const
+{
+    // The window's mapping (device units are the window's pixels) over a one-pixel image
+    // whose drawing is thrown away.
+    QImage scratch(1, 1, QImage::Format_ARGB32);
+    CDC dc(&scratch);
+    dc.MapLogicalSquare(CRect(0, 0, std::max(1, width()), std::max(1, height())));
+    use(&dc);
 }
 
 // ---- Selectors -------------------------------------------------------------------------

@@ -13,6 +13,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class CAcquisition;
 class CAnnotation;
 class CGraph;
@@ -84,7 +86,7 @@ public:
 
     // The graph rectangle inside a context's window extent.
     static platform::CRect ComputeGraphRect(platform::CDC* pDC);
-    // Zooms into a band given in device units; false (nothing changed) when the band has
+    // Zooms into a band given in device units (the window's pixels); false (nothing changed) when the band has
     // no part inside the plot or the plot has no extent.
     bool ZoomToRect(const platform::CRect& band);
     // A finished zoom band: the armed zoom is consumed; a band that moved zooms.
@@ -131,6 +133,8 @@ private:
     void SetZoomArmed(bool armed);
     // The context menu at a screen point, its commands routed like the main menu's.
     void ShowContextMenu(const QPoint& globalPos);
+    // Runs use on a context with the window's mapping whose drawing goes nowhere.
+    void OnScratchDC(const std::function<void(platform::CDC*)>& use) const;
     // The name of the region to draw, with the rule that views follow a running
     // acquisition; moves the cycle to the acquiring one where views follow it.
     QString RegionToDraw(CAcquisition* acquisition);

@@ -93,6 +93,12 @@ public:
     }
     void GetInfoText(QString& text, const QString& region) override { text = info + u'|' + region; }
     QString GetCurrentRegionName() const override { return currentRegion; }
+    // The tracking cursor's line as the graph remembers it.
+    int EndTrackCursor(CDC*, const QString&, int) override
+    {
+        cursorShown = false;
+        return 1;
+    }
 
     std::vector<float> m_counts;
     int acquired = kPoints; // points with data
@@ -100,6 +106,7 @@ public:
     QStringList regions;
     QString info = QStringLiteral("survey");
     QString currentRegion;
+    bool cursorShown = false;
 };
 
 CPoint FakeGraph::PointAt(int index) const
@@ -570,10 +577,12 @@ TEST_F(QuillonViewTest, CommandsActOnThePointTheViewShows)
 
 TEST_F(QuillonViewTest, EscapeInEndpointModeSwitchesItOffInEveryView)
 {
-    AddAcquisition();
+    FakeAcquisition& acquisition = AddAcquisition();
     auto first = OpenView(document, &frame);
     auto second = OpenView(document, &frame);
     first->OnCmdMsg(CQuillonView::ID_SELECT_ENDPOINTS);
+    // A cursor line, while neither picture has been drawn yet.
+    acquisition.cursorShown = true;
     EXPECT_TRUE(document.endpoint);
     EXPECT_TRUE(second->IsEndpointMode());
     EXPECT_FALSE(State(*first, CQuillonView::ID_MARK_TRACK).IsEnabled());
@@ -582,6 +591,7 @@ TEST_F(QuillonViewTest, EscapeInEndpointModeSwitchesItOffInEveryView)
     EXPECT_FALSE(document.endpoint);
     EXPECT_FALSE(first->IsEndpointMode());
     EXPECT_FALSE(second->IsEndpointMode());
+    EXPECT_FALSE(acquisition.cursorShown); // or the next picture draws it back
 }
 
 TEST_F(QuillonViewTest, RedrawsPointByPointWhileAcquiring)
