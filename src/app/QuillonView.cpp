@@ -507,6 +507,28 @@ void CQuillonView::keyPressEvent(QKeyEvent* event)
         ShowContextMenu(mapToGlobal(QPoint(kContextMenuOffset, kContextMenuOffset)));
         return;
     }
+    // The keys are the view's own, taken without Shift, Ctrl or Alt.
+    if ((event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        unsigned id = 0;
+        switch (event->key()) {
+        case Qt::Key_Left:
+            id = ID_CURSOR_LEFT;
+            break;
+        case Qt::Key_Right:
+            id = ID_CURSOR_RIGHT;
+            break;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            id = ID_MARKER_AT_CURSOR;
+            break;
+        default:
+            break;
+        }
+        if (id != 0) {
+            OnCmdMsg(id);
+            return;
+        }
+    }
     CImageBackedWidget::keyPressEvent(event);
 }
 

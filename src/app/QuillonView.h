@@ -50,6 +50,10 @@ public:
         ID_EDIT_COPY = 57634,
         ID_REGION_COMBO = 33009,
         ID_CYCLE_COMBO = 33010,
+        // The view's keys: the tracking cursor's moves and a marker at the cursor.
+        ID_CURSOR_LEFT = 32941,
+        ID_CURSOR_RIGHT = 32940,
+        ID_MARKER_AT_CURSOR = 32944,
     };
 
     // The cycles of a depth profile, as the cycle selector needs them.
@@ -120,8 +124,8 @@ protected:
     virtual bool EditXAxis(CAcquisition*) { return false; }
 
     void OnDraw(platform::CDC* pDC) override;
-    // Shift+F10 shows the context menu; Escape (on release) disarms the zoom and ends
-    // endpoint mode.
+    // Shift+F10 shows the context menu; Left, Right and Enter send the view's key
+    // commands; Escape (on release) disarms the zoom and ends endpoint mode.
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     // The right button at its point, the context-menu key near the top-left corner.

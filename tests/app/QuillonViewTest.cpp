@@ -674,3 +674,27 @@ TEST_F(QuillonViewTest, TheContextMenuOffersItsCommandsAndCopyIsTheDocuments)
     EXPECT_EQ(menu->pos(), view->mapToGlobal(QPoint(5, 5)));
     menu->close();
 }
+
+TEST_F(QuillonViewTest, TheArrowKeysAndEnterSendTheViewsKeyCommands)
+{
+    AddAcquisition();
+    auto view = OpenView(document, &frame);
+    std::vector<unsigned> sent;
+    for (unsigned id : {CQuillonView::ID_CURSOR_LEFT, CQuillonView::ID_CURSOR_RIGHT, CQuillonView::ID_MARKER_AT_CURSOR})
+        view->AddCommand(id, [&sent, id] { sent.push_back(id); });
+    struct Case {
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        unsigned id; // 0: no command
+    };
+    for (const Case& c : {Case{Qt::Key_Left, Qt::NoModifier, CQuillonView::ID_CURSOR_LEFT},
+                          Case{Qt::Key_Right, Qt::KeypadModifier, CQuillonView::ID_CURSOR_RIGHT},
+                          Case{Qt::Key_Return, Qt::NoModifier, CQuillonView::ID_MARKER_AT_CURSOR},
+                          Case{Qt::Key_Enter, Qt::KeypadModifier, CQuillonView::ID_MARKER_AT_CURSOR},
+                          Case{Qt::Key_Left, Qt::ShiftModifier, 0}, Case{Qt::Key_Up, Qt::NoModifier, 0}}) {
+        sent.clear();
+        QKeyEvent press(QEvent::KeyPress, c.key, c.modifiers);
+        QCoreApplication::sendEvent(view.get(), &press);
+        EXPECT_EQ(sent, c.id ? std::vector<unsigned>{c.id} : std::vector<unsigned>{}) << c.key;
+    }
+}
