@@ -117,14 +117,38 @@ void CQuillonView::OnActivateView(bool activate)
         m_bEndpointMode = m_document.GetEndpointMode();
         // The document's current point follows the active view, so that what the
         // document's operations act on is what the user sees.
-        if (GetShownAcquisition() && m_document.GetCurrentIndex() != GetPoint())
-            m_document.SelectPoint(GetPoint());
+        AlignPoint();
         m_bActivating = true;
         RefillSelectors(true);
         m_bActivating = false;
     } else {
         EraseTrackingCursor();
     }
+}
+
+bool CQuillonView::CanAlignPoint() const
+{
+    if (!GetShownAcquisition())
+        return false;
+    if (m_document.GetCurrentIndex() == GetPoint())
+        return true;
+    // A run follows its point by the document's current point: it stays while any
+    // point of the document acquires.
+    for (int i = 0; i < m_document.GetAcquisitionCount(); ++i) {
+        const CAcquisition* acquisition = m_document.GetAcquisition(i);
+        if (acquisition && acquisition->m_bAcquiring)
+            return false;
+    }
+    return true;
+}
+
+bool CQuillonView::AlignPoint()
+{
+    if (!CanAlignPoint())
+        return false;
+    if (m_document.GetCurrentIndex() != GetPoint())
+        m_document.SelectPoint(GetPoint());
+    return true;
 }
 
 void CQuillonView::ClearSelection()
@@ -611,11 +635,7 @@ void CQuillonView::SetMultiplexGraph(bool surveyGraph)
 void CQuillonView::AddCommands()
 {
     // The commands handed on to the document act on its current point: the view makes
-    // its own point the current one first (only when they differ).
-    auto alignPoint = [this]() {
-        if (GetShownAcquisition() && m_document.GetCurrentIndex() != GetPoint())
-            m_document.SelectPoint(GetPoint());
-    };
+    // its own point the current one first (only when they differ), or does nothing.
     auto acquiring = [this]() {
         CAcquisition* acquisition = GetShownAcquisition();
         return acquisition && acquisition->m_bAcquiring;
@@ -646,34 +666,35 @@ void CQuillonView::AddCommands()
         CAcquisition* acquisition = GetShownAcquisition();
         if (!acquisition)
             return false;
-        return acquisition->HasEndpointMarker(regionLevel, m_strRegion)
-            || (acquisition->IsSurvey() && acquisition->CanEditSelection(regionLevel, m_strRegion));
+        return CanAlignPoint()
+            && (acquisition->HasEndpointMarker(regionLevel, m_strRegion)
+                || (acquisition->IsSurvey() && acquisition->CanEditSelection(regionLevel, m_strRegion)));
     };
-    AddCommand(ID_REMOVE_ENDPOINTS, [this, alignPoint]() {
-        alignPoint();
-        m_document.EditMarkers(m_strRegion);
+    AddCommand(ID_REMOVE_ENDPOINTS, [this]() {
+        if (AlignPoint())
+            m_document.EditMarkers(m_strRegion);
     });
     AddUpdate(ID_REMOVE_ENDPOINTS, [markerRule](CCmdUI& ui) { ui.Enable(markerRule(true)); });
-    AddCommand(ID_MARKERS, [this, alignPoint]() {
-        alignPoint();
-        m_document.EditMarkers(m_strRegion);
+    AddCommand(ID_MARKERS, [this]() {
+        if (AlignPoint())
+            m_document.EditMarkers(m_strRegion);
     });
     AddUpdate(ID_MARKERS, [markerRule](CCmdUI& ui) { ui.Enable(markerRule(false)); });
 
     AddCommand(ID_ANNOTATION, [this]() { OnInsertAnnotation(); });
     AddUpdate(ID_ANNOTATION, [this](CCmdUI& ui) { ui.Enable(GetShownAcquisition() != nullptr); });
 
-    AddCommand(ID_EDIT_RAW_DATA, [this, alignPoint]() {
-        alignPoint();
-        m_document.EditData(m_strRegion, m_nCycle == CYCLE_ALL ? 0 : m_nCycle);
+    AddCommand(ID_EDIT_RAW_DATA, [this]() {
+        if (AlignPoint())
+            m_document.EditData(m_strRegion, m_nCycle == CYCLE_ALL ? 0 : m_nCycle);
     });
     AddUpdate(ID_EDIT_RAW_DATA, [this](CCmdUI& ui) {
         ui.Enable(GetShownAcquisition() && m_document.GetCurrentIndex() == GetPoint()
                   && m_document.CanEditData(m_strRegion, m_nCycle));
     });
-    AddCommand(ID_SHIFT, [this, alignPoint]() {
-        alignPoint();
-        m_document.ShiftData(m_strRegion, m_nCycle);
+    AddCommand(ID_SHIFT, [this]() {
+        if (AlignPoint())
+            m_document.ShiftData(m_strRegion, m_nCycle);
     });
     AddUpdate(ID_SHIFT, [this](CCmdUI& ui) {
         ui.Enable(GetShownAcquisition() && m_document.GetCurrentIndex() == GetPoint()

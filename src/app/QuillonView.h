@@ -146,6 +146,9 @@ private:
     // or cycle; done for every view, whether or not it fills the selectors.
     void KeepSelectionValid();
     void ClearSelection();
+    // Whether the document's current point is the view's or may become it, and making it so.
+    bool CanAlignPoint() const;
+    bool AlignPoint();
     void SetViewProcessed(bool processed);
     void SetDepthProfileXAxis(int axis);
     void SetMultiplexGraph(bool surveyGraph);

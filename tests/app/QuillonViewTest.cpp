@@ -573,6 +573,17 @@ TEST_F(QuillonViewTest, CommandsActOnThePointTheViewShows)
     first->OnCmdMsg(CQuillonView::ID_EDIT_RAW_DATA);
     EXPECT_EQ(document.calls, QStringList({"edit  0 @0"}));
     EXPECT_EQ(second->GetPoint(), 1);
+    // While a point acquires the document's point stays with the run: a view of another
+    // point neither moves it nor hands it its commands.
+    document.current = 1;
+    document.acquisitions[1]->m_bAcquiring = true;
+    frame.active = first.get();
+    first->OnActivateView(true);
+    EXPECT_EQ(document.current, 1);
+    EXPECT_FALSE(State(*first, CQuillonView::ID_MARKERS).IsEnabled());
+    first->OnCmdMsg(CQuillonView::ID_MARKERS);
+    second->OnCmdMsg(CQuillonView::ID_MARKERS);
+    EXPECT_EQ(document.calls, QStringList({"edit  0 @0", "markers  @1"}));
 }
 
 TEST_F(QuillonViewTest, EscapeInEndpointModeSwitchesItOffInEveryView)
