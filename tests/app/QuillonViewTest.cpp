@@ -584,6 +584,15 @@ TEST_F(QuillonViewTest, CommandsActOnThePointTheViewShows)
     first->OnCmdMsg(CQuillonView::ID_MARKERS);
     second->OnCmdMsg(CQuillonView::ID_MARKERS);
     EXPECT_EQ(document.calls, QStringList({"edit  0 @0", "markers  @1"}));
+
+    // A new window is activated before its initial update: it shows the current point
+    // and leaves it where it is.
+    document.acquisitions[1]->m_bAcquiring = false;
+    TestView third(document, &frame);
+    frame.active = &third;
+    third.OnActivateView(true);
+    EXPECT_EQ(document.current, 1);
+    EXPECT_EQ(third.GetPoint(), 1);
 }
 
 TEST_F(QuillonViewTest, EscapeInEndpointModeSwitchesItOffInEveryView)
