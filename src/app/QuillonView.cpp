@@ -48,6 +48,7 @@ CQuillonView::CQuillonView(IViewDocument& document, IViewFrame* frame, QWidget* 
 {
     // The point is the document's from the start: a window may be activated before its
     // initial update, and its activation must not move the document's point.
+
     // The information bar sits at the left of the view's frame; the frame places it.
     m_infoBar = new QLabel();
     m_infoBar->setObjectName(QStringLiteral("IDC_1825"));

@@ -90,8 +90,8 @@ public:
 
     // The graph rectangle inside a context's window extent.
     static platform::CRect ComputeGraphRect(platform::CDC* pDC);
-    // Zooms into a band given in device units (the window's pixels); false (nothing changed) when the band has
-    // no part inside the plot or the plot has no extent.
+    // Zooms into a band given in device units (the window's pixels); false (nothing
+    // changed) when the band has no part inside the plot or the plot has no extent.
     bool ZoomToRect(const platform::CRect& band);
     // A finished zoom band: the armed zoom is consumed; a band that moved zooms.
     void FinishZoomBand(const platform::CRect& band, bool moved);
