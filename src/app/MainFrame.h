@@ -114,6 +114,7 @@ public:
     unsigned CurrentMenuId() const { return m_nMenuId; }
     QMdiArea* MdiArea() const { return m_mdiArea; }
     platform::CCommandRouter& Router() { return m_router; }
+    platform::CCommandRouter* GetCommandRouter() override { return &m_router; }
 
 protected:
     // Closing asks the application (a running sputter, automation or acquisition refuses,

@@ -12,9 +12,13 @@
 #include "platform/draw/DrawContext.h"
 
 #include <QComboBox>
+#include <QContextMenuEvent>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 
+#include <algorithm>
 #include <mutex>
 
 using platform::CCmdUI;
@@ -25,11 +29,26 @@ namespace {
 
 const QString kAll = QStringLiteral("All");
 
+// The context menu of the view: its commands and texts; 0 is a separator.
+struct ContextMenuItem {
+    unsigned id;
+    const char16_t* text;
+};
+constexpr ContextMenuItem kContextMenu[] = {
+    {32300, u"&Acquire"}, {32790, u"&Settings..."}, {0, nullptr},
+    {57635, u"Cu&t"},     {57634, u"&Copy"},        {57637, u"&Paste"},
+};
+// Where the keyboard opens the context menu, from the view's top-left corner.
+constexpr int kContextMenuOffset = 5;
+
 } // namespace
 
 CQuillonView::CQuillonView(IViewDocument& document, IViewFrame* frame, QWidget* parent)
-    : CImageBackedWidget(parent), m_document(document), m_frame(frame)
+    : CImageBackedWidget(parent), m_document(document), m_frame(frame), m_nPoint(document.GetCurrentIndex())
 {
+    // The point is the document's from the start: a window may be activated before its
+    // initial update, and its activation must not move the document's point.
+
     // The information bar sits at the left of the view's frame; the frame places it.
     m_infoBar = new QLabel();
     m_infoBar->setObjectName(QStringLiteral("IDC_1825"));
@@ -101,14 +120,38 @@ void CQuillonView::OnActivateView(bool activate)
         m_bEndpointMode = m_document.GetEndpointMode();
         // The document's current point follows the active view, so that what the
         // document's operations act on is what the user sees.
-        if (GetShownAcquisition() && m_document.GetCurrentIndex() != GetPoint())
-            m_document.SelectPoint(GetPoint());
+        AlignPoint();
         m_bActivating = true;
         RefillSelectors(true);
         m_bActivating = false;
     } else {
         EraseTrackingCursor();
     }
+}
+
+bool CQuillonView::CanAlignPoint() const
+{
+    if (!GetShownAcquisition())
+        return false;
+    if (m_document.GetCurrentIndex() == GetPoint())
+        return true;
+    // A run follows its point by the document's current point: it stays while any
+    // point of the document acquires.
+    for (int i = 0; i < m_document.GetAcquisitionCount(); ++i) {
+        const CAcquisition* acquisition = m_document.GetAcquisition(i);
+        if (acquisition && acquisition->m_bAcquiring)
+            return false;
+    }
+    return true;
+}
+
+bool CQuillonView::AlignPoint()
+{
+    if (!CanAlignPoint())
+        return false;
+    if (m_document.GetCurrentIndex() != GetPoint())
+        m_document.SelectPoint(GetPoint());
+    return true;
 }
 
 void CQuillonView::ClearSelection()
@@ -189,14 +232,8 @@ bool CQuillonView::ZoomToRect(const CRect& band)
         return false;
 
     // The band from device to logical units, with the mapping the picture is drawn with.
-    QImage probe(1, 1, QImage::Format_ARGB32);
     CRect logical = band;
-    {
-        CDC dc(&probe);
-        const QSize size = Picture().size();
-        dc.MapLogicalSquare(CRect(0, 0, size.width(), size.height()));
-        dc.DPtoLP(&logical);
-    }
+    OnScratchDC([&](CDC* pDC) { pDC->DPtoLP(&logical); });
     logical.NormalizeRect();
     logical.left = std::max(logical.left, plot.left);
     logical.top = std::max(logical.top, plot.top);
@@ -225,9 +262,18 @@ bool CQuillonView::ZoomToRect(const CRect& band)
     return true;
 }
 
+void CQuillonView::SetZoomArmed(bool armed)
+{
+    m_bZoomArmed = armed;
+    if (armed)
+        setCursor(Qt::CrossCursor);
+    else
+        unsetCursor();
+}
+
 void CQuillonView::FinishZoomBand(const CRect& band, bool moved)
 {
-    m_bZoomArmed = false;
+    SetZoomArmed(false);
     if (moved && ZoomToRect(band)) {
         m_bZoomed = true;
         Invalidate();
@@ -248,7 +294,21 @@ void CQuillonView::EraseTrackingCursor()
         return;
     const QString region = m_strRegion;
     const int cycle = m_nCycle;
-    DrawOnImage([&](CDC* pDC) { acquisition->EndTrackCursor(pDC, region, cycle); });
+    const auto end = [&](CDC* pDC) { acquisition->EndTrackCursor(pDC, region, cycle); };
+    // A picture that is to be drawn again anyway has no line to take away, but the graph
+    // must still forget its line, or it draws it back into the next picture.
+    if (!DrawOnImage(end))
+        OnScratchDC(end);
+}
+
+void CQuillonView::OnScratchDC(const std::function<void(CDC*)>& use) const
+{
+    // The window's mapping (device units are the window's pixels) over a one-pixel image
+    // whose drawing is thrown away.
+    QImage scratch(1, 1, QImage::Format_ARGB32);
+    CDC dc(&scratch);
+    dc.MapLogicalSquare(CRect(0, 0, std::max(1, width()), std::max(1, height())));
+    use(&dc);
 }
 
 // ---- Selectors -------------------------------------------------------------------------
@@ -257,8 +317,10 @@ void CQuillonView::KeepSelectionValid()
 {
     CAcquisition* acquisition = GetShownAcquisition();
     if (!m_strRegion.isEmpty() && (!acquisition || !GetRegionNames(acquisition).contains(m_strRegion))) {
+        // A zoom into the region that went does not carry over to the whole acquisition.
         m_strRegion.clear();
         ClearSelection();
+        Unzoom();
     }
     CycleInfo info;
     if (m_nCycle != CYCLE_ALL
@@ -299,7 +361,7 @@ void CQuillonView::FillRegionCombo(bool force)
         const int index = m_strRegion.isEmpty() ? -1 : combo->findText(m_strRegion);
         combo->setCurrentIndex(index >= 0 ? index : combo->count() - 1);
     }
-    }
+}
 
 void CQuillonView::FillCycleCombo(bool force)
 {
@@ -318,7 +380,7 @@ void CQuillonView::FillCycleCombo(bool force)
             combo->addItem(QString::number(i - info.preSputter));
         combo->setCurrentIndex(m_nCycle == CYCLE_ALL ? 0 : m_nCycle + 1);
     }
-    }
+}
 
 void CQuillonView::OnRegionChosen()
 {
@@ -466,14 +528,71 @@ void CQuillonView::OnUpdate(long hint, void* object)
 
 // ---- Keys ------------------------------------------------------------------------------
 
+void CQuillonView::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_F10 && (event->modifiers() & Qt::ShiftModifier)) {
+        ShowContextMenu(mapToGlobal(QPoint(kContextMenuOffset, kContextMenuOffset)));
+        return;
+    }
+    // The keys are the view's own, taken without Shift, Ctrl or Alt.
+    if ((event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        unsigned id = 0;
+        switch (event->key()) {
+        case Qt::Key_Left:
+            id = ID_CURSOR_LEFT;
+            break;
+        case Qt::Key_Right:
+            id = ID_CURSOR_RIGHT;
+            break;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            id = ID_MARKER_AT_CURSOR;
+            break;
+        default:
+            break;
+        }
+        if (id != 0) {
+            OnCmdMsg(id);
+            return;
+        }
+    }
+    CImageBackedWidget::keyPressEvent(event);
+}
+
 void CQuillonView::keyReleaseEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Escape) {
-        m_bZoomArmed = false;
+        SetZoomArmed(false);
         if (m_bEndpointMode)
             OnSelectEndpoints();
     }
     CImageBackedWidget::keyReleaseEvent(event);
+}
+
+void CQuillonView::contextMenuEvent(QContextMenuEvent* event)
+{
+    const bool byKeyboard = event->reason() == QContextMenuEvent::Keyboard;
+    ShowContextMenu(byKeyboard ? mapToGlobal(QPoint(kContextMenuOffset, kContextMenuOffset)) : event->globalPos());
+    event->accept();
+}
+
+void CQuillonView::ShowContextMenu(const QPoint& globalPos)
+{
+    platform::CCommandRouter* router = m_frame ? m_frame->GetCommandRouter() : nullptr;
+    if (!router)
+        return;
+    // Owned by the top-level window, like the main menu, and gone once it closes.
+    auto* menu = new QMenu(window());
+    menu->setObjectName(QStringLiteral("IDR_108"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    for (const ContextMenuItem& item : kContextMenu) {
+        if (item.id == 0)
+            menu->addSeparator();
+        else
+            router->AddToMenu(menu, item.id, QString::fromUtf16(item.text));
+    }
+    router->AttachMenu(menu);
+    menu->popup(globalPos);
 }
 
 // ---- Commands --------------------------------------------------------------------------
@@ -506,6 +625,10 @@ void CQuillonView::SetDepthProfileXAxis(int axis)
 
 void CQuillonView::SetMultiplexGraph(bool surveyGraph)
 {
+    // A multiplex shown whole changes its graph, and the annotations with it.
+    CAcquisition* acquisition = GetShownAcquisition();
+    if (acquisition && acquisition->IsMultiplex())
+        ClearSelection();
     // The multiplex's own switch of graph follows when the multiplex graphs are in.
     if (CQuillonApp* app = GetQuillonApp())
         app->m_bMultiplexSurveyGraph = surveyGraph;
@@ -515,11 +638,7 @@ void CQuillonView::SetMultiplexGraph(bool surveyGraph)
 void CQuillonView::AddCommands()
 {
     // The commands handed on to the document act on its current point: the view makes
-    // its own point the current one first (only when they differ).
-    auto alignPoint = [this]() {
-        if (GetShownAcquisition() && m_document.GetCurrentIndex() != GetPoint())
-            m_document.SelectPoint(GetPoint());
-    };
+    // its own point the current one first (only when they differ), or does nothing.
     auto acquiring = [this]() {
         CAcquisition* acquisition = GetShownAcquisition();
         return acquisition && acquisition->m_bAcquiring;
@@ -529,7 +648,7 @@ void CQuillonView::AddCommands()
         return acquisition && acquisition->IsDepthProfile();
     };
 
-    AddCommand(ID_VIEW_ZOOM, [this]() { m_bZoomArmed = true; });
+    AddCommand(ID_VIEW_ZOOM, [this]() { SetZoomArmed(true); });
     AddUpdate(ID_VIEW_ZOOM, [this, acquiring](CCmdUI& ui) { ui.Enable(GetShownGraph() && !acquiring()); });
     AddCommand(ID_VIEW_RESTORE, [this]() { Unzoom(); });
     AddUpdate(ID_VIEW_RESTORE, [this](CCmdUI& ui) { ui.Enable(m_bZoomed); });
@@ -550,34 +669,35 @@ void CQuillonView::AddCommands()
         CAcquisition* acquisition = GetShownAcquisition();
         if (!acquisition)
             return false;
-        return acquisition->HasEndpointMarker(regionLevel, m_strRegion)
-            || (acquisition->IsSurvey() && acquisition->CanEditSelection(regionLevel, m_strRegion));
+        return CanAlignPoint()
+            && (acquisition->HasEndpointMarker(regionLevel, m_strRegion)
+                || (acquisition->IsSurvey() && acquisition->CanEditSelection(regionLevel, m_strRegion)));
     };
-    AddCommand(ID_REMOVE_ENDPOINTS, [this, alignPoint]() {
-        alignPoint();
-        m_document.EditMarkers(m_strRegion);
+    AddCommand(ID_REMOVE_ENDPOINTS, [this]() {
+        if (AlignPoint())
+            m_document.EditMarkers(m_strRegion);
     });
     AddUpdate(ID_REMOVE_ENDPOINTS, [markerRule](CCmdUI& ui) { ui.Enable(markerRule(true)); });
-    AddCommand(ID_MARKERS, [this, alignPoint]() {
-        alignPoint();
-        m_document.EditMarkers(m_strRegion);
+    AddCommand(ID_MARKERS, [this]() {
+        if (AlignPoint())
+            m_document.EditMarkers(m_strRegion);
     });
     AddUpdate(ID_MARKERS, [markerRule](CCmdUI& ui) { ui.Enable(markerRule(false)); });
 
     AddCommand(ID_ANNOTATION, [this]() { OnInsertAnnotation(); });
     AddUpdate(ID_ANNOTATION, [this](CCmdUI& ui) { ui.Enable(GetShownAcquisition() != nullptr); });
 
-    AddCommand(ID_EDIT_RAW_DATA, [this, alignPoint]() {
-        alignPoint();
-        m_document.EditData(m_strRegion, m_nCycle == CYCLE_ALL ? 0 : m_nCycle);
+    AddCommand(ID_EDIT_RAW_DATA, [this]() {
+        if (AlignPoint())
+            m_document.EditData(m_strRegion, m_nCycle == CYCLE_ALL ? 0 : m_nCycle);
     });
     AddUpdate(ID_EDIT_RAW_DATA, [this](CCmdUI& ui) {
         ui.Enable(GetShownAcquisition() && m_document.GetCurrentIndex() == GetPoint()
                   && m_document.CanEditData(m_strRegion, m_nCycle));
     });
-    AddCommand(ID_SHIFT, [this, alignPoint]() {
-        alignPoint();
-        m_document.ShiftData(m_strRegion, m_nCycle);
+    AddCommand(ID_SHIFT, [this]() {
+        if (AlignPoint())
+            m_document.ShiftData(m_strRegion, m_nCycle);
     });
     AddUpdate(ID_SHIFT, [this](CCmdUI& ui) {
         ui.Enable(GetShownAcquisition() && m_document.GetCurrentIndex() == GetPoint()
@@ -628,7 +748,8 @@ void CQuillonView::AddCommands()
 
     AddCommand(ID_EDIT_DELETE, [this]() { OnEditDelete(); });
     AddUpdate(ID_EDIT_DELETE, [this](CCmdUI& ui) { ui.Enable(GetSelectedAnnotation() != nullptr); });
-    AddCommand(ID_EDIT_COPY, [this]() { OnEditCopy(); });
+    // Copy itself is the document's (the graph as an embeddable object): with no
+    // embedded object to select, the view adds only its enable rule.
     AddUpdate(ID_EDIT_COPY, [this, acquiring](CCmdUI& ui) { ui.Enable(GetShownAcquisition() && !acquiring()); });
 
     // A choice in a shared selector sends its command, which the router hands to the

@@ -13,6 +13,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class CAcquisition;
 class CAnnotation;
 class CGraph;
@@ -48,6 +50,10 @@ public:
         ID_EDIT_COPY = 57634,
         ID_REGION_COMBO = 33009,
         ID_CYCLE_COMBO = 33010,
+        // The view's keys: the tracking cursor's moves and a marker at the cursor.
+        ID_CURSOR_LEFT = 32941,
+        ID_CURSOR_RIGHT = 32940,
+        ID_MARKER_AT_CURSOR = 32944,
     };
 
     // The cycles of a depth profile, as the cycle selector needs them.
@@ -84,8 +90,8 @@ public:
 
     // The graph rectangle inside a context's window extent.
     static platform::CRect ComputeGraphRect(platform::CDC* pDC);
-    // Zooms into a band given in device units; false (nothing changed) when the band has
-    // no part inside the plot or the plot has no extent.
+    // Zooms into a band given in device units (the window's pixels); false (nothing
+    // changed) when the band has no part inside the plot or the plot has no extent.
     bool ZoomToRect(const platform::CRect& band);
     // A finished zoom band: the armed zoom is consumed; a band that moved zooms.
     void FinishZoomBand(const platform::CRect& band, bool moved);
@@ -115,14 +121,24 @@ protected:
     virtual void OnMarkTrack() {}
     virtual void OnInsertAnnotation() {}
     virtual void OnEditDelete() {}
-    virtual void OnEditCopy() {}
     virtual bool EditXAxis(CAcquisition*) { return false; }
 
     void OnDraw(platform::CDC* pDC) override;
+    // Shift+F10 shows the context menu; Left, Right and Enter send the view's key
+    // commands; Escape (on release) disarms the zoom and ends endpoint mode.
+    void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
+    // The right button at its point, the context-menu key near the top-left corner.
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     void AddCommands();
+    // The zoom cursor is shown exactly while a zoom is armed.
+    void SetZoomArmed(bool armed);
+    // The context menu at a screen point, its commands routed like the main menu's.
+    void ShowContextMenu(const QPoint& globalPos);
+    // Runs use on a context with the window's mapping whose drawing goes nowhere.
+    void OnScratchDC(const std::function<void(platform::CDC*)>& use) const;
     // The name of the region to draw, with the rule that views follow a running
     // acquisition; moves the cycle to the acquiring one where views follow it.
     QString RegionToDraw(CAcquisition* acquisition);
@@ -130,6 +146,9 @@ private:
     // or cycle; done for every view, whether or not it fills the selectors.
     void KeepSelectionValid();
     void ClearSelection();
+    // Whether the document's current point is the view's or may become it, and making it so.
+    bool CanAlignPoint() const;
+    bool AlignPoint();
     void SetViewProcessed(bool processed);
     void SetDepthProfileXAxis(int axis);
     void SetMultiplexGraph(bool surveyGraph);

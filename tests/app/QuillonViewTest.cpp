@@ -1,5 +1,6 @@
 // The document view offscreen: the spectrum drawn at its energies, nested zooms, update
-// hints, selectors of two documents, enable rules and point-by-point drawing.
+// hints, selectors of two documents, enable rules, the context menu and point-by-point
+// drawing.
 #include "acquisition/Acquisition.h"
 #include "app/QuillonView.h"
 #include "app/UpdateHints.h"
@@ -7,16 +8,20 @@
 #include "app/ViewFrame.h"
 #include "graph/Graph.h"
 #include "graph/TextAnnotation.h"
+#include "platform/CommandRouting.h"
 #include "platform/draw/DrawContext.h"
 
 #include "support/ImageProbe.h"
 
 #include <gtest/gtest.h>
 
+#include <QAction>
+#include <QApplication>
 #include <QComboBox>
-#include <QCoreApplication>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 
 #include <cmath>
 #include <memory>
@@ -88,6 +93,12 @@ public:
     }
     void GetInfoText(QString& text, const QString& region) override { text = info + u'|' + region; }
     QString GetCurrentRegionName() const override { return currentRegion; }
+    // The tracking cursor's line as the graph remembers it.
+    int EndTrackCursor(CDC*, const QString&, int) override
+    {
+        cursorShown = false;
+        return 1;
+    }
 
     std::vector<float> m_counts;
     int acquired = kPoints; // points with data
@@ -95,6 +106,7 @@ public:
     QStringList regions;
     QString info = QStringLiteral("survey");
     QString currentRegion;
+    bool cursorShown = false;
 };
 
 CPoint FakeGraph::PointAt(int index) const
@@ -187,10 +199,12 @@ public:
     QComboBox* GetRegionCombo() const override { return regionCombo.get(); }
     QComboBox* GetCycleCombo() const override { return cycleCombo.get(); }
     CQuillonView* GetActiveQuillonView() const override { return active; }
+    platform::CCommandRouter* GetCommandRouter() override { return router; }
 
     std::unique_ptr<QComboBox> regionCombo = std::make_unique<QComboBox>();
     std::unique_ptr<QComboBox> cycleCombo = std::make_unique<QComboBox>();
     CQuillonView* active = nullptr;
+    platform::CCommandRouter* router = nullptr;
 
     // The user picks an item: the selector's command goes to the active view.
     void Choose(QComboBox* combo, int index)
@@ -354,9 +368,11 @@ TEST_F(QuillonViewTest, ABandOutsideThePlotOrThatDidNotMoveLeavesTheZoom)
     auto view = OpenView(document, &frame);
     view->Picture();
     view->OnCmdMsg(CQuillonView::ID_VIEW_ZOOM);
+    EXPECT_EQ(view->cursor().shape(), Qt::CrossCursor);
     view->FinishZoomBand(CRect(0, 0, 4, 4), true); // the margin left of and above the plot
     EXPECT_FALSE(view->IsZoomed());
     EXPECT_FALSE(view->IsZoomArmed());
+    EXPECT_EQ(view->cursor().shape(), Qt::ArrowCursor);
     EXPECT_FALSE(State(*view, CQuillonView::ID_VIEW_RESTORE).IsEnabled());
     view->FinishZoomBand(CRect(100, 100, 300, 300), false);
     EXPECT_EQ(view->GetZoom(), CRect(0, 0, 0, 0));
@@ -366,6 +382,7 @@ TEST_F(QuillonViewTest, ABandOutsideThePlotOrThatDidNotMoveLeavesTheZoom)
     QKeyEvent escape(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
     QCoreApplication::sendEvent(view.get(), &escape);
     EXPECT_FALSE(view->IsZoomArmed());
+    EXPECT_EQ(view->cursor().shape(), Qt::ArrowCursor);
 }
 
 TEST_F(QuillonViewTest, HintsRedrawAsEachOneSays)
@@ -416,9 +433,9 @@ TEST_F(QuillonViewTest, HintsRedrawAsEachOneSays)
     EXPECT_FALSE(view->IsZoomed());
 }
 
-TEST_F(QuillonViewTest, TheSelectedAnnotationIsClearedWithEveryChangeOfRegionOrPoint)
+TEST_F(QuillonViewTest, TheSelectedAnnotationIsClearedWithEveryChangeOfRegionPointOrGraph)
 {
-    FakeAcquisition& acquisition = AddAcquisition();
+    FakeAcquisition& acquisition = AddAcquisition(300.0f, 700.0f, FakeAcquisition::MULTIPLEX);
     acquisition.regions = {QStringLiteral("Cu")};
     auto view = OpenView(document, &frame);
     CTextAnnotation* annotation = acquisition.m_graph.AddTextAnnotation(QStringLiteral("peak"), 1);
@@ -437,6 +454,11 @@ TEST_F(QuillonViewTest, TheSelectedAnnotationIsClearedWithEveryChangeOfRegionOrP
     EXPECT_EQ(view->GetSelectedAnnotation(), nullptr);
     view->SetSelectedAnnotation(other);
     view->OnUpdate(HINT_ACQUISITION_RESET, nullptr);
+    EXPECT_EQ(view->GetSelectedAnnotation(), nullptr);
+    // The multiplex changes over to its other graph.
+    view->SetSelectedAnnotation(other);
+    ASSERT_EQ(view->GetSelectedAnnotation(), other);
+    view->OnCmdMsg(CQuillonView::ID_MULTIPLEX_BAR_GRAPH);
     EXPECT_EQ(view->GetSelectedAnnotation(), nullptr);
 }
 
@@ -478,9 +500,13 @@ TEST_F(QuillonViewTest, OnlyTheActiveViewFillsTheSharedSelectors)
     frame.Choose(frame.regionCombo.get(), 0);
     EXPECT_EQ(second->GetRegion(), QStringLiteral("Si"));
     EXPECT_EQ(first->GetRegion(), QStringLiteral("O"));
+    first->Picture();
+    first->FinishZoomBand(CRect(0, 0, kWidth / 2, kHeight), true);
+    ASSERT_TRUE(first->IsZoomed());
     multiplex.regions = {QStringLiteral("C")};
     document.UpdateDocument(HINT_SELECTORS_CHANGED, nullptr);
     EXPECT_EQ(first->GetRegion(), QString());
+    EXPECT_FALSE(first->IsZoomed()); // the zoom was into the region that went
     EXPECT_EQ(frame.regionCombo->currentText(), QStringLiteral("Si"));
 
     // Mark/Track of a multiplex needs a region.
@@ -547,14 +573,36 @@ TEST_F(QuillonViewTest, CommandsActOnThePointTheViewShows)
     first->OnCmdMsg(CQuillonView::ID_EDIT_RAW_DATA);
     EXPECT_EQ(document.calls, QStringList({"edit  0 @0"}));
     EXPECT_EQ(second->GetPoint(), 1);
+    // While a point acquires the document's point stays with the run: a view of another
+    // point neither moves it nor hands it its commands.
+    document.current = 1;
+    document.acquisitions[1]->m_bAcquiring = true;
+    frame.active = first.get();
+    first->OnActivateView(true);
+    EXPECT_EQ(document.current, 1);
+    EXPECT_FALSE(State(*first, CQuillonView::ID_MARKERS).IsEnabled());
+    first->OnCmdMsg(CQuillonView::ID_MARKERS);
+    second->OnCmdMsg(CQuillonView::ID_MARKERS);
+    EXPECT_EQ(document.calls, QStringList({"edit  0 @0", "markers  @1"}));
+
+    // A new window is activated before its initial update: it shows the current point
+    // and leaves it where it is.
+    document.acquisitions[1]->m_bAcquiring = false;
+    TestView third(document, &frame);
+    frame.active = &third;
+    third.OnActivateView(true);
+    EXPECT_EQ(document.current, 1);
+    EXPECT_EQ(third.GetPoint(), 1);
 }
 
 TEST_F(QuillonViewTest, EscapeInEndpointModeSwitchesItOffInEveryView)
 {
-    AddAcquisition();
+    FakeAcquisition& acquisition = AddAcquisition();
     auto first = OpenView(document, &frame);
     auto second = OpenView(document, &frame);
     first->OnCmdMsg(CQuillonView::ID_SELECT_ENDPOINTS);
+    // A cursor line, while neither picture has been drawn yet.
+    acquisition.cursorShown = true;
     EXPECT_TRUE(document.endpoint);
     EXPECT_TRUE(second->IsEndpointMode());
     EXPECT_FALSE(State(*first, CQuillonView::ID_MARK_TRACK).IsEnabled());
@@ -563,6 +611,7 @@ TEST_F(QuillonViewTest, EscapeInEndpointModeSwitchesItOffInEveryView)
     EXPECT_FALSE(document.endpoint);
     EXPECT_FALSE(first->IsEndpointMode());
     EXPECT_FALSE(second->IsEndpointMode());
+    EXPECT_FALSE(acquisition.cursorShown); // or the next picture draws it back
 }
 
 TEST_F(QuillonViewTest, RedrawsPointByPointWhileAcquiring)
@@ -598,4 +647,74 @@ TEST_F(QuillonViewTest, RedrawsPointByPointWhileAcquiring)
     view->Picture();
     EXPECT_EQ(acquisition.m_graph.draws, fullDraws + 2);
     EXPECT_TRUE(State(*view, CQuillonView::ID_VIEW_ZOOM).IsEnabled());
+}
+
+TEST_F(QuillonViewTest, TheContextMenuOffersItsCommandsAndCopyIsTheDocuments)
+{
+    FakeAcquisition& acquisition = AddAcquisition();
+    auto view = OpenView(document, &frame);
+    platform::CCommandTarget documentCommands;
+    int copies = 0;
+    documentCommands.AddCommand(CQuillonView::ID_EDIT_COPY, [&] { ++copies; });
+    platform::CCommandRouter router;
+    router.SetActiveView(view.get());
+    router.SetActiveDocument(&documentCommands);
+    frame.router = &router;
+
+    auto openedMenu = [] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); };
+    QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(100, 80), view->mapToGlobal(QPoint(100, 80)));
+    QCoreApplication::sendEvent(view.get(), &click);
+    QMenu* menu = openedMenu();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->pos(), view->mapToGlobal(QPoint(100, 80)));
+    QStringList texts;
+    QAction* copy = nullptr;
+    for (QAction* action : menu->actions()) {
+        texts << action->text();
+        if (platform::CCommandRouter::CommandId(action) == CQuillonView::ID_EDIT_COPY)
+            copy = action;
+    }
+    EXPECT_EQ(texts, QStringList({"&Acquire", "&Settings...", "", "Cu&t", "&Copy", "&Paste"}));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_FALSE(menu->actions().first()->isEnabled()); // no one here acquires
+    // Copy follows the view's rule and runs the document's copy.
+    EXPECT_TRUE(copy->isEnabled());
+    copy->trigger();
+    EXPECT_EQ(copies, 1);
+    menu->close();
+    acquisition.m_bAcquiring = true;
+    EXPECT_FALSE(router.OnCommand(CQuillonView::ID_EDIT_COPY));
+    EXPECT_EQ(copies, 1);
+
+    // Shift+F10 opens it near the view's top-left corner.
+    QKeyEvent shiftF10(QEvent::KeyPress, Qt::Key_F10, Qt::ShiftModifier);
+    QCoreApplication::sendEvent(view.get(), &shiftF10);
+    menu = openedMenu();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->pos(), view->mapToGlobal(QPoint(5, 5)));
+    menu->close();
+}
+
+TEST_F(QuillonViewTest, TheArrowKeysAndEnterSendTheViewsKeyCommands)
+{
+    AddAcquisition();
+    auto view = OpenView(document, &frame);
+    std::vector<unsigned> sent;
+    for (unsigned id : {CQuillonView::ID_CURSOR_LEFT, CQuillonView::ID_CURSOR_RIGHT, CQuillonView::ID_MARKER_AT_CURSOR})
+        view->AddCommand(id, [&sent, id] { sent.push_back(id); });
+    struct Case {
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        unsigned id; // 0: no command
+    };
+    for (const Case& c : {Case{Qt::Key_Left, Qt::NoModifier, CQuillonView::ID_CURSOR_LEFT},
+                          Case{Qt::Key_Right, Qt::KeypadModifier, CQuillonView::ID_CURSOR_RIGHT},
+                          Case{Qt::Key_Return, Qt::NoModifier, CQuillonView::ID_MARKER_AT_CURSOR},
+                          Case{Qt::Key_Enter, Qt::KeypadModifier, CQuillonView::ID_MARKER_AT_CURSOR},
+                          Case{Qt::Key_Left, Qt::ShiftModifier, 0}, Case{Qt::Key_Up, Qt::NoModifier, 0}}) {
+        sent.clear();
+        QKeyEvent press(QEvent::KeyPress, c.key, c.modifiers);
+        QCoreApplication::sendEvent(view.get(), &press);
+        EXPECT_EQ(sent, c.id ? std::vector<unsigned>{c.id} : std::vector<unsigned>{}) << c.key;
+    }
 }

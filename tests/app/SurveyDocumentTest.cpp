@@ -12,7 +12,9 @@
 #include "support/FileBytes.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QGuiApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -231,6 +233,27 @@ TEST_F(SurveyDocumentTest, TheViewDrawsTheRunPointByPointAndThePeaksAtTheirEnerg
     ASSERT_TRUE(Choose("View", "Restore"));
     EXPECT_FALSE(view->IsZoomed());
     EXPECT_EQ(view->Picture(), picture);
+}
+
+TEST_F(SurveyDocumentTest, TheViewsContextMenuAcquires)
+{
+    CQuillonView* view = View();
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(Survey()->SetParameters(240.0f, 300.0f, 1.0f, 20.0f, 1), 1);
+    QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(60, 40), view->mapToGlobal(QPoint(60, 40)));
+    QCoreApplication::sendEvent(view, &click);
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->parentWidget(), app->GetMainFrame());
+    QAction* acquire = menu->actions().value(0);
+    ASSERT_NE(acquire, nullptr);
+    EXPECT_EQ(acquire->text(), QStringLiteral("&Acquire"));
+    ASSERT_TRUE(acquire->isEnabled());
+    menu->close();
+    acquire->trigger();
+    EXPECT_TRUE(app->m_bAcquiring);
+    ASSERT_TRUE(RunEnds());
+    EXPECT_TRUE(Survey()->m_bComplete);
 }
 
 TEST_F(SurveyDocumentTest, StartStopAndContinueFromTheAcquisitionMenu)
