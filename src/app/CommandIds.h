@@ -111,6 +111,10 @@ constexpr unsigned ID_VIEW_MULTIPLEX_BAR_GRAPH = 33039;
 constexpr unsigned ID_VIEW_MULTIPLEX_SURVEY_GRAPH = 33040;
 constexpr unsigned ID_REGION_COMBO = 33009; // the main toolbar's region selector
 constexpr unsigned ID_CYCLE_COMBO = 33010;  // the main toolbar's cycle selector
+// The view's keys: the tracking cursor's moves and a marker at the cursor.
+constexpr unsigned ID_CURSOR_LEFT = 32941;
+constexpr unsigned ID_CURSOR_RIGHT = 32940;
+constexpr unsigned ID_MARKER_AT_CURSOR = 32944;
 
 // ---- Main frame commands -------------------------------------------------------------------
 constexpr unsigned ID_VIEW_MAIN_TOOLBAR = 32855;

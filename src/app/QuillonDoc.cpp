@@ -6,6 +6,7 @@
 #include "acquisition/Acquisition.h"
 #include "acquisition/AcquisitionTypes.h"
 #include "acquisition/TextFileKind.h"
+#include "app/CommandIds.h"
 #include "app/DlgPromptSave.h"
 #include "app/DocumentFile.h"
 #include "app/DocumentView.h"
@@ -21,10 +22,6 @@
 #include <algorithm>
 
 namespace {
-
-// Command ids of the document's commands that the document itself runs.
-constexpr unsigned ID_ACQUISITION_START = 32300;
-constexpr unsigned ID_ACQUISITION_SETTINGS = 32790;
 
 // The fewest bytes an acquisition block can take: its base block opens with five
 // integers. A count of acquisitions is checked against it before any is built.

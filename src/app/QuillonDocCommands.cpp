@@ -2,6 +2,7 @@
 #include "app/QuillonDocCommands.h"
 
 #include "acquisition/Acquisition.h"
+#include "app/CommandIds.h"
 #include "app/QuillonApp.h"
 #include "instrument/DialogRoutines.h"
 #include "platform/Prompts.h"

@@ -23,25 +23,6 @@ class CTextFile;
 
 class CQuillonDocCommands {
 public:
-    // Command ids.
-    static constexpr unsigned ID_ACQUISITION_START = 32300;
-    static constexpr unsigned ID_ACQUISITION_STOP_AT_END = 32784;
-    static constexpr unsigned ID_ACQUISITION_STOP_NOW = 32788;
-    static constexpr unsigned ID_ACQUISITION_CONTINUE = 32792;
-    static constexpr unsigned ID_ACQUISITION_SETTINGS = 32790;
-    static constexpr unsigned ID_ACQUISITION_EDIT = 32852;
-    static constexpr unsigned ID_DATA_ATOMIC_CONCENTRATION = 32830;
-    static constexpr unsigned ID_DATA_CONVERT_TO_COUNTS = 32862;
-    static constexpr unsigned ID_DATA_DEPTH_PROFILE_SMOOTH = 32938;
-    static constexpr unsigned ID_DATA_DIFFERENTIATE = 32820;
-    static constexpr unsigned ID_DATA_SMOOTH = 32846;
-    static constexpr unsigned ID_DATA_DIFFERENTIATE_SMOOTH = 33042;
-    static constexpr unsigned ID_DATA_REVERT = 32823;
-    static constexpr unsigned ID_EDIT_COPY = 57634;
-    static constexpr unsigned ID_EDIT_COPY_AS_TEXT = 32949;
-    static constexpr unsigned ID_FILE_EXPORT = 32832;
-    static constexpr unsigned ID_FILE_IMPORT = 32200;
-
     // Message texts.
     static constexpr unsigned IDS_IMPORT_OPEN_FAILED = 103;
     static constexpr unsigned IDS_IMPORT_FAILED = 104;

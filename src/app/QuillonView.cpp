@@ -2,6 +2,7 @@
 #include "app/QuillonView.h"
 
 #include "acquisition/Acquisition.h"
+#include "app/CommandIds.h"
 #include "app/QuillonApp.h"
 #include "app/UpdateHints.h"
 #include "app/ViewDocument.h"
@@ -35,8 +36,8 @@ struct ContextMenuItem {
     const char16_t* text;
 };
 constexpr ContextMenuItem kContextMenu[] = {
-    {32300, u"&Acquire"}, {32790, u"&Settings..."}, {0, nullptr},
-    {57635, u"Cu&t"},     {57634, u"&Copy"},        {57637, u"&Paste"},
+    {ID_ACQUISITION_START, u"&Acquire"}, {ID_ACQUISITION_SETTINGS, u"&Settings..."}, {0, nullptr},
+    {ID_EDIT_CUT, u"Cu&t"}, {ID_EDIT_COPY, u"&Copy"}, {ID_EDIT_PASTE, u"&Paste"},
 };
 // Where the keyboard opens the context menu, from the view's top-left corner.
 constexpr int kContextMenuOffset = 5;
@@ -653,14 +654,14 @@ void CQuillonView::AddCommands()
     AddCommand(ID_VIEW_RESTORE, [this]() { Unzoom(); });
     AddUpdate(ID_VIEW_RESTORE, [this](CCmdUI& ui) { ui.Enable(m_bZoomed); });
 
-    AddCommand(ID_MARK_TRACK, [this]() { OnMarkTrack(); });
-    AddUpdate(ID_MARK_TRACK, [this](CCmdUI& ui) {
+    AddCommand(ID_EDIT_MARK_TRACK, [this]() { OnMarkTrack(); });
+    AddUpdate(ID_EDIT_MARK_TRACK, [this](CCmdUI& ui) {
         CAcquisition* acquisition = GetShownAcquisition();
         ui.Enable(acquisition && !m_bEndpointMode && !(acquisition->IsMultiplex() && m_strRegion.isEmpty()));
         ui.SetCheck(m_bTracking ? 1 : 0);
     });
-    AddCommand(ID_SELECT_ENDPOINTS, [this]() { OnSelectEndpoints(); });
-    AddUpdate(ID_SELECT_ENDPOINTS, [this](CCmdUI& ui) {
+    AddCommand(ID_EDIT_SELECT_ENDPOINTS, [this]() { OnSelectEndpoints(); });
+    AddUpdate(ID_EDIT_SELECT_ENDPOINTS, [this](CCmdUI& ui) {
         CAcquisition* acquisition = GetShownAcquisition();
         ui.Enable(acquisition && !m_bTracking && !m_bZoomArmed && acquisition->CanEditSelection(true, m_strRegion));
         ui.SetCheck(m_bEndpointMode ? 1 : 0);
@@ -673,52 +674,52 @@ void CQuillonView::AddCommands()
             && (acquisition->HasEndpointMarker(regionLevel, m_strRegion)
                 || (acquisition->IsSurvey() && acquisition->CanEditSelection(regionLevel, m_strRegion)));
     };
-    AddCommand(ID_REMOVE_ENDPOINTS, [this]() {
+    AddCommand(ID_EDIT_REMOVE_ENDPOINTS, [this]() {
         if (AlignPoint())
             m_document.EditMarkers(m_strRegion);
     });
-    AddUpdate(ID_REMOVE_ENDPOINTS, [markerRule](CCmdUI& ui) { ui.Enable(markerRule(true)); });
-    AddCommand(ID_MARKERS, [this]() {
+    AddUpdate(ID_EDIT_REMOVE_ENDPOINTS, [markerRule](CCmdUI& ui) { ui.Enable(markerRule(true)); });
+    AddCommand(ID_EDIT_MARKERS, [this]() {
         if (AlignPoint())
             m_document.EditMarkers(m_strRegion);
     });
-    AddUpdate(ID_MARKERS, [markerRule](CCmdUI& ui) { ui.Enable(markerRule(false)); });
+    AddUpdate(ID_EDIT_MARKERS, [markerRule](CCmdUI& ui) { ui.Enable(markerRule(false)); });
 
-    AddCommand(ID_ANNOTATION, [this]() { OnInsertAnnotation(); });
-    AddUpdate(ID_ANNOTATION, [this](CCmdUI& ui) { ui.Enable(GetShownAcquisition() != nullptr); });
+    AddCommand(ID_EDIT_ANNOTATION, [this]() { OnInsertAnnotation(); });
+    AddUpdate(ID_EDIT_ANNOTATION, [this](CCmdUI& ui) { ui.Enable(GetShownAcquisition() != nullptr); });
 
-    AddCommand(ID_EDIT_RAW_DATA, [this]() {
+    AddCommand(ID_DATA_EDIT_RAW, [this]() {
         if (AlignPoint())
             m_document.EditData(m_strRegion, m_nCycle == CYCLE_ALL ? 0 : m_nCycle);
     });
-    AddUpdate(ID_EDIT_RAW_DATA, [this](CCmdUI& ui) {
+    AddUpdate(ID_DATA_EDIT_RAW, [this](CCmdUI& ui) {
         ui.Enable(GetShownAcquisition() && m_document.GetCurrentIndex() == GetPoint()
                   && m_document.CanEditData(m_strRegion, m_nCycle));
     });
-    AddCommand(ID_SHIFT, [this]() {
+    AddCommand(ID_DATA_SHIFT, [this]() {
         if (AlignPoint())
             m_document.ShiftData(m_strRegion, m_nCycle);
     });
-    AddUpdate(ID_SHIFT, [this](CCmdUI& ui) {
+    AddUpdate(ID_DATA_SHIFT, [this](CCmdUI& ui) {
         ui.Enable(GetShownAcquisition() && m_document.GetCurrentIndex() == GetPoint()
                   && m_document.CanShiftData(m_strRegion));
     });
 
-    AddCommand(ID_RAW_DATA, [this]() { SetViewProcessed(false); });
-    AddUpdate(ID_RAW_DATA, [this](CCmdUI& ui) {
+    AddCommand(ID_VIEW_RAW_DATA, [this]() { SetViewProcessed(false); });
+    AddUpdate(ID_VIEW_RAW_DATA, [this](CCmdUI& ui) {
         CAcquisition* acquisition = GetShownAcquisition();
         ui.Enable(acquisition != nullptr);
         ui.SetCheck(acquisition && !acquisition->GetViewProcessed() ? 1 : 0);
     });
-    AddCommand(ID_TRANSFORMED_DATA, [this]() { SetViewProcessed(true); });
-    AddUpdate(ID_TRANSFORMED_DATA, [this](CCmdUI& ui) {
+    AddCommand(ID_VIEW_TRANSFORMED_DATA, [this]() { SetViewProcessed(true); });
+    AddUpdate(ID_VIEW_TRANSFORMED_DATA, [this](CCmdUI& ui) {
         CAcquisition* acquisition = GetShownAcquisition();
         const bool processed = acquisition && acquisition->IsProcessed();
         ui.Enable(processed);
         ui.SetCheck(processed && acquisition->GetViewProcessed() ? 1 : 0);
     });
 
-    const unsigned axes[] = {ID_XAXIS_CYCLES, ID_XAXIS_TIME, ID_XAXIS_DEPTH};
+    const unsigned axes[] = {ID_VIEW_CYCLES, ID_VIEW_TIME, ID_VIEW_DEPTH};
     for (int axis = 0; axis < 3; ++axis) {
         AddCommand(axes[axis], [this, axis]() { SetDepthProfileXAxis(axis); });
         AddUpdate(axes[axis], [depthProfile, axis](CCmdUI& ui) {
@@ -727,27 +728,27 @@ void CQuillonView::AddCommands()
             ui.SetCheck(app && app->m_nDepthProfileXAxis == axis ? 1 : 0);
         });
     }
-    AddCommand(ID_EXPAND_XAXIS, [this, depthProfile]() {
+    AddCommand(ID_VIEW_EXPAND_X_AXIS, [this, depthProfile]() {
         if (depthProfile() && EditXAxis(GetShownAcquisition()))
             m_document.UpdateDocument(HINT_REDRAW, nullptr);
     });
-    AddUpdate(ID_EXPAND_XAXIS, [depthProfile](CCmdUI& ui) { ui.Enable(depthProfile()); });
+    AddUpdate(ID_VIEW_EXPAND_X_AXIS, [depthProfile](CCmdUI& ui) { ui.Enable(depthProfile()); });
 
-    AddCommand(ID_MULTIPLEX_BAR_GRAPH, [this]() { SetMultiplexGraph(false); });
-    AddUpdate(ID_MULTIPLEX_BAR_GRAPH, [](CCmdUI& ui) {
+    AddCommand(ID_VIEW_MULTIPLEX_BAR_GRAPH, [this]() { SetMultiplexGraph(false); });
+    AddUpdate(ID_VIEW_MULTIPLEX_BAR_GRAPH, [](CCmdUI& ui) {
         CQuillonApp* app = GetQuillonApp();
         ui.Enable(true);
         ui.SetCheck(app && !app->m_bMultiplexSurveyGraph ? 1 : 0);
     });
-    AddCommand(ID_MULTIPLEX_SURVEY_GRAPH, [this]() { SetMultiplexGraph(true); });
-    AddUpdate(ID_MULTIPLEX_SURVEY_GRAPH, [](CCmdUI& ui) {
+    AddCommand(ID_VIEW_MULTIPLEX_SURVEY_GRAPH, [this]() { SetMultiplexGraph(true); });
+    AddUpdate(ID_VIEW_MULTIPLEX_SURVEY_GRAPH, [](CCmdUI& ui) {
         CQuillonApp* app = GetQuillonApp();
         ui.Enable(true);
         ui.SetCheck(app && app->m_bMultiplexSurveyGraph ? 1 : 0);
     });
 
-    AddCommand(ID_EDIT_DELETE, [this]() { OnEditDelete(); });
-    AddUpdate(ID_EDIT_DELETE, [this](CCmdUI& ui) { ui.Enable(GetSelectedAnnotation() != nullptr); });
+    AddCommand(ID_EDIT_CLEAR, [this]() { OnEditDelete(); });
+    AddUpdate(ID_EDIT_CLEAR, [this](CCmdUI& ui) { ui.Enable(GetSelectedAnnotation() != nullptr); });
     // Copy itself is the document's (the graph as an embeddable object): with no
     // embedded object to select, the view adds only its enable rule.
     AddUpdate(ID_EDIT_COPY, [this, acquiring](CCmdUI& ui) { ui.Enable(GetShownAcquisition() && !acquiring()); });

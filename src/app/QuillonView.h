@@ -27,35 +27,6 @@ class CQuillonView : public platform::CImageBackedWidget, public platform::CComm
 public:
     static constexpr int CYCLE_ALL = 2147483647;
 
-    // Command ids of the view.
-    enum : unsigned {
-        ID_VIEW_ZOOM = 32865,
-        ID_VIEW_RESTORE = 32866,
-        ID_MARK_TRACK = 32828,
-        ID_SELECT_ENDPOINTS = 32875,
-        ID_REMOVE_ENDPOINTS = 32878,
-        ID_MARKERS = 32926,
-        ID_ANNOTATION = 32829,
-        ID_EDIT_RAW_DATA = 32881,
-        ID_SHIFT = 32882,
-        ID_RAW_DATA = 32821,
-        ID_TRANSFORMED_DATA = 32822,
-        ID_XAXIS_CYCLES = 32848,
-        ID_XAXIS_TIME = 32849,
-        ID_XAXIS_DEPTH = 32850,
-        ID_EXPAND_XAXIS = 32880,
-        ID_MULTIPLEX_BAR_GRAPH = 33039,
-        ID_MULTIPLEX_SURVEY_GRAPH = 33040,
-        ID_EDIT_DELETE = 57632,
-        ID_EDIT_COPY = 57634,
-        ID_REGION_COMBO = 33009,
-        ID_CYCLE_COMBO = 33010,
-        // The view's keys: the tracking cursor's moves and a marker at the cursor.
-        ID_CURSOR_LEFT = 32941,
-        ID_CURSOR_RIGHT = 32940,
-        ID_MARKER_AT_CURSOR = 32944,
-    };
-
     // The cycles of a depth profile, as the cycle selector needs them.
     struct CycleInfo {
         int count = 0;

@@ -6,6 +6,7 @@
 #include "acquisition/Acquisition.h"
 #include "acquisition/AcquisitionTypes.h"
 #include "acquisition/TextFileKind.h"
+#include "app/CommandIds.h"
 #include "app/QuillonDocCommands.h"
 #include "platform/StringTable.h"
 #include "platform/TextFile.h"
@@ -212,7 +213,7 @@ protected:
     }
     void StartRun()
     {
-        ASSERT_TRUE(Trigger(Commands::ID_ACQUISITION_START));
+        ASSERT_TRUE(Trigger(ID_ACQUISITION_START));
         ASSERT_TRUE(document->Current().m_bAcquiring);
     }
     // The run ends as the completion step ends it.
@@ -230,8 +231,8 @@ protected:
 
 TEST_F(DocCommandsTest, StartRunsOnceAndStopCommandsFollowTheRun)
 {
-    EXPECT_TRUE(Action(Commands::ID_ACQUISITION_START)->isEnabled());
-    EXPECT_FALSE(Action(Commands::ID_ACQUISITION_STOP_NOW)->isEnabled());
+    EXPECT_TRUE(Action(ID_ACQUISITION_START)->isEnabled());
+    EXPECT_FALSE(Action(ID_ACQUISITION_STOP_NOW)->isEnabled());
     StartRun();
     EXPECT_TRUE(app->m_bAcquiring);
     EXPECT_EQ(document->Current().m_starts, 1);
@@ -240,69 +241,69 @@ TEST_F(DocCommandsTest, StartRunsOnceAndStopCommandsFollowTheRun)
     EXPECT_TRUE(document->IsModified());
     EXPECT_EQ(prompts.MessageCount(), 0u); // nothing to lose yet
     // Shown pressed, and not startable twice.
-    QAction* start = Action(Commands::ID_ACQUISITION_START);
+    QAction* start = Action(ID_ACQUISITION_START);
     EXPECT_FALSE(start->isEnabled());
     EXPECT_TRUE(start->isChecked());
-    EXPECT_TRUE(Action(Commands::ID_ACQUISITION_STOP_NOW)->isEnabled());
+    EXPECT_TRUE(Action(ID_ACQUISITION_STOP_NOW)->isEnabled());
 
     // Stop at end toggles the stop request of the run.
-    ASSERT_TRUE(Trigger(Commands::ID_ACQUISITION_STOP_AT_END));
+    ASSERT_TRUE(Trigger(ID_ACQUISITION_STOP_AT_END));
     EXPECT_EQ(document->Current().m_nStopRequest, STOP_AT_END);
-    EXPECT_TRUE(Action(Commands::ID_ACQUISITION_STOP_AT_END)->isChecked());
-    ASSERT_TRUE(Trigger(Commands::ID_ACQUISITION_STOP_AT_END));
+    EXPECT_TRUE(Action(ID_ACQUISITION_STOP_AT_END)->isChecked());
+    ASSERT_TRUE(Trigger(ID_ACQUISITION_STOP_AT_END));
     EXPECT_EQ(document->Current().m_nStopRequest, STOP_NONE);
-    EXPECT_FALSE(Action(Commands::ID_ACQUISITION_STOP_AT_END)->isChecked());
+    EXPECT_FALSE(Action(ID_ACQUISITION_STOP_AT_END)->isChecked());
 
     // Stop now asks; No changes nothing, Yes stops at once.
-    ASSERT_TRUE(Trigger(Commands::ID_ACQUISITION_STOP_AT_END));
+    ASSERT_TRUE(Trigger(ID_ACQUISITION_STOP_AT_END));
     prompts.QueueAnswer(IDNO);
-    ASSERT_TRUE(Trigger(Commands::ID_ACQUISITION_STOP_NOW));
+    ASSERT_TRUE(Trigger(ID_ACQUISITION_STOP_NOW));
     EXPECT_EQ(prompts.LastMessage().text, Text(Commands::IDS_STOP_NOW_QUESTION));
     EXPECT_EQ(prompts.LastMessage().caption, ApplicationTitle());
     EXPECT_EQ(prompts.LastMessage().type, unsigned(MB_YESNO | MB_ICONQUESTION));
     EXPECT_EQ(document->Current().m_nStopRequest, STOP_AT_END);
     EXPECT_FALSE(document->m_bStopAtEnd); // the check mark goes in any case
     prompts.QueueAnswer(IDYES);
-    ASSERT_TRUE(Trigger(Commands::ID_ACQUISITION_STOP_NOW));
+    ASSERT_TRUE(Trigger(ID_ACQUISITION_STOP_NOW));
     EXPECT_EQ(document->Current().m_nStopRequest, STOP_NOW);
 
     // Once the run ended, stopping is off and Start asks before deleting the data.
     EndRun();
-    EXPECT_FALSE(Action(Commands::ID_ACQUISITION_STOP_NOW)->isEnabled());
-    EXPECT_FALSE(Action(Commands::ID_ACQUISITION_STOP_AT_END)->isEnabled());
+    EXPECT_FALSE(Action(ID_ACQUISITION_STOP_NOW)->isEnabled());
+    EXPECT_FALSE(Action(ID_ACQUISITION_STOP_AT_END)->isEnabled());
     prompts.Clear();
     prompts.QueueAnswer(IDNO);
-    ASSERT_TRUE(Trigger(Commands::ID_ACQUISITION_START));
+    ASSERT_TRUE(Trigger(ID_ACQUISITION_START));
     EXPECT_EQ(prompts.LastMessage().text, Text(Commands::IDS_ACQUIRE_DELETES_DATA));
     EXPECT_EQ(prompts.LastMessage().type, unsigned(MB_YESNO | MB_ICONEXCLAMATION));
     EXPECT_EQ(document->Current().m_starts, 1);
     prompts.QueueAnswer(IDYES);
-    ASSERT_TRUE(Trigger(Commands::ID_ACQUISITION_START));
+    ASSERT_TRUE(Trigger(ID_ACQUISITION_START));
     EXPECT_EQ(document->Current().m_starts, 2);
 }
 
 TEST_F(DocCommandsTest, ARunThatDoesNotStartLeavesTheBoardFree)
 {
     document->Current().m_startResult = false;
-    ASSERT_TRUE(Trigger(Commands::ID_ACQUISITION_START));
+    ASSERT_TRUE(Trigger(ID_ACQUISITION_START));
     EXPECT_EQ(document->Current().m_starts, 1);
     EXPECT_FALSE(app->m_bAcquiring);
-    EXPECT_TRUE(Action(Commands::ID_ACQUISITION_START)->isEnabled());
+    EXPECT_TRUE(Action(ID_ACQUISITION_START)->isEnabled());
 }
 
 TEST_F(DocCommandsTest, ContinueTakesTheBoardLikeStart)
 {
-    EXPECT_FALSE(Action(Commands::ID_ACQUISITION_CONTINUE)->isEnabled()); // no data yet
+    EXPECT_FALSE(Action(ID_ACQUISITION_CONTINUE)->isEnabled()); // no data yet
     StartRun();
     EndRun();
     document->Current().m_continueAnswer = 2; // the dialog cancelled
-    ASSERT_TRUE(Trigger(Commands::ID_ACQUISITION_CONTINUE));
+    ASSERT_TRUE(Trigger(ID_ACQUISITION_CONTINUE));
     EXPECT_EQ(document->Current().m_starts, 1);
     EXPECT_FALSE(app->m_bAcquiring);
 
     document->Current().m_continueAnswer = 1;
     document->m_bStopAtEnd = true;
-    ASSERT_TRUE(Trigger(Commands::ID_ACQUISITION_CONTINUE));
+    ASSERT_TRUE(Trigger(ID_ACQUISITION_CONTINUE));
     EXPECT_EQ(document->Current().m_starts, 2);
     EXPECT_EQ(document->Current().m_lastAdditional, 2.0f);
     EXPECT_EQ(document->Current().m_nPointsRemaining, 0);
@@ -313,8 +314,8 @@ TEST_F(DocCommandsTest, ContinueTakesTheBoardLikeStart)
     TestDocument other(*app, app->GetMainFrame());
     other.Current().EndRun();
     Router().SetActiveDocument(&other);
-    EXPECT_FALSE(Action(Commands::ID_ACQUISITION_START)->isEnabled());
-    EXPECT_FALSE(Action(Commands::ID_ACQUISITION_CONTINUE)->isEnabled());
+    EXPECT_FALSE(Action(ID_ACQUISITION_START)->isEnabled());
+    EXPECT_FALSE(Action(ID_ACQUISITION_CONTINUE)->isEnabled());
     other.m_commands.StartAcquisition(); // as Settings' Acquire would
     other.m_commands.OnContinue();
     EXPECT_EQ(other.Current().m_starts, 0);
@@ -324,7 +325,7 @@ TEST_F(DocCommandsTest, ContinueTakesTheBoardLikeStart)
 TEST_F(DocCommandsTest, MultiplePointsNeedTheMappingProgram)
 {
     document->m_acquisitions.push_back(std::make_unique<CFakeAcquisition>());
-    EXPECT_TRUE(Trigger(Commands::ID_ACQUISITION_START));
+    EXPECT_TRUE(Trigger(ID_ACQUISITION_START));
     EXPECT_EQ(prompts.LastMessage().text, Text(Commands::IDS_MULTIPLE_POINTS_REACQUIRE));
     EXPECT_TRUE(prompts.LastMessage().text.endsWith(QStringLiteral("choose \"Acquire All\".")));
     EXPECT_EQ(document->Current().m_starts, 0);
@@ -333,7 +334,7 @@ TEST_F(DocCommandsTest, MultiplePointsNeedTheMappingProgram)
     app->m_nRequestedPoints = 3;
     app->m_requestedPoints = QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")};
     // Without an answer from the mapping program the copies are in place but nothing starts.
-    ASSERT_TRUE(Trigger(Commands::ID_ACQUISITION_START));
+    ASSERT_TRUE(Trigger(ID_ACQUISITION_START));
     EXPECT_EQ(prompts.LastMessage().type, unsigned(MB_ICONEXCLAMATION));
     EXPECT_EQ(document->m_acquisitions.size(), 3u);
     EXPECT_EQ(document->Current().m_starts, 0);
@@ -344,7 +345,7 @@ TEST_F(DocCommandsTest, MultiplePointsNeedTheMappingProgram)
         movedTo = index;
         return true;
     };
-    ASSERT_TRUE(Trigger(Commands::ID_ACQUISITION_START));
+    ASSERT_TRUE(Trigger(ID_ACQUISITION_START));
     ASSERT_EQ(document->m_acquisitions.size(), 3u);
     EXPECT_EQ(document->m_pointLabels, app->m_requestedPoints);
     EXPECT_EQ(movedTo, 0);
@@ -353,11 +354,11 @@ TEST_F(DocCommandsTest, MultiplePointsNeedTheMappingProgram)
     EXPECT_EQ(document->m_hints.back(), Commands::IHost::Hint::AcquisitionReset);
 
     // The stop commands reach every point of the run.
-    ASSERT_TRUE(Trigger(Commands::ID_ACQUISITION_STOP_AT_END));
+    ASSERT_TRUE(Trigger(ID_ACQUISITION_STOP_AT_END));
     for (const auto& acquisition : document->m_acquisitions)
         EXPECT_EQ(acquisition->m_nStopRequest, STOP_AT_END);
     prompts.QueueAnswer(IDYES);
-    ASSERT_TRUE(Trigger(Commands::ID_ACQUISITION_STOP_NOW));
+    ASSERT_TRUE(Trigger(ID_ACQUISITION_STOP_NOW));
     for (const auto& acquisition : document->m_acquisitions)
         EXPECT_EQ(acquisition->m_nStopRequest, STOP_NOW);
 }
@@ -369,14 +370,14 @@ TEST_F(DocCommandsTest, AnAlignmentStopsNowAndStartsAgainWithoutAsking)
     auto added = std::make_unique<CFakeAcquisition>();
     CFakeAcquisition& other = *added;
     document->m_acquisitions.push_back(std::move(added));
-    ASSERT_TRUE(Trigger(Commands::ID_ACQUISITION_STOP_NOW));
+    ASSERT_TRUE(Trigger(ID_ACQUISITION_STOP_NOW));
     EXPECT_EQ(prompts.MessageCount(), 0u);
     EXPECT_EQ(document->Current().m_nStopRequest, STOP_NOW);
     EXPECT_EQ(other.m_nStopRequest, STOP_NONE); // the current acquisition only
     document->m_acquisitions.pop_back();
 
     EndRun();
-    ASSERT_TRUE(Trigger(Commands::ID_ACQUISITION_START));
+    ASSERT_TRUE(Trigger(ID_ACQUISITION_START));
     EXPECT_EQ(prompts.MessageCount(), 0u);
     EXPECT_EQ(document->Current().m_starts, 2);
 }
@@ -387,23 +388,23 @@ TEST_F(DocCommandsTest, ProcessingCommandsWriteTheirHistoryAndRevertAsks)
     app->m_nSmoothPoints = 9;
     app->SaveAppProperties(); // the acquisitions read the saved options
     // Nothing to process before the data are there.
-    EXPECT_FALSE(Action(Commands::ID_DATA_DIFFERENTIATE)->isEnabled());
+    EXPECT_FALSE(Action(ID_DATA_DIFFERENTIATE)->isEnabled());
     StartRun();
     EndRun();
 
     // Atomic concentration only where the kind has it.
-    EXPECT_FALSE(Action(Commands::ID_DATA_ATOMIC_CONCENTRATION)->isEnabled());
-    EXPECT_FALSE(Action(Commands::ID_DATA_DEPTH_PROFILE_SMOOTH)->isEnabled()); // not a depth profile
+    EXPECT_FALSE(Action(ID_DATA_ATOMIC_CONCENTRATION)->isEnabled());
+    EXPECT_FALSE(Action(ID_DATA_DEPTH_PROFILE_SMOOTH)->isEnabled()); // not a depth profile
     document->Current().m_hasAtomicConcentration = true;
     const struct {
         unsigned id;
         const char* history;
     } cases[] = {
-        {Commands::ID_DATA_DIFFERENTIATE, "Differentiate 7\n"},
-        {Commands::ID_DATA_SMOOTH, "Smooth 9\n"},
-        {Commands::ID_DATA_CONVERT_TO_COUNTS, "ConvertToCounts\n"},
-        {Commands::ID_DATA_ATOMIC_CONCENTRATION, "AtomicConcentration\n"},
-        {Commands::ID_DATA_DIFFERENTIATE_SMOOTH, "Differentiate 7\nSmooth 9\n"},
+        {ID_DATA_DIFFERENTIATE, "Differentiate 7\n"},
+        {ID_DATA_SMOOTH, "Smooth 9\n"},
+        {ID_DATA_CONVERT_TO_COUNTS, "ConvertToCounts\n"},
+        {ID_DATA_ATOMIC_CONCENTRATION, "AtomicConcentration\n"},
+        {ID_DATA_DIFFERENTIATE_SMOOTH, "Differentiate 7\nSmooth 9\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.history);
@@ -415,18 +416,18 @@ TEST_F(DocCommandsTest, ProcessingCommandsWriteTheirHistoryAndRevertAsks)
     }
 
     // Revert asks; No keeps the processed data, Yes goes back to the raw data.
-    ASSERT_TRUE(Action(Commands::ID_DATA_REVERT)->isEnabled());
+    ASSERT_TRUE(Action(ID_DATA_REVERT)->isEnabled());
     prompts.QueueAnswer(IDNO);
-    ASSERT_TRUE(Trigger(Commands::ID_DATA_REVERT));
+    ASSERT_TRUE(Trigger(ID_DATA_REVERT));
     EXPECT_EQ(prompts.LastMessage().text, Text(Commands::IDS_REVERT_QUESTION));
     EXPECT_EQ(prompts.LastMessage().type, unsigned(MB_YESNO | MB_ICONQUESTION));
     EXPECT_TRUE(document->Current().IsProcessed());
     prompts.QueueAnswer(IDYES);
-    ASSERT_TRUE(Trigger(Commands::ID_DATA_REVERT));
+    ASSERT_TRUE(Trigger(ID_DATA_REVERT));
     EXPECT_FALSE(document->Current().IsProcessed());
     // Without processed data there is nothing to ask.
     prompts.Clear();
-    EXPECT_FALSE(Trigger(Commands::ID_DATA_REVERT));
+    EXPECT_FALSE(Trigger(ID_DATA_REVERT));
     document->m_commands.OnRevert();
     EXPECT_EQ(prompts.MessageCount(), 0u);
 }
@@ -438,7 +439,7 @@ TEST_F(DocCommandsTest, ExportAndImportRoundTrip)
     document->Current().m_values = {4, 5.5f, 6};
     const QString path = folder.filePath(QStringLiteral("run"));
     prompts.QueueFile(path, 1);
-    ASSERT_TRUE(Trigger(Commands::ID_FILE_EXPORT));
+    ASSERT_TRUE(Trigger(ID_FILE_EXPORT));
     ASSERT_EQ(prompts.FileRequests().size(), 1u);
     const FileDialogRequest request = prompts.FileRequests().front();
     EXPECT_FALSE(request.open);
@@ -451,14 +452,14 @@ TEST_F(DocCommandsTest, ExportAndImportRoundTrip)
 
     // The DIF filter gives a name without extension the extension .dif.
     prompts.QueueFile(path, 2);
-    ASSERT_TRUE(Trigger(Commands::ID_FILE_EXPORT));
+    ASSERT_TRUE(Trigger(ID_FILE_EXPORT));
     EXPECT_TRUE(QFile::exists(path + QStringLiteral(".dif")));
 
     // Import of the text: asked before overwriting, then the values come back.
     document->Current().m_values.clear();
     prompts.QueueAnswer(IDYES);
     prompts.QueueFile(path + QStringLiteral(".txt"));
-    ASSERT_TRUE(Trigger(Commands::ID_FILE_IMPORT));
+    ASSERT_TRUE(Trigger(ID_FILE_IMPORT));
     EXPECT_EQ(prompts.LastMessage().text, Text(Commands::IDS_IMPORT_OVERWRITE));
     EXPECT_EQ(prompts.FileRequests().back().title, QStringLiteral("Import Data"));
     ASSERT_EQ(document->m_acquisitions.size(), 1u);
@@ -472,7 +473,7 @@ TEST_F(DocCommandsTest, ExportAndImportRoundTrip)
     ASSERT_TRUE(multiplex.SaveTo(folder.filePath(QStringLiteral("mux.txt"))));
     prompts.QueueAnswer(IDYES);
     prompts.QueueFile(folder.filePath(QStringLiteral("mux.txt")));
-    ASSERT_TRUE(Trigger(Commands::ID_FILE_IMPORT));
+    ASSERT_TRUE(Trigger(ID_FILE_IMPORT));
     EXPECT_EQ(document->m_nAcquisitionType, ACQUISITION_TYPE_MULTIPLEX);
     EXPECT_EQ(document->Current().m_kindWord, QStringLiteral("Cycles"));
 }
@@ -488,7 +489,7 @@ TEST_F(DocCommandsTest, AnExtensionAddedToAnExistingFileAsksBeforeReplacingIt)
     };
     prompts.QueueFile(path, 1);
     prompts.QueueAnswer(IDNO);
-    ASSERT_TRUE(Trigger(Commands::ID_FILE_EXPORT));
+    ASSERT_TRUE(Trigger(ID_FILE_EXPORT));
     ASSERT_EQ(prompts.MessageCount(), 1u);
     EXPECT_EQ(prompts.LastMessage().text, Text(Commands::IDS_EXPORT_REPLACE_FILE).replace(QStringLiteral("%1"), written));
     EXPECT_EQ(prompts.LastMessage().caption, ApplicationTitle());
@@ -497,12 +498,12 @@ TEST_F(DocCommandsTest, AnExtensionAddedToAnExistingFileAsksBeforeReplacingIt)
 
     prompts.QueueFile(path, 1);
     prompts.QueueAnswer(IDYES);
-    ASSERT_TRUE(Trigger(Commands::ID_FILE_EXPORT));
+    ASSERT_TRUE(Trigger(ID_FILE_EXPORT));
     EXPECT_EQ(contents(), QByteArray("Energy\tElement\r\n"));
     // A name chosen with its extension was asked about by the dialog itself.
     prompts.Clear();
     prompts.QueueFile(written, 1);
-    ASSERT_TRUE(Trigger(Commands::ID_FILE_EXPORT));
+    ASSERT_TRUE(Trigger(ID_FILE_EXPORT));
     EXPECT_EQ(prompts.MessageCount(), 0u);
 }
 
@@ -512,7 +513,7 @@ TEST_F(DocCommandsTest, AnUnsupportedExportLeavesAnExistingFileWhole)
     const QString path = folder.filePath(QStringLiteral("keep.dif"));
     ASSERT_TRUE(SaveFileAtomically(path, QByteArray("old contents")));
     prompts.QueueFile(path, 2);
-    ASSERT_TRUE(Trigger(Commands::ID_FILE_EXPORT));
+    ASSERT_TRUE(Trigger(ID_FILE_EXPORT));
     EXPECT_EQ(prompts.LastMessage().text, Text(Commands::IDS_EXPORT_NOT_SUPPORTED));
     EXPECT_EQ(prompts.LastMessage().type, unsigned(MB_ICONINFORMATION));
     QFile kept(path);
@@ -520,7 +521,7 @@ TEST_F(DocCommandsTest, AnUnsupportedExportLeavesAnExistingFileWhole)
     EXPECT_EQ(kept.readAll(), QByteArray("old contents"));
     // A new name is not created either.
     prompts.QueueFile(folder.filePath(QStringLiteral("new")), 2);
-    ASSERT_TRUE(Trigger(Commands::ID_FILE_EXPORT));
+    ASSERT_TRUE(Trigger(ID_FILE_EXPORT));
     EXPECT_FALSE(QFile::exists(folder.filePath(QStringLiteral("new.dif"))));
 }
 
@@ -528,17 +529,17 @@ TEST_F(DocCommandsTest, ImportRefusals)
 {
     // While acquiring: disabled, and refused when called anyway, before any question.
     StartRun();
-    EXPECT_FALSE(Action(Commands::ID_FILE_IMPORT)->isEnabled());
+    EXPECT_FALSE(Action(ID_FILE_IMPORT)->isEnabled());
     document->m_commands.OnImport();
     EXPECT_EQ(prompts.LastMessage().text, Text(Commands::IDS_IMPORT_WHILE_ACQUIRING));
     EXPECT_TRUE(prompts.FileRequests().empty());
     EXPECT_TRUE(document->Current().m_bAcquiring);
     EndRun();
-    EXPECT_TRUE(Action(Commands::ID_FILE_IMPORT)->isEnabled());
+    EXPECT_TRUE(Action(ID_FILE_IMPORT)->isEnabled());
 
     // A refused overwrite changes nothing.
     prompts.QueueAnswer(IDNO);
-    ASSERT_TRUE(Trigger(Commands::ID_FILE_IMPORT));
+    ASSERT_TRUE(Trigger(ID_FILE_IMPORT));
     EXPECT_TRUE(prompts.FileRequests().empty());
 
     // A file that cannot be read, and one of no known kind (offered for viewing).
@@ -546,7 +547,7 @@ TEST_F(DocCommandsTest, ImportRefusals)
     const QString missing = folder.filePath(QStringLiteral("missing.txt"));
     prompts.QueueAnswer(IDYES);
     prompts.QueueFile(missing);
-    ASSERT_TRUE(Trigger(Commands::ID_FILE_IMPORT));
+    ASSERT_TRUE(Trigger(ID_FILE_IMPORT));
     EXPECT_EQ(prompts.LastMessage().text, Text(Commands::IDS_IMPORT_OPEN_FAILED).replace(QStringLiteral("%1"), missing));
 
     const QString unknown = folder.filePath(QStringLiteral("unknown.txt"));
@@ -557,7 +558,7 @@ TEST_F(DocCommandsTest, ImportRefusals)
     prompts.QueueAnswer(IDYES);
     prompts.QueueFile(unknown);
     prompts.QueueAnswer(IDYES);
-    ASSERT_TRUE(Trigger(Commands::ID_FILE_IMPORT));
+    ASSERT_TRUE(Trigger(ID_FILE_IMPORT));
     EXPECT_EQ(prompts.LastMessage().text, Text(Commands::IDS_IMPORT_FAILED).replace(QStringLiteral("%1"), unknown));
     EXPECT_EQ(viewed, unknown);
     EXPECT_EQ(document->GetCurrentAcquisition(), before);
@@ -569,7 +570,7 @@ TEST_F(DocCommandsTest, ImportRefusals)
     prompts.QueueAnswer(IDYES);
     prompts.QueueFile(broken);
     prompts.QueueAnswer(IDNO);
-    ASSERT_TRUE(Trigger(Commands::ID_FILE_IMPORT));
+    ASSERT_TRUE(Trigger(ID_FILE_IMPORT));
     EXPECT_EQ(prompts.LastMessage().text, Text(Commands::IDS_IMPORT_FAILED).replace(QStringLiteral("%1"), broken));
     EXPECT_TRUE(viewed.isEmpty());
     ASSERT_EQ(document->m_acquisitions.size(), 1u);
@@ -579,7 +580,7 @@ TEST_F(DocCommandsTest, ImportRefusals)
     // Not over several points.
     document->m_acquisitions.push_back(std::make_unique<CFakeAcquisition>());
     prompts.Clear();
-    ASSERT_TRUE(Trigger(Commands::ID_FILE_IMPORT));
+    ASSERT_TRUE(Trigger(ID_FILE_IMPORT));
     EXPECT_EQ(prompts.LastMessage().text, Text(Commands::IDS_IMPORT_OVER_MULTIPLE_POINTS));
     EXPECT_TRUE(prompts.FileRequests().empty());
 }
@@ -589,7 +590,7 @@ TEST_F(DocCommandsTest, CopyAsTextPutsTheExportOnTheClipboard)
     StartRun();
     EndRun();
     QGuiApplication::clipboard()->clear();
-    ASSERT_TRUE(Trigger(Commands::ID_EDIT_COPY_AS_TEXT));
+    ASSERT_TRUE(Trigger(ID_EDIT_COPY_AS_TEXT));
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("Energy\tElement\r\n1\r\n2\r\n3\r\n"));
 }
 
@@ -598,21 +599,21 @@ TEST_F(DocCommandsTest, SettingsAndEditAnswers)
     int answer = 0;
     document->m_commands.m_editSettings = [&](CAcquisition&) { return answer; };
     app->m_bSettingsOnNew = true;
-    ASSERT_TRUE(Trigger(Commands::ID_ACQUISITION_SETTINGS));
+    ASSERT_TRUE(Trigger(ID_ACQUISITION_SETTINGS));
     EXPECT_TRUE(app->m_bSettingsOnNew);
     answer = Commands::SETTINGS_APPLY;
-    ASSERT_TRUE(Trigger(Commands::ID_ACQUISITION_SETTINGS));
+    ASSERT_TRUE(Trigger(ID_ACQUISITION_SETTINGS));
     EXPECT_FALSE(app->m_bSettingsOnNew);
     EXPECT_EQ(document->Current().m_starts, 0);
     answer = Commands::SETTINGS_ACQUIRE;
-    ASSERT_TRUE(Trigger(Commands::ID_ACQUISITION_SETTINGS));
+    ASSERT_TRUE(Trigger(ID_ACQUISITION_SETTINGS));
     EXPECT_EQ(document->Current().m_starts, 1);
-    EXPECT_FALSE(Action(Commands::ID_ACQUISITION_SETTINGS)->isEnabled());
+    EXPECT_FALSE(Action(ID_ACQUISITION_SETTINGS)->isEnabled());
 
     EndRun();
     document->m_commands.m_editAcquisition = [](CAcquisition&) { return true; };
     document->m_hints.clear();
-    ASSERT_TRUE(Trigger(Commands::ID_ACQUISITION_EDIT));
+    ASSERT_TRUE(Trigger(ID_ACQUISITION_EDIT));
     EXPECT_EQ(document->m_hints, std::vector<Commands::IHost::Hint>{Commands::IHost::Hint::AcquisitionEdited});
 }
 

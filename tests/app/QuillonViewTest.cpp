@@ -2,6 +2,7 @@
 // hints, selectors of two documents, enable rules, the context menu and point-by-point
 // drawing.
 #include "acquisition/Acquisition.h"
+#include "app/CommandIds.h"
 #include "app/QuillonView.h"
 #include "app/UpdateHints.h"
 #include "app/ViewDocument.h"
@@ -211,7 +212,7 @@ public:
     {
         combo->setCurrentIndex(index);
         if (active)
-            active->OnCmdMsg(combo == regionCombo.get() ? CQuillonView::ID_REGION_COMBO : CQuillonView::ID_CYCLE_COMBO);
+            active->OnCmdMsg(combo == regionCombo.get() ? ID_REGION_COMBO : ID_CYCLE_COMBO);
     }
 
     QStringList Items(QComboBox* combo) const
@@ -323,8 +324,7 @@ TEST_F(QuillonViewTest, NothingIsDrawnAndZoomIsDisabledWithoutAnAcquisitionOrGra
 {
     auto view = OpenView(document, &frame);
     EXPECT_EQ(testsupport::InkCount(view->Picture()), 0);
-    for (unsigned id : {CQuillonView::ID_VIEW_ZOOM, CQuillonView::ID_MARK_TRACK, CQuillonView::ID_EDIT_COPY,
-                        CQuillonView::ID_EDIT_RAW_DATA, CQuillonView::ID_MARKERS, CQuillonView::ID_ANNOTATION})
+    for (unsigned id : {ID_VIEW_ZOOM, ID_EDIT_MARK_TRACK, ID_EDIT_COPY, ID_DATA_EDIT_RAW, ID_EDIT_MARKERS, ID_EDIT_ANNOTATION})
         EXPECT_FALSE(State(*view, id).IsEnabled()) << id;
     EXPECT_FALSE(view->ZoomToRect(CRect(0, 0, kWidth, kHeight)));
 }
@@ -337,9 +337,9 @@ TEST_F(QuillonViewTest, TwoZoomsNestAndRestoreShowsTheWholeRange)
     const CRect plot = acquisition.m_graph.GetPlotRect();
     const int middle = (plot.left + plot.right) / 2;
 
-    ASSERT_TRUE(State(*view, CQuillonView::ID_VIEW_ZOOM).IsEnabled());
-    EXPECT_FALSE(State(*view, CQuillonView::ID_VIEW_RESTORE).IsEnabled());
-    view->OnCmdMsg(CQuillonView::ID_VIEW_ZOOM);
+    ASSERT_TRUE(State(*view, ID_VIEW_ZOOM).IsEnabled());
+    EXPECT_FALSE(State(*view, ID_VIEW_RESTORE).IsEnabled());
+    view->OnCmdMsg(ID_VIEW_ZOOM);
     EXPECT_TRUE(view->IsZoomArmed());
     // The left half of the plot (the band starts outside and is cut to the plot).
     view->FinishZoomBand(DeviceOfLogical(0, plot.top, middle, plot.bottom), true);
@@ -348,7 +348,7 @@ TEST_F(QuillonViewTest, TwoZoomsNestAndRestoreShowsTheWholeRange)
     EXPECT_EQ(view->GetZoom(), CRect(0, 0, 50, 0));
     // 0..500 eV now fill the plot: the 300 eV peak sits at three fifths of it.
     EXPECT_NEAR(HighestColumn(view->Picture(), 0, kWidth), ColumnOf(300, 0, 500), 3);
-    EXPECT_TRUE(State(*view, CQuillonView::ID_VIEW_RESTORE).IsEnabled());
+    EXPECT_TRUE(State(*view, ID_VIEW_RESTORE).IsEnabled());
 
     // The right half of what is shown: the second quarter of the whole range.
     view->FinishZoomBand(DeviceOfLogical(middle, plot.top, 32767, plot.bottom), true);
@@ -356,7 +356,7 @@ TEST_F(QuillonViewTest, TwoZoomsNestAndRestoreShowsTheWholeRange)
     view->Picture();
     EXPECT_EQ(acquisition.m_graph.lastZoom, CRect(25, 0, 50, 0));
 
-    view->OnCmdMsg(CQuillonView::ID_VIEW_RESTORE);
+    view->OnCmdMsg(ID_VIEW_RESTORE);
     EXPECT_FALSE(view->IsZoomed());
     EXPECT_EQ(view->GetZoom(), CRect(0, 0, 0, 0));
     EXPECT_NEAR(HighestColumn(view->Picture(), 0, kWidth / 2), ColumnOf(300, 0, 1000), 2);
@@ -367,18 +367,18 @@ TEST_F(QuillonViewTest, ABandOutsideThePlotOrThatDidNotMoveLeavesTheZoom)
     AddAcquisition();
     auto view = OpenView(document, &frame);
     view->Picture();
-    view->OnCmdMsg(CQuillonView::ID_VIEW_ZOOM);
+    view->OnCmdMsg(ID_VIEW_ZOOM);
     EXPECT_EQ(view->cursor().shape(), Qt::CrossCursor);
     view->FinishZoomBand(CRect(0, 0, 4, 4), true); // the margin left of and above the plot
     EXPECT_FALSE(view->IsZoomed());
     EXPECT_FALSE(view->IsZoomArmed());
     EXPECT_EQ(view->cursor().shape(), Qt::ArrowCursor);
-    EXPECT_FALSE(State(*view, CQuillonView::ID_VIEW_RESTORE).IsEnabled());
+    EXPECT_FALSE(State(*view, ID_VIEW_RESTORE).IsEnabled());
     view->FinishZoomBand(CRect(100, 100, 300, 300), false);
     EXPECT_EQ(view->GetZoom(), CRect(0, 0, 0, 0));
 
     // Escape disarms an armed zoom.
-    view->OnCmdMsg(CQuillonView::ID_VIEW_ZOOM);
+    view->OnCmdMsg(ID_VIEW_ZOOM);
     QKeyEvent escape(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
     QCoreApplication::sendEvent(view.get(), &escape);
     EXPECT_FALSE(view->IsZoomArmed());
@@ -441,12 +441,12 @@ TEST_F(QuillonViewTest, TheSelectedAnnotationIsClearedWithEveryChangeOfRegionPoi
     CTextAnnotation* annotation = acquisition.m_graph.AddTextAnnotation(QStringLiteral("peak"), 1);
     view->SetSelectedAnnotation(annotation);
     EXPECT_EQ(view->GetSelectedAnnotation(), annotation);
-    EXPECT_TRUE(State(*view, CQuillonView::ID_EDIT_DELETE).IsEnabled());
+    EXPECT_TRUE(State(*view, ID_EDIT_CLEAR).IsEnabled());
 
     // Removed from the graph behind the view's back: no longer usable.
     acquisition.m_graph.RemoveAnnotation(annotation);
     EXPECT_EQ(view->GetSelectedAnnotation(), nullptr);
-    EXPECT_FALSE(State(*view, CQuillonView::ID_EDIT_DELETE).IsEnabled());
+    EXPECT_FALSE(State(*view, ID_EDIT_CLEAR).IsEnabled());
 
     CTextAnnotation* other = acquisition.m_graph.AddTextAnnotation(QStringLiteral("other"), 2);
     view->SetSelectedAnnotation(other);
@@ -458,7 +458,7 @@ TEST_F(QuillonViewTest, TheSelectedAnnotationIsClearedWithEveryChangeOfRegionPoi
     // The multiplex changes over to its other graph.
     view->SetSelectedAnnotation(other);
     ASSERT_EQ(view->GetSelectedAnnotation(), other);
-    view->OnCmdMsg(CQuillonView::ID_MULTIPLEX_BAR_GRAPH);
+    view->OnCmdMsg(ID_VIEW_MULTIPLEX_BAR_GRAPH);
     EXPECT_EQ(view->GetSelectedAnnotation(), nullptr);
 }
 
@@ -510,8 +510,8 @@ TEST_F(QuillonViewTest, OnlyTheActiveViewFillsTheSharedSelectors)
     EXPECT_EQ(frame.regionCombo->currentText(), QStringLiteral("Si"));
 
     // Mark/Track of a multiplex needs a region.
-    EXPECT_TRUE(State(*second, CQuillonView::ID_MARK_TRACK).IsEnabled());
-    EXPECT_FALSE(State(*first, CQuillonView::ID_MARK_TRACK).IsEnabled());
+    EXPECT_TRUE(State(*second, ID_EDIT_MARK_TRACK).IsEnabled());
+    EXPECT_FALSE(State(*first, ID_EDIT_MARK_TRACK).IsEnabled());
 }
 
 TEST_F(QuillonViewTest, TheCycleSelectorNumbersCyclesFromThePreSputterCount)
@@ -541,7 +541,7 @@ TEST_F(QuillonViewTest, TheCycleSelectorNumbersCyclesFromThePreSputterCount)
     view->OnUpdate(HINT_SELECTORS_CHANGED, nullptr);
     EXPECT_EQ(view->GetCycle(), CQuillonView::CYCLE_ALL);
     EXPECT_EQ(frame.cycleCombo->currentText(), QStringLiteral("All"));
-    EXPECT_TRUE(State(*view, CQuillonView::ID_XAXIS_CYCLES).IsEnabled());
+    EXPECT_TRUE(State(*view, ID_VIEW_CYCLES).IsEnabled());
 }
 
 TEST_F(QuillonViewTest, ASurveyLeavesBothSelectorsEmpty)
@@ -551,7 +551,7 @@ TEST_F(QuillonViewTest, ASurveyLeavesBothSelectorsEmpty)
     auto view = OpenView(document, &frame);
     EXPECT_EQ(frame.regionCombo->count(), 0);
     EXPECT_EQ(frame.cycleCombo->count(), 0);
-    EXPECT_FALSE(State(*view, CQuillonView::ID_XAXIS_CYCLES).IsEnabled());
+    EXPECT_FALSE(State(*view, ID_VIEW_CYCLES).IsEnabled());
 }
 
 TEST_F(QuillonViewTest, CommandsActOnThePointTheViewShows)
@@ -570,7 +570,7 @@ TEST_F(QuillonViewTest, CommandsActOnThePointTheViewShows)
     EXPECT_EQ(first->GetPoint(), 0);
 
     // A command of the other view aligns the document's point first.
-    first->OnCmdMsg(CQuillonView::ID_EDIT_RAW_DATA);
+    first->OnCmdMsg(ID_DATA_EDIT_RAW);
     EXPECT_EQ(document.calls, QStringList({"edit  0 @0"}));
     EXPECT_EQ(second->GetPoint(), 1);
     // While a point acquires the document's point stays with the run: a view of another
@@ -580,9 +580,9 @@ TEST_F(QuillonViewTest, CommandsActOnThePointTheViewShows)
     frame.active = first.get();
     first->OnActivateView(true);
     EXPECT_EQ(document.current, 1);
-    EXPECT_FALSE(State(*first, CQuillonView::ID_MARKERS).IsEnabled());
-    first->OnCmdMsg(CQuillonView::ID_MARKERS);
-    second->OnCmdMsg(CQuillonView::ID_MARKERS);
+    EXPECT_FALSE(State(*first, ID_EDIT_MARKERS).IsEnabled());
+    first->OnCmdMsg(ID_EDIT_MARKERS);
+    second->OnCmdMsg(ID_EDIT_MARKERS);
     EXPECT_EQ(document.calls, QStringList({"edit  0 @0", "markers  @1"}));
 
     // A new window is activated before its initial update: it shows the current point
@@ -600,12 +600,12 @@ TEST_F(QuillonViewTest, EscapeInEndpointModeSwitchesItOffInEveryView)
     FakeAcquisition& acquisition = AddAcquisition();
     auto first = OpenView(document, &frame);
     auto second = OpenView(document, &frame);
-    first->OnCmdMsg(CQuillonView::ID_SELECT_ENDPOINTS);
+    first->OnCmdMsg(ID_EDIT_SELECT_ENDPOINTS);
     // A cursor line, while neither picture has been drawn yet.
     acquisition.cursorShown = true;
     EXPECT_TRUE(document.endpoint);
     EXPECT_TRUE(second->IsEndpointMode());
-    EXPECT_FALSE(State(*first, CQuillonView::ID_MARK_TRACK).IsEnabled());
+    EXPECT_FALSE(State(*first, ID_EDIT_MARK_TRACK).IsEnabled());
     QKeyEvent escape(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
     QCoreApplication::sendEvent(first.get(), &escape);
     EXPECT_FALSE(document.endpoint);
@@ -622,7 +622,7 @@ TEST_F(QuillonViewTest, RedrawsPointByPointWhileAcquiring)
     auto view = OpenView(document, &frame);
     view->Picture();
     const int fullDraws = acquisition.m_graph.draws;
-    EXPECT_FALSE(State(*view, CQuillonView::ID_VIEW_ZOOM).IsEnabled());
+    EXPECT_FALSE(State(*view, ID_VIEW_ZOOM).IsEnabled());
 
     int lastRight = -1;
     for (int points : {100, 200, 400, kPoints}) {
@@ -646,7 +646,7 @@ TEST_F(QuillonViewTest, RedrawsPointByPointWhileAcquiring)
     document.UpdateDocument(HINT_ACQUISITION_DATA, nullptr);
     view->Picture();
     EXPECT_EQ(acquisition.m_graph.draws, fullDraws + 2);
-    EXPECT_TRUE(State(*view, CQuillonView::ID_VIEW_ZOOM).IsEnabled());
+    EXPECT_TRUE(State(*view, ID_VIEW_ZOOM).IsEnabled());
 }
 
 TEST_F(QuillonViewTest, TheContextMenuOffersItsCommandsAndCopyIsTheDocuments)
@@ -655,7 +655,7 @@ TEST_F(QuillonViewTest, TheContextMenuOffersItsCommandsAndCopyIsTheDocuments)
     auto view = OpenView(document, &frame);
     platform::CCommandTarget documentCommands;
     int copies = 0;
-    documentCommands.AddCommand(CQuillonView::ID_EDIT_COPY, [&] { ++copies; });
+    documentCommands.AddCommand(ID_EDIT_COPY, [&] { ++copies; });
     platform::CCommandRouter router;
     router.SetActiveView(view.get());
     router.SetActiveDocument(&documentCommands);
@@ -671,7 +671,7 @@ TEST_F(QuillonViewTest, TheContextMenuOffersItsCommandsAndCopyIsTheDocuments)
     QAction* copy = nullptr;
     for (QAction* action : menu->actions()) {
         texts << action->text();
-        if (platform::CCommandRouter::CommandId(action) == CQuillonView::ID_EDIT_COPY)
+        if (platform::CCommandRouter::CommandId(action) == ID_EDIT_COPY)
             copy = action;
     }
     EXPECT_EQ(texts, QStringList({"&Acquire", "&Settings...", "", "Cu&t", "&Copy", "&Paste"}));
@@ -683,7 +683,7 @@ TEST_F(QuillonViewTest, TheContextMenuOffersItsCommandsAndCopyIsTheDocuments)
     EXPECT_EQ(copies, 1);
     menu->close();
     acquisition.m_bAcquiring = true;
-    EXPECT_FALSE(router.OnCommand(CQuillonView::ID_EDIT_COPY));
+    EXPECT_FALSE(router.OnCommand(ID_EDIT_COPY));
     EXPECT_EQ(copies, 1);
 
     // Shift+F10 opens it near the view's top-left corner.
@@ -700,17 +700,17 @@ TEST_F(QuillonViewTest, TheArrowKeysAndEnterSendTheViewsKeyCommands)
     AddAcquisition();
     auto view = OpenView(document, &frame);
     std::vector<unsigned> sent;
-    for (unsigned id : {CQuillonView::ID_CURSOR_LEFT, CQuillonView::ID_CURSOR_RIGHT, CQuillonView::ID_MARKER_AT_CURSOR})
+    for (unsigned id : {ID_CURSOR_LEFT, ID_CURSOR_RIGHT, ID_MARKER_AT_CURSOR})
         view->AddCommand(id, [&sent, id] { sent.push_back(id); });
     struct Case {
         int key;
         Qt::KeyboardModifiers modifiers;
         unsigned id; // 0: no command
     };
-    for (const Case& c : {Case{Qt::Key_Left, Qt::NoModifier, CQuillonView::ID_CURSOR_LEFT},
-                          Case{Qt::Key_Right, Qt::KeypadModifier, CQuillonView::ID_CURSOR_RIGHT},
-                          Case{Qt::Key_Return, Qt::NoModifier, CQuillonView::ID_MARKER_AT_CURSOR},
-                          Case{Qt::Key_Enter, Qt::KeypadModifier, CQuillonView::ID_MARKER_AT_CURSOR},
+    for (const Case& c : {Case{Qt::Key_Left, Qt::NoModifier, ID_CURSOR_LEFT},
+                          Case{Qt::Key_Right, Qt::KeypadModifier, ID_CURSOR_RIGHT},
+                          Case{Qt::Key_Return, Qt::NoModifier, ID_MARKER_AT_CURSOR},
+                          Case{Qt::Key_Enter, Qt::KeypadModifier, ID_MARKER_AT_CURSOR},
                           Case{Qt::Key_Left, Qt::ShiftModifier, 0}, Case{Qt::Key_Up, Qt::NoModifier, 0}}) {
         sent.clear();
         QKeyEvent press(QEvent::KeyPress, c.key, c.modifiers);

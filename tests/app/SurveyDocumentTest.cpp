@@ -5,6 +5,7 @@
 #include "DocumentFixture.h"
 
 #include "acquisition/AESSurvey.h"
+#include "app/CommandIds.h"
 #include "app/QuillonDocCommands.h"
 #include "app/QuillonView.h"
 #include "graph/Graph.h"
