@@ -33,8 +33,6 @@ class CQuillonDoc : public platform::CDocument, public IViewDocument {
 public:
     // The version written at the head of every document.
     static constexpr int32_t DOCUMENT_VERSION = 1;
-    // The cycle that stands for every cycle of a depth profile.
-    static constexpr int CYCLE_ALL = 2147483647;
 
     // Texts of the string table.
     static constexpr unsigned IDS_STOP_BEFORE_CLOSING = 118;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "app/DocumentView.h"
+#include "app/ViewDocument.h"
 #include "platform/CommandRouting.h"
 #include "platform/draw/Geometry.h"
 #include "platform/draw/ImageBackedWidget.h"
@@ -18,15 +19,12 @@
 class CAcquisition;
 class CAnnotation;
 class CGraph;
-class IViewDocument;
 class IViewFrame;
 class QComboBox;
 
 
 class CQuillonView : public platform::CImageBackedWidget, public platform::CCommandTarget, public IDocumentView {
 public:
-    static constexpr int CYCLE_ALL = 2147483647;
-
     // The cycles of a depth profile, as the cycle selector needs them.
     struct CycleInfo {
         int count = 0;

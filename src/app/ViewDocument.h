@@ -6,6 +6,9 @@
 
 class CAcquisition;
 
+// The cycle that stands for every cycle of a depth profile.
+constexpr int CYCLE_ALL = 2147483647;
+
 class IViewDocument {
 public:
     virtual ~IViewDocument() = default;

@@ -316,7 +316,7 @@ TEST_F(QuillonViewTest, DrawsTheSpectrumWithItsPeaksAtTheirEnergies)
     EXPECT_EQ(acquisition.m_graph.GetPlotRect(), CRect(546, 546, 32221, 32221));
     EXPECT_NEAR(HighestColumn(picture, 0, kWidth / 2), ColumnOf(300, 0, 1000), 2);
     EXPECT_NEAR(HighestColumn(picture, kWidth / 2, kWidth), ColumnOf(700, 0, 1000), 2);
-    EXPECT_EQ(acquisition.m_graph.lastCycle, CQuillonView::CYCLE_ALL);
+    EXPECT_EQ(acquisition.m_graph.lastCycle, CYCLE_ALL);
     EXPECT_EQ(view->InfoBar()->text(), QStringLiteral("survey|"));
 }
 
@@ -539,7 +539,7 @@ TEST_F(QuillonViewTest, TheCycleSelectorNumbersCyclesFromThePreSputterCount)
     // Fewer cycles than the one shown: back to every cycle.
     view->cycles = 1;
     view->OnUpdate(HINT_SELECTORS_CHANGED, nullptr);
-    EXPECT_EQ(view->GetCycle(), CQuillonView::CYCLE_ALL);
+    EXPECT_EQ(view->GetCycle(), CYCLE_ALL);
     EXPECT_EQ(frame.cycleCombo->currentText(), QStringLiteral("All"));
     EXPECT_TRUE(State(*view, ID_VIEW_CYCLES).IsEnabled());
 }
