@@ -223,14 +223,11 @@ bool CQuillonApp::CanCloseMainWindow()
         return false;
     }
     // Every document is asked (a running acquisition refuses); the flag makes several
-    // modified documents share one prompt. A close that does not complete ends the
-    // prompt's state with it, so a later close (or a document's own) asks again.
+    // modified documents share one prompt.
     m_bClosingAll = true;
     if (m_pDocTemplate) {
         if (!m_pDocTemplate->SaveAllModified()) {
-            m_bClosingAll = false;
-            m_bYesToAll = false;
-            m_bNoToAll = false;
+            EndClosingAll();
             return false;
         }
         m_pDocTemplate->CloseAllDocuments();

@@ -158,6 +158,9 @@ public:
     bool m_bClosingAll = false;          // state of the several-documents save prompt
     bool m_bYesToAll = false;
     bool m_bNoToAll = false;
+    // A close that does not complete ends the several-documents prompt's state with it,
+    // so a later close (or a document's own) asks again.
+    void EndClosingAll() { m_bClosingAll = m_bYesToAll = m_bNoToAll = false; }
     bool m_bBatchFeedback = false;       // batch-control feedback messages are shown
     CDlgSputter* m_pSputterDialog = nullptr; // the open timed-sputter window
     bool m_bSystemPropertiesModified = false; // controller properties applied since the last export; not stored

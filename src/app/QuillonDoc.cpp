@@ -508,9 +508,7 @@ bool CQuillonDoc::SaveModified()
         if (app->m_bYesToAll) {
             if (DoFileSave())
                 return true;
-            app->m_bYesToAll = false;
-            app->m_bNoToAll = false;
-            app->m_bClosingAll = false;
+            app->EndClosingAll();
             return false;
         }
         if (platform::CDocTemplate* docTemplate = GetDocTemplate()) {
@@ -544,8 +542,7 @@ bool CQuillonDoc::PromptSaveAll()
         return true;
     case CDlgPromptSave::ID_CANCEL:
         if (app)
-            app->m_bClosingAll = false;
-        setFlags(false, false);
+            app->EndClosingAll();
         return false;
     case CDlgPromptSave::ID_YES_TO_ALL:
         setFlags(true, false);
