@@ -10,6 +10,7 @@
 #include "app/QuillonDocCommands.h"
 #include "platform/StringTable.h"
 #include "platform/TextFile.h"
+#include "support/FileBytes.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -19,6 +20,7 @@
 #include <QTemporaryDir>
 
 using namespace platform;
+using testsupport::ReadFileBytes;
 using Commands = CQuillonDocCommands;
 
 namespace {
@@ -446,9 +448,7 @@ TEST_F(DocCommandsTest, ExportAndImportRoundTrip)
     EXPECT_EQ(request.title, QStringLiteral("Export Acquisition as ASCII Text or DIF"));
     EXPECT_EQ(request.owner, app->GetMainFrame());
     EXPECT_EQ(prompts.MessageCount(), 0u);
-    QFile written(path + QStringLiteral(".txt"));
-    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
-    EXPECT_EQ(written.readAll(), QByteArray("Energy\tElement\r\n4\r\n5.5\r\n6\r\n"));
+    ASSERT_EQ(ReadFileBytes(path + QStringLiteral(".txt")), QByteArray("Energy\tElement\r\n4\r\n5.5\r\n6\r\n"));
 
     // The DIF filter gives a name without extension the extension .dif.
     prompts.QueueFile(path, 2);
@@ -483,10 +483,6 @@ TEST_F(DocCommandsTest, AnExtensionAddedToAnExistingFileAsksBeforeReplacingIt)
     const QString path = folder.filePath(QStringLiteral("run"));
     const QString written = path + QStringLiteral(".txt");
     ASSERT_TRUE(SaveFileAtomically(written, QByteArray("old contents")));
-    const auto contents = [&] {
-        QFile file(written);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    };
     prompts.QueueFile(path, 1);
     prompts.QueueAnswer(IDNO);
     ASSERT_TRUE(Trigger(ID_FILE_EXPORT));
@@ -494,12 +490,12 @@ TEST_F(DocCommandsTest, AnExtensionAddedToAnExistingFileAsksBeforeReplacingIt)
     EXPECT_EQ(prompts.LastMessage().text, Text(Commands::IDS_EXPORT_REPLACE_FILE).replace(QStringLiteral("%1"), written));
     EXPECT_EQ(prompts.LastMessage().caption, ApplicationTitle());
     EXPECT_EQ(prompts.LastMessage().type, unsigned(MB_YESNO | MB_ICONEXCLAMATION));
-    EXPECT_EQ(contents(), QByteArray("old contents"));
+    EXPECT_EQ(ReadFileBytes(written), QByteArray("old contents"));
 
     prompts.QueueFile(path, 1);
     prompts.QueueAnswer(IDYES);
     ASSERT_TRUE(Trigger(ID_FILE_EXPORT));
-    EXPECT_EQ(contents(), QByteArray("Energy\tElement\r\n"));
+    EXPECT_EQ(ReadFileBytes(written), QByteArray("Energy\tElement\r\n"));
     // A name chosen with its extension was asked about by the dialog itself.
     prompts.Clear();
     prompts.QueueFile(written, 1);
@@ -516,9 +512,7 @@ TEST_F(DocCommandsTest, AnUnsupportedExportLeavesAnExistingFileWhole)
     ASSERT_TRUE(Trigger(ID_FILE_EXPORT));
     EXPECT_EQ(prompts.LastMessage().text, Text(Commands::IDS_EXPORT_NOT_SUPPORTED));
     EXPECT_EQ(prompts.LastMessage().type, unsigned(MB_ICONINFORMATION));
-    QFile kept(path);
-    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
-    EXPECT_EQ(kept.readAll(), QByteArray("old contents"));
+    ASSERT_EQ(ReadFileBytes(path), QByteArray("old contents"));
     // A new name is not created either.
     prompts.QueueFile(folder.filePath(QStringLiteral("new")), 2);
     ASSERT_TRUE(Trigger(ID_FILE_EXPORT));
