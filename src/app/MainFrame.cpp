@@ -548,12 +548,8 @@ QWidget* CMainFrame::CreateDocumentFrame(platform::CDocument& document)
         IDocumentView* listed = view;
         connect(view, &QObject::destroyed, this, [this, quillonDoc, listed] {
             const platform::CDocTemplate* docTemplate = m_app.GetDocTemplate();
-            if (!docTemplate)
-                return;
-            for (platform::CDocument* open : docTemplate->GetDocuments()) {
-                if (open == quillonDoc)
-                    quillonDoc->RemoveView(listed);
-            }
+            if (docTemplate && docTemplate->IsListed(quillonDoc))
+                quillonDoc->RemoveView(listed);
         });
     }
     QMdiSubWindow* frame = m_mdiArea->addSubWindow(content);

@@ -64,11 +64,12 @@ public:
     size_t GetDocumentCount() const { return m_documents.size(); }
     // The open document that holds the file at path, or null.
     CDocument* FindDocument(const QString& path) const;
+    // Whether document is one of the template's open documents.
+    bool IsListed(const CDocument* document) const;
 
 private:
     void AddFrame(CDocument& document, QWidget* frame);
     void OnFrameDestroyed(CDocument* document, QWidget* frame);
-    bool IsListed(const CDocument* document) const;
 
     QStringList m_docStrings;
     DocumentFactory m_factory;
