@@ -150,6 +150,34 @@ TEST_F(DocumentTest, AThreePointRunOfTwoCyclesInterleavesCyclesAndPoints)
     EXPECT_EQ(prompts.FileRequests().size(), 1u);
 }
 
+TEST_F(DocumentTest, AStopNowInARunOfTwoCyclesEndsItAtTheLastPointOfThePass)
+{
+    Start();
+    CQuillonDoc& document = *Document(0);
+    std::vector<ScriptedAcquisition*> points = Script(document, 3, &app->log);
+    for (ScriptedAcquisition* point : points) {
+        point->storesFlags = true;
+        point->cycles = 2;
+    }
+    app->m_nRequestedPoints = 3;
+    app->m_bPromptSave = true;
+    document.m_bStopAtEnd = true;
+    StartSequence(*app, document);
+    // Stop Now reaches the running point; each later point takes it on as it starts.
+    points[0]->m_nStopRequest = STOP_NOW;
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return !app->m_bAcquiring; }));
+
+    EXPECT_EQ(app->log, (Log{"point0 cycle 1", "move 1", "point1 cycle 1", "move 2", "point2 cycle 1", "cancel"}));
+    for (ScriptedAcquisition* point : points) {
+        EXPECT_FALSE(point->m_bComplete);
+        EXPECT_EQ(point->finishCount, 1);
+    }
+    EXPECT_FALSE(document.m_bStopAtEnd);
+    EXPECT_TRUE(document.m_bSequencePassDone);
+    EXPECT_EQ(document.m_nSequencePoint, -1);
+    EXPECT_TRUE(prompts.FileRequests().empty()); // nothing finished to save
+}
+
 TEST_F(DocumentTest, ASequenceWhoseNextPointCannotStartEndsAndTellsTheMappingProgram)
 {
     const struct {
