@@ -40,21 +40,19 @@ bool CQuillonDoc::OnAcquisitionFinished(platform::LPARAM code)
         // The last point of a pass.
         m_nSequencePoint = -1;
         m_bSequencePassDone = true;
-        if (acquisition->m_bComplete) {
+        // The run ends when its cycles are done or it was stopped now.
+        const bool complete = acquisition->m_bComplete;
+        if (complete || acquisition->m_nStopRequest == STOP_NOW) {
             app->m_bAcquiring = false;
             m_bStopAtEnd = false;
             FinishAllAcquisitions();
-            app->ReportPointAcquired(this);
-            if (prompt)
-                SaveAs();
-            UpdateAllViews(nullptr, HINT_ACQUISITION_DATA);
-            return true;
-        }
-        if (acquisition->m_nStopRequest == STOP_NOW) {
-            app->m_bAcquiring = false;
-            m_bStopAtEnd = false;
-            FinishAllAcquisitions();
-            app->CancelPointAcquisition(this);
+            if (complete) {
+                app->ReportPointAcquired(this);
+                if (prompt)
+                    SaveAs();
+            } else {
+                app->CancelPointAcquisition(this);
+            }
             UpdateAllViews(nullptr, HINT_ACQUISITION_DATA);
             return true;
         }
