@@ -16,6 +16,7 @@
 #include "app/RegionComboButton.h"
 #include "platform/DocTemplate.h"
 #include "platform/WindowData.h"
+#include "support/FakePicoammeter.h"
 #include "support/PumpEvents.h"
 
 #include <QAction>
@@ -27,11 +28,11 @@
 #include <QMenuBar>
 #include <QToolBar>
 
-#include <cstring>
 #include <map>
 #include <thread>
 
 using platform::CCommandRouter;
+using testsupport::DoubleBytes;
 using testsupport::PumpUntil;
 
 namespace {
@@ -82,13 +83,6 @@ std::vector<unsigned> IdsOf(const std::vector<ShownItem>& items, const QString& 
             ids.push_back(item.id);
     }
     return ids;
-}
-
-QByteArray DoubleBytes(double value)
-{
-    QByteArray bytes(sizeof(double), Qt::Uninitialized);
-    std::memcpy(bytes.data(), &value, sizeof(double));
-    return bytes;
 }
 
 // The application with the program's own documents.

@@ -10,16 +10,12 @@
 
 namespace testsupport {
 
-namespace {
-
 QByteArray DoubleBytes(double value)
 {
     QByteArray bytes(sizeof(double), Qt::Uninitialized);
     std::memcpy(bytes.data(), &value, sizeof(double)); // the host is little-endian
     return bytes;
 }
-
-} // namespace
 
 QString FakePicoammeter::Title() { return QStringLiteral("Ampliq - Zelkor Radirudizuv Picoammeter Control"); }
 

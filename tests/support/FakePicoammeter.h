@@ -59,6 +59,10 @@ private:
     std::vector<platform::LRESULT> m_replyResults;
 };
 
+// A reading as the picoammeter sends it: the 8 bytes of the double, in the host's
+// (little-endian) order.
+QByteArray DoubleBytes(double value);
+
 // Starts a picoammeter in peer and sets it up with configure; without configure the
 // program is not running and peer stays empty. False when its window did not register.
 bool StartPicoammeter(std::optional<FakePicoammeter>& peer, const std::function<void(FakePicoammeter&)>& configure);
