@@ -441,7 +441,7 @@ void CMainFrame::OnTimer()
     bool overLimit = false;
     const double microamps = control->ReadEmissionCurrent(overLimit, CSystemControl::EMISSION_READ_STATUS);
     const QString text = platform::QFormatC("%3f", microamps);
-    HandleMessage(platform::WM_SET_INSTRUMENT_STATUS_TEXT, reinterpret_cast<platform::WPARAM>(&text), 0);
+    SetInstrumentStatusText(text);
     if (overLimit)
         platform::AppMessageBox(this, IDS_EMISSION_OVER_LIMIT, platform::MB_ICONEXCLAMATION);
 }

@@ -9,12 +9,10 @@
 #include "instrument/AESGunProperties.h"
 #include "instrument/SystemControl.h"
 #include "platform/DocTemplate.h"
-#include "platform/Messages.h"
 #include "platform/Prompts.h"
 #include "platform/SingleInstance.h"
 #include "platform/StartupCommandLine.h"
 #include "platform/StringTable.h"
-#include "platform/UiBridge.h"
 #include "platform/WindowState.h"
 #include "settings/SettingsTree.h"
 
@@ -151,7 +149,7 @@ bool CQuillonApp::InitInstance(const QStringList& arguments, platform::CSingleIn
                                 platform::MB_OK | platform::MB_ICONEXCLAMATION);
         controllerState = QStringLiteral("No controller connected");
     }
-    platform::SendToMainWindow(platform::WM_SET_INSTRUMENT_STATUS_TEXT, reinterpret_cast<platform::WPARAM>(&controllerState), 0);
+    m_pMainFrame->SetInstrumentStatusText(controllerState);
 
     if (m_bShowStartupDialog)
         ShowStartupDialog();
