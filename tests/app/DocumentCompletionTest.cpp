@@ -21,6 +21,19 @@ void StartSequence(CQuillonApp& app, CQuillonDoc& document)
     ASSERT_EQ(document.GetCurrentAcquisition()->Start(&document, 0.0f, true, app.m_nRequestedPoints - 1), 1);
 }
 
+// Two cycles for each point, which stops after every cycle while points remain (as a
+// multiplex of a multi-point run does); then point 0 starts with Save As asked for.
+void StartTwoCycleSequence(CQuillonApp& app, CQuillonDoc& document, const std::vector<ScriptedAcquisition*>& points)
+{
+    for (ScriptedAcquisition* point : points) {
+        point->storesFlags = true;
+        point->cycles = 2;
+    }
+    app.m_nRequestedPoints = int(points.size());
+    app.m_bPromptSave = true;
+    StartSequence(app, document);
+}
+
 } // namespace
 
 TEST_F(DocumentTest, WhileARunGoesOnTheViewsRedrawAndAStartRefreshesTheDescription)
@@ -130,13 +143,7 @@ TEST_F(DocumentTest, AThreePointRunOfTwoCyclesInterleavesCyclesAndPoints)
     Start();
     CQuillonDoc& document = *Document(0);
     std::vector<ScriptedAcquisition*> points = Script(document, 3, &app->log);
-    for (ScriptedAcquisition* point : points) {
-        point->storesFlags = true;
-        point->cycles = 2;
-    }
-    app->m_nRequestedPoints = 3;
-    app->m_bPromptSave = true;
-    StartSequence(*app, document);
+    StartTwoCycleSequence(*app, document, points);
     ASSERT_TRUE(testsupport::PumpUntil([&] { return points[2]->m_bComplete && !app->m_bAcquiring; }));
 
     EXPECT_EQ(app->log, (Log{"point0 cycle 1", "move 1", "point1 cycle 1", "move 2", "point2 cycle 1", "move 0",
@@ -155,14 +162,8 @@ TEST_F(DocumentTest, AStopNowInARunOfTwoCyclesEndsItAtTheLastPointOfThePass)
     Start();
     CQuillonDoc& document = *Document(0);
     std::vector<ScriptedAcquisition*> points = Script(document, 3, &app->log);
-    for (ScriptedAcquisition* point : points) {
-        point->storesFlags = true;
-        point->cycles = 2;
-    }
-    app->m_nRequestedPoints = 3;
-    app->m_bPromptSave = true;
     document.m_bStopAtEnd = true;
-    StartSequence(*app, document);
+    StartTwoCycleSequence(*app, document, points);
     // Stop Now reaches the running point; each later point takes it on as it starts.
     points[0]->m_nStopRequest = STOP_NOW;
     ASSERT_TRUE(testsupport::PumpUntil([&] { return !app->m_bAcquiring; }));
