@@ -266,24 +266,24 @@ bool CQuillonApp::TakeCalibrationRequest()
     return request;
 }
 
-void CQuillonApp::RefreshAllDocuments()
+void CQuillonApp::ForEachDocument(const std::function<void(CQuillonDoc&)>& action) const
 {
     if (!m_pDocTemplate)
         return;
     for (platform::CDocument* document : m_pDocTemplate->GetDocuments()) {
         if (auto* quillonDocument = dynamic_cast<CQuillonDoc*>(document))
-            quillonDocument->RefreshAcquisitions();
+            action(*quillonDocument);
     }
+}
+
+void CQuillonApp::RefreshAllDocuments()
+{
+    ForEachDocument([](CQuillonDoc& document) { document.RefreshAcquisitions(); });
 }
 
 void CQuillonApp::NotifyElementTableChanged()
 {
-    if (!m_pDocTemplate)
-        return;
-    for (platform::CDocument* document : m_pDocTemplate->GetDocuments()) {
-        if (auto* quillonDocument = dynamic_cast<CQuillonDoc*>(document))
-            quillonDocument->OnElementTableChanged();
-    }
+    ForEachDocument([](CQuillonDoc& document) { document.OnElementTableChanged(); });
 }
 
 void CQuillonApp::SetDepthProfileXAxis(int axis)

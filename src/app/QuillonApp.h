@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 class CAcquisition;
@@ -219,6 +220,8 @@ protected:
 
 private:
     void PublishOptions();
+    // Runs action on every open document of the program's kind.
+    void ForEachDocument(const std::function<void(CQuillonDoc&)>& action) const;
 
     std::atomic<int> m_publishedDifferentiatePoints{5};
     std::atomic<int> m_publishedSmoothPoints{5};
