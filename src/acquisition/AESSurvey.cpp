@@ -353,13 +353,13 @@ CGraph* CAESSurvey::GetGraph(const QString&) { return m_pGraph.get(); }
 void CAESSurvey::UpdateGraph()
 {
     if (m_pGraph)
-        OnUiThread([this] { m_pGraph->SetSurvey(this); });
+        platform::RunOnUiThread([this] { m_pGraph->SetSurvey(this); });
 }
 
 void CAESSurvey::ApplyViewSettings()
 {
     UpdateGraph();
-    OnUiThread([this] { m_pGraph->ApplyViewSettings(); });
+    platform::RunOnUiThread([this] { m_pGraph->ApplyViewSettings(); });
 }
 
 float CAESSurvey::TrackCursor(CDC* pDC, CPoint point, const CRect& zoom, int* index, const QString&, int curve)

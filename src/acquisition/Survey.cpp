@@ -135,15 +135,6 @@ void CSurvey::ShowMessage(const QString& text)
         SetMessageText(text);
 }
 
-bool CSurvey::OnUiThread(const std::function<void()>& fn)
-{
-    if (platform::IsUiThread()) {
-        fn();
-        return true;
-    }
-    return platform::RunOnUiThread(fn);
-}
-
 // ---- Neutral answers ----------------------------------------------------------------------
 
 int CSurvey::StartNextPoint(CQuillonDoc*) { return 0; }
@@ -399,7 +390,7 @@ int CSurvey::AddMarker(const QString& label, float energy, bool active)
 
 void CSurvey::AddConcentrationAnnotation()
 {
-    OnUiThread([this] {
+    platform::RunOnUiThread([this] {
         const ViewOptions& options = GetViewOptions();
         std::vector<std::pair<QString, float>> rows;
         {
