@@ -60,6 +60,15 @@ int Checked(int value, int low, int high, int fallback, int preset)
     return inside(value) ? value : inside(fallback) ? fallback : preset;
 }
 
+// The whole sweeps of points points at msPerStep that fill minutes, rounded; 1 without
+// points.
+int SweepsFilling(float minutes, int points, float msPerStep)
+{
+    if (points == 0)
+        return 1;
+    return static_cast<int>(minutes * 60000.0f / (static_cast<float>(points) * msPerStep) + 0.5f);
+}
+
 // The distance from to to, rounded to whole steps, times the step, truncated to whole eV.
 float StepsToward(float from, float to, float step)
 {
@@ -201,20 +210,11 @@ float CAESSurvey::GetAcquisitionMinutes() const
     return static_cast<float>(static_cast<double>(ms) + sweepDelay) / 60000.0f;
 }
 
-int CAESSurvey::SweepsForMinutes(float minutes) const
-{
-    const int points = m_nPoints;
-    if (points == 0)
-        return 1;
-    return static_cast<int>(minutes * 60000.0f / (m_fTimePerStep * static_cast<float>(points)) + 0.5f);
-}
+int CAESSurvey::SweepsForMinutes(float minutes) const { return SweepsFilling(minutes, m_nPoints, m_fTimePerStep); }
 
 int EstimateSurveySweeps(float start, float end, float evPerStep, float msPerStep, float minutes)
 {
-    const int points = CAESSurvey::ComputePoints(start, end, evPerStep);
-    if (points == 0)
-        return 1;
-    return static_cast<int>(minutes * 60000.0f / (static_cast<float>(points) * msPerStep) + 0.5f);
+    return SweepsFilling(minutes, CAESSurvey::ComputePoints(start, end, evPerStep), msPerStep);
 }
 
 float EstimateSurveyMinutes(float start, float end, float evPerStep, float msPerStep, int sweeps)
