@@ -403,8 +403,7 @@ void CSurvey::AddConcentrationAnnotation()
         std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
         QStringList lines;
         for (const auto& [label, value] : rows) {
-            lines << label + QLatin1Char('\t')
-                         + platform::QFormatC(options.m_nAcDecimalPlaces == 2 ? "%.2f %%" : "%.1f %%", double(value));
+            lines << label + QLatin1Char('\t') + options.ConcentrationText(value);
         }
         QString text;
         if (!options.m_strAcTableHeading.isEmpty())

@@ -455,8 +455,7 @@ void CSurveyGraph::DrawMarkers(CDC* pDC, int curve, int first, int last)
             continue;
         QString value;
         if (valuesShown && marker->m_fValue >= 0 && marker->m_bActive)
-            value = options.m_nAcDecimalPlaces == 2 ? QFormatC("%.2f %%", double(marker->m_fValue))
-                                                    : QFormatC("%.1f %%", double(marker->m_fValue));
+            value = options.ConcentrationText(marker->m_fValue);
         const int height = pDC->GetTextExtent(marker->m_label).cy;
         if (vertical) {
             pDC->TextOut(at.x, state.differentiated ? at.y + 150 : at.y - 150, marker->m_label + "  " + value);
