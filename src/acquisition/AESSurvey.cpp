@@ -48,15 +48,10 @@ constexpr float kPointLimit = 1.0e8f;
 
 // The ranges of the survey settings dialog; a value outside its range gives way to
 // fallback, or to the survey's default when that is outside too.
-float Checked(float value, float low, float high, float fallback, float preset)
+template <typename T>
+T Checked(T value, T low, T high, T fallback, T preset)
 {
-    auto inside = [&](float v) { return v >= low && v <= high; };
-    return inside(value) ? value : inside(fallback) ? fallback : preset;
-}
-
-int Checked(int value, int low, int high, int fallback, int preset)
-{
-    auto inside = [&](int v) { return v >= low && v <= high; };
+    auto inside = [&](T v) { return v >= low && v <= high; };
     return inside(value) ? value : inside(fallback) ? fallback : preset;
 }
 
