@@ -159,16 +159,14 @@ protected:
     bool ApplyCurveCommand(const QString& command);
     // The shift in points of an energy shift: dE / eV per step rounded half away from 0.
     int ShiftPoints(float shift) const;
-    // Runs fn on the UI thread (directly when already there, else a blocking hand-over
-    // with no lock held); false when it did not run.
-    static bool OnUiThread(const std::function<void()>& fn);
 
     CurveArray m_rawCurves;
     CurveArray m_processedCurves;
     CurveArray m_previousSweepCurves;
 
 private:
-    // The run's bookkeeping and curves, shared by a run and a region run.
+    // The run's bookkeeping and curves, shared by a run and a region run; a new run's
+    // graph is updated here, a continue's previous sweep copied.
     void PrepareCurves(float additional, bool keepCurves);
 
     struct Worker {
