@@ -227,6 +227,8 @@ int CAESSurvey::Start(CQuillonDoc* notifyTarget, float additional, bool, int)
         return 0;
     if (!PrepareRun(notifyTarget, additional))
         return 0;
+    if (additional == 0.0f)
+        UpdateGraph();
     SystemGunProperties().RefreshAndCopyTo(*control, m_gunProperties);
     StartWorker();
     return 1;

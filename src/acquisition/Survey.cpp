@@ -481,6 +481,8 @@ int CSurvey::AcquireRegion(CAcquisition* parent, float additional)
 {
     if (m_bAcquiring || !HasPointsToRun() || !PrepareRegionRun(parent, additional))
         return 0;
+    if (additional == 0.0f)
+        UpdateGraph();
     StartWorker();
     return 1;
 }

@@ -165,8 +165,7 @@ protected:
     CurveArray m_previousSweepCurves;
 
 private:
-    // The run's bookkeeping and curves, shared by a run and a region run; a new run's
-    // graph is updated here, a continue's previous sweep copied.
+    // The run's bookkeeping and curves, shared by a run and a region run.
     void PrepareCurves(float additional, bool keepCurves);
 
     struct Worker {
