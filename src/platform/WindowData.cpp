@@ -14,7 +14,6 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QRandomGenerator>
-#include <QStandardPaths>
 #include <QThread>
 #include <QTimer>
 #include <QtEndian>
@@ -250,12 +249,8 @@ uint64_t NewCopyDataRequestId()
 
 QString WindowDataFolder()
 {
-    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (runtime.isEmpty())
-        return QString();
-    const QString folder = runtime + QStringLiteral("/kivra-window-data");
     // Only a real folder of this user that no one else may enter holds endpoints.
-    return EnsurePrivateFolder(folder) ? folder : QString();
+    return GetRuntimeFolderPath(QStringLiteral("kivra-window-data"));
 }
 
 QString WindowDataEndpointPath(const WindowHandle& handle)
