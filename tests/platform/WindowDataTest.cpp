@@ -120,6 +120,14 @@ private:
     int m_messages = 0;
 };
 
+// The four little-endian bytes of a frame's length, as they go first on the wire.
+QByteArray LengthPrefix(uint32_t length)
+{
+    QByteArray bytes(4, '\0');
+    qToLittleEndian(length, bytes.data());
+    return bytes;
+}
+
 struct PeerCase {
     const char* name;
     std::function<void(FakePicoammeter&)> configure; // null: no picoammeter running
@@ -289,18 +297,13 @@ TEST_F(WindowDataTest, BadOrStalledSendersAreDroppedAndTheWindowKeepsServing)
     FakePicoammeter peer;
     peer.Answer(1e-9);
     const QString path = WindowDataEndpointPath(peer.Handle());
-    auto lengthPrefix = [](uint32_t length) {
-        QByteArray bytes(4, '\0');
-        qToLittleEndian(length, bytes.data());
-        return bytes;
-    };
     const struct {
         const char* name;
         QByteArray bytes;
     } senders[] = {
-        {"oversized frame", lengthPrefix(10 * 1024 * 1024)},
-        {"garbage frame", lengthPrefix(8) + QByteArray("garbage!")},
-        {"stalls mid-frame", lengthPrefix(60) + QByteArray("KWD1")},
+        {"oversized frame", LengthPrefix(10 * 1024 * 1024)},
+        {"garbage frame", LengthPrefix(8) + QByteArray("garbage!")},
+        {"stalls mid-frame", LengthPrefix(60) + QByteArray("KWD1")},
     };
     for (const auto& s : senders) {
         SCOPED_TRACE(s.name);
@@ -338,9 +341,7 @@ TEST_F(WindowDataTest, APeerOfAnotherUserIsNotServed)
     payload += QByteArray(1, '\1') + QByteArray(8, '\7') + QByteArray(8, '\0');
     payload += QByteArray("\1\0\0\0\0\0\0\0", 8) + QByteArray(1, '\0') + QByteArray("\12\0\0\0", 4);
     payload += Utf16WithTerminator(QStringLiteral("TEST"));
-    QByteArray frame(4, '\0');
-    qToLittleEndian(static_cast<uint32_t>(payload.size()), frame.data());
-    frame += payload;
+    const QByteArray frame = LengthPrefix(static_cast<uint32_t>(payload.size())) + payload;
 
     const pid_t child = fork();
     if (child == 0) {
