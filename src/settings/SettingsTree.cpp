@@ -82,42 +82,11 @@ bool ParseWhole(const std::string& t, bool allowSign, long long min, long long m
 template <typename Real>
 bool ParseReal(const std::string& t, Real& value)
 {
-    size_t i = 0;
-    const size_t n = t.size();
-    size_t start = 0;
-    if (i < n && (t[i] == '+' || t[i] == '-')) {
-        if (t[i] == '+')
-            start = 1;
-        ++i;
-    }
-    size_t digits = 0;
-    while (i < n && IsDigit(t[i])) {
-        ++i;
-        ++digits;
-    }
-    if (i < n && t[i] == '.') {
-        ++i;
-        while (i < n && IsDigit(t[i])) {
-            ++i;
-            ++digits;
-        }
-    }
-    if (digits == 0)
+    const size_t n = platform::DecimalNumberLength(t);
+    if (n == 0 || n != t.size())
         return false;
-    if (i < n && (t[i] == 'e' || t[i] == 'E')) {
-        ++i;
-        if (i < n && (t[i] == '+' || t[i] == '-'))
-            ++i;
-        size_t expDigits = 0;
-        while (i < n && IsDigit(t[i])) {
-            ++i;
-            ++expDigits;
-        }
-        if (expDigits == 0)
-            return false;
-    }
-    if (i != n)
-        return false;
+    // from_chars takes no "+".
+    const size_t start = t[0] == '+' ? 1 : 0;
     Real v{};
     const auto [ptr, ec] = std::from_chars(t.data() + start, t.data() + n, v, std::chars_format::general);
     if (ec != std::errc() || ptr != t.data() + n)
