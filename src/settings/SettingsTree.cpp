@@ -48,30 +48,13 @@ std::optional<std::string> NumberText(const std::wstring& text)
     return out;
 }
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
 // An optional sign (when allowed) and decimal digits, nothing else, within [min, max].
 bool ParseWhole(const std::string& t, bool allowSign, long long min, long long max, long long& value)
 {
-    size_t i = 0;
-    bool negative = false;
-    if (allowSign && i < t.size() && (t[i] == '+' || t[i] == '-')) {
-        negative = t[i] == '-';
-        ++i;
-    }
-    if (i == t.size())
+    if (!allowSign && !t.empty() && (t[0] == '+' || t[0] == '-'))
         return false;
-    for (size_t j = i; j < t.size(); ++j)
-        if (!IsDigit(t[j]))
-            return false;
-    unsigned long long magnitude = 0;
-    const auto [ptr, ec] = std::from_chars(t.data() + i, t.data() + t.size(), magnitude);
-    if (ec != std::errc() || ptr != t.data() + t.size())
-        return false;
-    if (magnitude > static_cast<unsigned long long>(std::numeric_limits<long long>::max()))
-        return false;
-    const long long v = negative ? -static_cast<long long>(magnitude) : static_cast<long long>(magnitude);
-    if (v < min || v > max)
+    long long v = 0;
+    if (!platform::ParseIntegerStrict(t, v) || v < min || v > max)
         return false;
     value = v;
     return true;
