@@ -14,6 +14,7 @@
 
 #include <boost/format.hpp>
 
+#include <algorithm>
 #include <atomic>
 #include <charconv>
 #include <limits>
@@ -161,13 +162,33 @@ void SetSettingsTree(CSettingsTree* tree) { g_settingsTree.store(tree); }
 
 // ---- Raw text under section.key ------------------------------------------------------
 
-std::optional<std::wstring> CSettingsTree::Text(SettingsSection section, const QString& key) const
+namespace {
+
+using TreePath = boost::property_tree::wptree::path_type;
+
+// The tree path "section.key"; none for a section id outside the table.
+std::optional<TreePath> KeyPath(SettingsSection section, const QString& key)
 {
     const wchar_t* name = SettingsSectionName(section);
     if (!name)
         return std::nullopt;
-    const std::wstring path = (boost::wformat(L"%1%.%2%") % name % key.toStdWString()).str();
-    const auto value = m_tree.get_optional<std::wstring>(boost::property_tree::wptree::path_type(path, L'.'));
+    return TreePath((boost::wformat(L"%1%.%2%") % name % key.toStdWString()).str(), L'.');
+}
+
+bool TreeHasSection(const boost::property_tree::wptree& tree, SettingsSection section)
+{
+    const wchar_t* name = SettingsSectionName(section);
+    return name && tree.find(name) != tree.not_found();
+}
+
+} // namespace
+
+std::optional<std::wstring> CSettingsTree::Text(SettingsSection section, const QString& key) const
+{
+    const auto path = KeyPath(section, key);
+    if (!path)
+        return std::nullopt;
+    const auto value = m_tree.get_optional<std::wstring>(*path);
     if (!value)
         return std::nullopt;
     return *value;
@@ -175,18 +196,11 @@ std::optional<std::wstring> CSettingsTree::Text(SettingsSection section, const Q
 
 void CSettingsTree::PutText(SettingsSection section, const QString& key, const std::wstring& text)
 {
-    const wchar_t* name = SettingsSectionName(section);
-    if (!name)
-        return;
-    const std::wstring path = (boost::wformat(L"%1%.%2%") % name % key.toStdWString()).str();
-    m_tree.put(boost::property_tree::wptree::path_type(path, L'.'), text);
+    if (const auto path = KeyPath(section, key))
+        m_tree.put(*path, text);
 }
 
-bool CSettingsTree::HasSection(SettingsSection section) const
-{
-    const wchar_t* name = SettingsSectionName(section);
-    return name && m_tree.find(name) != m_tree.not_found();
-}
+bool CSettingsTree::HasSection(SettingsSection section) const { return TreeHasSection(m_tree, section); }
 
 // ---- Typed reads -------------------------------------------------------------------
 
@@ -409,17 +423,11 @@ bool CSettingsTree::ImportSettings(const QString& path, QString* error,
 {
     boost::property_tree::wptree imported;
     SettingsFileError failure;
-    if (ReadSettingsFile(path, imported, failure) == ReadOutcome::Ok && requireAnyOf.size() > 0) {
-        bool any = false;
-        for (SettingsSection section : requireAnyOf) {
-            const wchar_t* name = SettingsSectionName(section);
-            if (name && imported.find(name) != imported.not_found())
-                any = true;
-        }
-        if (!any) {
-            failure.kind = SettingsFileError::Kind::NoExpectedSections;
-            failure.path = path;
-        }
+    if (ReadSettingsFile(path, imported, failure) == ReadOutcome::Ok && requireAnyOf.size() > 0 &&
+        std::none_of(requireAnyOf.begin(), requireAnyOf.end(),
+                     [&imported](SettingsSection section) { return TreeHasSection(imported, section); })) {
+        failure.kind = SettingsFileError::Kind::NoExpectedSections;
+        failure.path = path;
     }
     if (failure.IsSet()) {
         if (error)
