@@ -14,6 +14,7 @@
 #include <QtEndian>
 
 #include <atomic>
+#include <cerrno>
 #include <cstring>
 #include <functional>
 #include <optional>
@@ -354,7 +355,12 @@ TEST_F(WindowDataTest, APeerOfAnotherUserIsNotServed)
         const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
         if (fd < 0 || connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0)
             _exit(3);
-        if (write(fd, frame.constData(), frame.size()) != frame.size())
+        // The server may cut the connection off before the whole request is written:
+        // that too is a request not served.
+        const ssize_t written = send(fd, frame.constData(), frame.size(), MSG_NOSIGNAL);
+        if (written < 0 && (errno == EPIPE || errno == ECONNRESET))
+            _exit(0);
+        if (written != frame.size())
             _exit(4);
         char answer[64];
         _exit(read(fd, answer, sizeof(answer)) <= 0 ? 0 : 1); // cut off without a result
