@@ -48,16 +48,20 @@ constexpr float kPointLimit = 1.0e8f;
 
 // The ranges of the survey settings dialog; a value outside its range gives way to
 // fallback, or to the survey's default when that is outside too.
-float Checked(float value, float low, float high, float fallback, float preset)
+template <typename T>
+T Checked(T value, T low, T high, T fallback, T preset)
 {
-    auto inside = [&](float v) { return v >= low && v <= high; };
+    auto inside = [&](T v) { return v >= low && v <= high; };
     return inside(value) ? value : inside(fallback) ? fallback : preset;
 }
 
-int Checked(int value, int low, int high, int fallback, int preset)
+// The whole sweeps of points points at msPerStep that fill minutes, rounded; 1 without
+// points.
+int SweepsFilling(float minutes, int points, float msPerStep)
 {
-    auto inside = [&](int v) { return v >= low && v <= high; };
-    return inside(value) ? value : inside(fallback) ? fallback : preset;
+    if (points == 0)
+        return 1;
+    return static_cast<int>(minutes * 60000.0f / (static_cast<float>(points) * msPerStep) + 0.5f);
 }
 
 // The distance from to to, rounded to whole steps, times the step, truncated to whole eV.
@@ -201,20 +205,11 @@ float CAESSurvey::GetAcquisitionMinutes() const
     return static_cast<float>(static_cast<double>(ms) + sweepDelay) / 60000.0f;
 }
 
-int CAESSurvey::SweepsForMinutes(float minutes) const
-{
-    const int points = m_nPoints;
-    if (points == 0)
-        return 1;
-    return static_cast<int>(minutes * 60000.0f / (m_fTimePerStep * static_cast<float>(points)) + 0.5f);
-}
+int CAESSurvey::SweepsForMinutes(float minutes) const { return SweepsFilling(minutes, m_nPoints, m_fTimePerStep); }
 
 int EstimateSurveySweeps(float start, float end, float evPerStep, float msPerStep, float minutes)
 {
-    const int points = CAESSurvey::ComputePoints(start, end, evPerStep);
-    if (points == 0)
-        return 1;
-    return static_cast<int>(minutes * 60000.0f / (static_cast<float>(points) * msPerStep) + 0.5f);
+    return SweepsFilling(minutes, CAESSurvey::ComputePoints(start, end, evPerStep), msPerStep);
 }
 
 float EstimateSurveyMinutes(float start, float end, float evPerStep, float msPerStep, int sweeps)
@@ -353,13 +348,13 @@ CGraph* CAESSurvey::GetGraph(const QString&) { return m_pGraph.get(); }
 void CAESSurvey::UpdateGraph()
 {
     if (m_pGraph)
-        OnUiThread([this] { m_pGraph->SetSurvey(this); });
+        platform::RunOnUiThread([this] { m_pGraph->SetSurvey(this); });
 }
 
 void CAESSurvey::ApplyViewSettings()
 {
     UpdateGraph();
-    OnUiThread([this] { m_pGraph->ApplyViewSettings(); });
+    platform::RunOnUiThread([this] { m_pGraph->ApplyViewSettings(); });
 }
 
 float CAESSurvey::TrackCursor(CDC* pDC, CPoint point, const CRect& zoom, int* index, const QString&, int curve)

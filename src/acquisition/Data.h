@@ -86,19 +86,7 @@ public:
     // array are left out.
     void MinMaxInRange(int first, int last, T* min, T* max) const
     {
-        T lo = UnsetMinimum();
-        T hi = UnsetMaximum();
-        const int from = std::max(first, 0);
-        const int to = std::min(last, GetSize() - 1);
-        for (int i = from; i <= to; ++i) {
-            const T v = m_values[static_cast<size_t>(i)];
-            if (v < lo)
-                lo = v;
-            if (v > hi)
-                hi = v;
-        }
-        *min = lo;
-        *max = hi;
+        MinMaxOfRange(m_values.data(), GetSize(), first, last, min, max);
     }
 
     // Index of the largest value over first..last inclusive (the first of equal maxima);

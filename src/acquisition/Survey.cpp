@@ -135,15 +135,6 @@ void CSurvey::ShowMessage(const QString& text)
         SetMessageText(text);
 }
 
-bool CSurvey::OnUiThread(const std::function<void()>& fn)
-{
-    if (platform::IsUiThread()) {
-        fn();
-        return true;
-    }
-    return platform::RunOnUiThread(fn);
-}
-
 // ---- Neutral answers ----------------------------------------------------------------------
 
 int CSurvey::StartNextPoint(CQuillonDoc*) { return 0; }
@@ -399,7 +390,7 @@ int CSurvey::AddMarker(const QString& label, float energy, bool active)
 
 void CSurvey::AddConcentrationAnnotation()
 {
-    OnUiThread([this] {
+    platform::RunOnUiThread([this] {
         const ViewOptions& options = GetViewOptions();
         std::vector<std::pair<QString, float>> rows;
         {
@@ -412,8 +403,7 @@ void CSurvey::AddConcentrationAnnotation()
         std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
         QStringList lines;
         for (const auto& [label, value] : rows) {
-            lines << label + QLatin1Char('\t')
-                         + platform::QFormatC(options.m_nAcDecimalPlaces == 2 ? "%.2f %%" : "%.1f %%", double(value));
+            lines << label + QLatin1Char('\t') + options.ConcentrationText(value);
         }
         QString text;
         if (!options.m_strAcTableHeading.isEmpty())

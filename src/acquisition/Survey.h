@@ -159,9 +159,6 @@ protected:
     bool ApplyCurveCommand(const QString& command);
     // The shift in points of an energy shift: dE / eV per step rounded half away from 0.
     int ShiftPoints(float shift) const;
-    // Runs fn on the UI thread (directly when already there, else a blocking hand-over
-    // with no lock held); false when it did not run.
-    static bool OnUiThread(const std::function<void()>& fn);
 
     CurveArray m_rawCurves;
     CurveArray m_processedCurves;

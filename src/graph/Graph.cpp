@@ -17,15 +17,6 @@ IMPLEMENT_SERIAL_CLASS(CGraph, 0)
 
 namespace {
 
-LOGFONT DefaultFont(int weight)
-{
-    LOGFONT font;
-    font.lfHeight = 80;
-    font.lfWeight = weight;
-    platform::SetFaceName(font, QStringLiteral("Arial"));
-    return font;
-}
-
 // The 92-byte memory layout of a font record.
 void WriteLogFont(CArchive& ar, const LOGFONT& f)
 {
@@ -52,10 +43,8 @@ LOGFONT ReadLogFont(CArchive& ar)
 
 } // namespace
 
-CGraph::CGraph() : m_axisTitleFont(DefaultFont(platform::FW_BOLD)), m_axisLabelFont(DefaultFont(platform::FW_DONTCARE))
-{
-    CGraph::ApplyViewSettings();
-}
+// The fonts and switches start as the view options have them.
+CGraph::CGraph() { CGraph::ApplyViewSettings(); }
 
 CGraph::~CGraph() = default;
 

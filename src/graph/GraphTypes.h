@@ -1,6 +1,29 @@
-// Values shared by the graphs, their markers and the curves they draw.
+// Values shared by the graphs, their markers and the curves they draw, and the range
+// scan of a curve's values that the curves and the graphs' view of them share.
 #pragma once
+
+#include <algorithm>
 
 // The not-set value (2^31) of curve minima, graph ranges and marker second points.
 // 2^31 is exact in float and double alike, so comparisons hold in either type.
 inline constexpr float VALUE_UNSET = 2147483648.0f;
+
+// Extremes of values[first..last] inclusive of an array of size elements, from 2^31
+// and -2^31; indexes outside the array are left out.
+template <typename T>
+void MinMaxOfRange(const T* values, int size, int first, int last, T* min, T* max)
+{
+    T lo = static_cast<T>(2147483647);
+    T hi = static_cast<T>(-2147483646);
+    const int from = std::max(first, 0);
+    const int to = std::min(last, size - 1);
+    for (int i = from; i <= to; ++i) {
+        const T v = values[i];
+        if (v < lo)
+            lo = v;
+        if (v > hi)
+            hi = v;
+    }
+    *min = lo;
+    *max = hi;
+}

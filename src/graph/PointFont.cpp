@@ -6,18 +6,21 @@
 
 #include <cstdlib>
 
+int DeviceDpiY(const platform::CDC* dc)
+{
+    if (dc)
+        return dc->GetDeviceCaps(platform::LOGPIXELSY);
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        return int(screen->logicalDotsPerInchY() + 0.5);
+    return 96;
+}
+
 bool CreatePointFont(platform::CFont* font, const platform::LOGFONT* logFont, const platform::CDC* dc)
 {
     if (!font || !logFont)
         return false;
-    int dpi = 96;
-    if (dc) {
-        dpi = dc->GetDeviceCaps(platform::LOGPIXELSY);
-    } else if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        dpi = int(screen->logicalDotsPerInchY() + 0.5);
-    }
     platform::LOGFONT scaled = *logFont;
-    const int pixels = dpi * logFont->lfHeight / 720;
+    const int pixels = DeviceDpiY(dc) * logFont->lfHeight / 720;
     platform::CPoint points[2] = {{0, pixels}, {0, 0}};
     if (dc)
         dc->DPtoLP(points, 2);

@@ -24,8 +24,6 @@ IMPLEMENT_SERIAL_CLASS(CSurveyGraph, 0)
 
 namespace {
 
-constexpr float kRangeUnsetMin = 2147483648.0f; // where the zoomed data extremes start
-
 // A logical coordinate from a transformed value: adds 0.5 and truncates, with values
 // beyond any drawing (and NaN) held to a range the drawing layer converts safely.
 int ToCoordinate(float value)
@@ -457,8 +455,7 @@ void CSurveyGraph::DrawMarkers(CDC* pDC, int curve, int first, int last)
             continue;
         QString value;
         if (valuesShown && marker->m_fValue >= 0 && marker->m_bActive)
-            value = options.m_nAcDecimalPlaces == 2 ? QFormatC("%.2f %%", double(marker->m_fValue))
-                                                    : QFormatC("%.1f %%", double(marker->m_fValue));
+            value = options.ConcentrationText(marker->m_fValue);
         const int height = pDC->GetTextExtent(marker->m_label).cy;
         if (vertical) {
             pDC->TextOut(at.x, state.differentiated ? at.y + 150 : at.y - 150, marker->m_label + "  " + value);
@@ -662,7 +659,7 @@ bool CSurveyGraph::AutoScale(bool reset, CRect zoom)
     m_fAxisMax = m_fFullMax - float(zoom.top) / 100.0f * span;
     int first = 0, last = 0;
     GetZoomedPointRange(&first, &last, 0, Points() - 1, &zoom);
-    m_fDataMin = kRangeUnsetMin;
+    m_fDataMin = VALUE_UNSET;
     m_fDataMax = 0.0f;
     for (int i = 0; i < count; ++i) {
         const SurveyCurve data = m_pSurvey->ShownCurve(i);

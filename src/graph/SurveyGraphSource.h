@@ -9,7 +9,6 @@
 
 #include <QString>
 
-#include <algorithm>
 #include <mutex>
 
 // One curve as the graph reads it: the array of values, how many of them are valid, and
@@ -27,16 +26,7 @@ struct SurveyCurve {
     // array are left out.
     void MinMaxInRange(int first, int last, float* lo, float* hi) const
     {
-        float min = 2147483647.0f;
-        float max = -2147483646.0f;
-        const int from = std::max(first, 0);
-        const int to = std::min(last, size - 1);
-        for (int i = from; i <= to; ++i) {
-            min = values[i] < min ? values[i] : min;
-            max = values[i] > max ? values[i] : max;
-        }
-        *lo = min;
-        *hi = max;
+        MinMaxOfRange(values, size, first, last, lo, hi);
     }
 };
 

@@ -8,9 +8,6 @@
 #include "platform/Prompts.h"
 #include "settings/SettingsTree.h"
 
-#include <QGuiApplication>
-#include <QScreen>
-
 #include <algorithm>
 #include <utility>
 
@@ -51,13 +48,6 @@ QStringList SplitLines(const QString& text)
             lines[i].chop(1);
     }
     return lines;
-}
-
-int ScreenDpiY()
-{
-    if (QScreen* screen = QGuiApplication::primaryScreen())
-        return int(screen->logicalDotsPerInchY() + 0.5);
-    return 96;
 }
 
 } // namespace
@@ -161,8 +151,7 @@ void CTextAnnotation::GetLogFont(platform::LOGFONT* logFont, const CDC* pDC, boo
     if (pointSize) {
         logFont->lfHeight = a.m_nSize;
     } else {
-        const int dpi = pDC ? pDC->GetDeviceCaps(platform::LOGPIXELSY) : ScreenDpiY();
-        logFont->lfHeight = -platform::MulDiv(a.m_nSize, dpi, 720);
+        logFont->lfHeight = -platform::MulDiv(a.m_nSize, DeviceDpiY(pDC), 720);
     }
     logFont->lfWeight = a.m_nWeight;
     logFont->lfItalic = uint8_t(a.m_bItalic);

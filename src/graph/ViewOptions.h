@@ -14,6 +14,10 @@ constexpr int REGION_LINE_STYLE_COUNT = 12;
 struct ViewOptions {
     ViewOptions();
 
+    // A concentration in percent as tables and markers show it: "%.2f %" with two
+    // decimal places chosen, else "%.1f %".
+    QString ConcentrationText(float percent) const;
+
     // Section "view_general".
     bool m_bRegionsOwnWindow = true;
     bool m_bDisplayPreviousSurveyData = true;

@@ -141,15 +141,8 @@ void CAESGunProperties::RefreshAndCopyTo(const CSystemControl& control, CAESGunP
 
 void CAESGunProperties::Copy(const CAESGunProperties& source)
 {
-    if (&source == this)
-        return;
-    m_fBeamVoltage = source.m_fBeamVoltage;
-    m_fTargetCurrent = source.m_fTargetCurrent;
-    m_fEmissionCurrent = source.m_fEmissionCurrent;
-    m_fWehnelt = source.m_fWehnelt;
-    m_fFilamentCurrent = source.m_fFilamentCurrent;
-    m_fIonSputterRate = source.m_fIonSputterRate;
-    m_strComment = source.m_strComment;
+    if (&source != this)
+        *this = source;
 }
 
 bool CAESGunProperties::Edit(const CSystemControl& control, QWidget* parent)

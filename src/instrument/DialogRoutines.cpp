@@ -22,51 +22,6 @@ constexpr qsizetype kWindowTextLimit = 63; // a 64-character buffer with its ter
 constexpr unsigned IDS_COULD_NOT_LOCATE = 105; // "Could not locate %1."
 constexpr unsigned IDS_NOTEPAD = 128;          // "Notepad"
 
-bool IsSpace(QChar c)
-{
-    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\v' || c == u'\f' || c == u'\r';
-}
-
-bool IsDigit(QChar c) { return c >= u'0' && c <= u'9'; }
-
-// The length of the decimal number at the start of text (after white space), 0 when
-// there is none. Only the plain decimal form counts: no "inf", "nan" or hexadecimal
-// numbers, which would slip past a range check or read a different value.
-qsizetype DecimalPrefixLength(const QString& text)
-{
-    const qsizetype n = text.size();
-    qsizetype i = 0;
-    while (i < n && IsSpace(text[i]))
-        ++i;
-    if (i < n && (text[i] == u'+' || text[i] == u'-'))
-        ++i;
-    qsizetype digits = 0;
-    while (i < n && IsDigit(text[i])) {
-        ++i;
-        ++digits;
-    }
-    if (i < n && text[i] == u'.') {
-        ++i;
-        while (i < n && IsDigit(text[i])) {
-            ++i;
-            ++digits;
-        }
-    }
-    if (digits == 0)
-        return 0;
-    if (i < n && (text[i] == u'e' || text[i] == u'E')) {
-        qsizetype j = i + 1;
-        if (j < n && (text[j] == u'+' || text[j] == u'-'))
-            ++j;
-        if (j < n && IsDigit(text[j])) {
-            while (j < n && IsDigit(text[j]))
-                ++j;
-            i = j;
-        }
-    }
-    return i;
-}
-
 void SelectAllText(QWidget* edit)
 {
     if (auto* line = qobject_cast<QLineEdit*>(edit))
@@ -98,10 +53,16 @@ QString GetWindowTextOf(const QWidget* window)
 
 float ReadFloatFromText(const QString& text)
 {
-    const qsizetype length = DecimalPrefixLength(text);
+    // Only the plain decimal form counts: "inf", "nan" or hexadecimal numbers would slip
+    // past a range check or read a different value. Characters above Latin-1 become "?",
+    // which ends a number as they would.
+    const QByteArray bytes = text.toLatin1();
+    const std::string_view all(bytes.constData(), static_cast<size_t>(bytes.size()));
+    const size_t begin = std::min(all.find_first_not_of(" \t\n\v\f\r"), all.size());
+    const size_t length = platform::DecimalNumberLength(all.substr(begin));
     if (length == 0)
         return 0.0f;
-    return static_cast<float>(platform::ParseDoubleC(text.left(length)));
+    return static_cast<float>(platform::ParseDoubleC(all.substr(begin, length)));
 }
 
 float GetWindowFloat(const QWidget* window)

@@ -13,16 +13,11 @@ constexpr unsigned IDS_ENTER_A_NUMBER = 62400; // "Enter a number."
 
 bool IsNumberText(const QString& text)
 {
-    const QString trimmed = text.trimmed();
-    if (trimmed.isEmpty())
-        return false;
-    for (QChar c : trimmed) {
-        const bool allowed = (c >= u'0' && c <= u'9') || c == u'+' || c == u'-' || c == u'.' || c == u'e' || c == u'E';
-        if (!allowed)
-            return false;
-    }
-    double unused = 0.0;
-    return platform::ParseDoubleStrict(trimmed.toStdString(), unused);
+    // Characters above Latin-1 become "?", which is no part of a number.
+    const QByteArray bytes = text.trimmed().toLatin1();
+    const std::string_view trimmed(bytes.constData(), static_cast<size_t>(bytes.size()));
+    const size_t length = platform::DecimalNumberLength(trimmed);
+    return length > 0 && length == trimmed.size();
 }
 
 bool CheckNumberField(QWidget* edit)

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cmath>
+#include <numeric>
 
 namespace board = platform::board;
 
@@ -32,6 +33,12 @@ Samples ReadSamples(uint16_t index)
     uint32_t size = sizeof(samples);
     board::GenericVendorRead(DEVICE, READ_REQUEST, 0, index, &size, samples.data());
     return samples;
+}
+
+// The sum of samples first .. end - 1 of a read.
+uint32_t SampleSum(const Samples& samples, size_t first = 0, size_t end = std::tuple_size_v<Samples>)
+{
+    return std::accumulate(samples.begin() + first, samples.begin() + end, uint32_t{0});
 }
 
 } // namespace
@@ -136,29 +143,19 @@ void CSystemControl::SetMultiplierEnableLine(bool value)
 
 void CSystemControl::ReadCountChannel(double& mean)
 {
-    const Samples samples = ReadSamples(READ_INDEX_COUNTING);
-    uint32_t sum = 0;
-    for (uint16_t s : samples)
-        sum += s;
-    mean = static_cast<double>(sum) / 32.0;
+    mean = static_cast<double>(SampleSum(ReadSamples(READ_INDEX_COUNTING))) / 32.0;
 }
 
 void CSystemControl::ReadEmissionChannel(double& volts)
 {
     // The two first and two last samples are left out.
-    const Samples samples = ReadSamples(READ_INDEX_EMISSION);
-    uint32_t sum = 0;
-    for (size_t i = 2; i < 30; ++i)
-        sum += samples[i];
+    const uint32_t sum = SampleSum(ReadSamples(READ_INDEX_EMISSION), 2, 30);
     volts = static_cast<double>(sum / 28) / VOLTS_PER_COUNT_INPUT;
 }
 
 bool CSystemControl::ReadAnalogInput(unsigned input, double& volts)
 {
-    const Samples samples = ReadSamples(static_cast<uint16_t>(input + 1));
-    uint32_t sum = 0;
-    for (uint16_t s : samples)
-        sum += s;
+    const uint32_t sum = SampleSum(ReadSamples(static_cast<uint16_t>(input + 1)));
     volts = static_cast<double>(sum >> 5) / VOLTS_PER_COUNT_INPUT;
     return true;
 }

@@ -2,12 +2,8 @@
 // standby, Wehnelt, filament, the emission reading with its limit, and the remote line.
 #include "instrument/SystemControl.h"
 
-#include "platform/WaitCursor.h"
-
 #include "platform/UiBridge.h"
-
-#include <QCursor>
-#include <QGuiApplication>
+#include "platform/WaitCursor.h"
 
 #include <algorithm>
 #include <cmath>
@@ -135,7 +131,7 @@ void CSystemControl::SetBeamVoltage(double volts, bool store, bool refresh)
     // one reached so far, at the ramp's scale.
     double level = s_lastBeamVoltage.load();
     if (volts - level > BEAM_RAMP_STEP_VOLTS) {
-        platform::ShowWaitCursor(true);
+        const platform::CWaitCursor wait;
         while (std::fabs(volts - level) >= BEAM_RAMP_STEP_VOLTS) {
             WaitMilliseconds(BEAM_RAMP_HALF_STEP_MS);
             WriteDac(DAC_BEAM, static_cast<float>(level / m_dBeamVoltageGain * BEAM_RAMP_VOLTS_PER_VOLT));
@@ -143,7 +139,6 @@ void CSystemControl::SetBeamVoltage(double volts, bool store, bool refresh)
             s_lastBeamVoltage = level;
             WaitMilliseconds(BEAM_RAMP_HALF_STEP_MS);
         }
-        platform::ShowWaitCursor(false);
     }
     WriteDac(DAC_BEAM, static_cast<float>(volts / m_dBeamVoltageGain * BEAM_VOLTS_PER_VOLT));
     m_dPresentBeamVoltage = volts;

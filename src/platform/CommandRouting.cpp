@@ -30,6 +30,14 @@ QString MenuLabel(const QString& text)
     return tab >= 0 ? text.left(tab) : text;
 }
 
+// The latest registered entry that covers id (it takes precedence), or null.
+template <typename Entry>
+const Entry* LatestCovering(const std::vector<Entry>& entries, unsigned id)
+{
+    const auto it = std::find_if(entries.rbegin(), entries.rend(), [id](const Entry& e) { return e.Covers(id); });
+    return it == entries.rend() ? nullptr : &*it;
+}
+
 } // namespace
 
 // --- CCommandTarget --------------------------------------------------------
@@ -60,41 +68,29 @@ void CCommandTarget::AddUpdateRange(unsigned first, unsigned last, UpdateHandler
     m_updates.push_back({first, last, std::move(handler)});
 }
 
-bool CCommandTarget::HasCommandHandler(unsigned id) const
-{
-    return std::any_of(m_commands.begin(), m_commands.end(),
-                       [id](const CommandEntry& e) { return id >= e.first && id <= e.last; });
-}
+bool CCommandTarget::HasCommandHandler(unsigned id) const { return LatestCovering(m_commands, id) != nullptr; }
 
-bool CCommandTarget::HasUpdateHandler(unsigned id) const
-{
-    return std::any_of(m_updates.begin(), m_updates.end(),
-                       [id](const UpdateEntry& e) { return id >= e.first && id <= e.last; });
-}
+bool CCommandTarget::HasUpdateHandler(unsigned id) const { return LatestCovering(m_updates, id) != nullptr; }
 
 bool CCommandTarget::OnCmdMsg(unsigned id)
 {
-    for (auto it = m_commands.rbegin(); it != m_commands.rend(); ++it) {
-        if (id >= it->first && id <= it->last) {
-            // A copy: the handler may destroy this target (closing a document).
-            const RangeHandler handler = it->handler;
-            handler(id);
-            return true;
-        }
-    }
-    return false;
+    const auto* entry = LatestCovering(m_commands, id);
+    if (!entry)
+        return false;
+    // A copy: the handler may destroy this target (closing a document).
+    const RangeHandler handler = entry->handler;
+    handler(id);
+    return true;
 }
 
 bool CCommandTarget::OnUpdateCmdMsg(CCmdUI& cmdUI)
 {
-    for (auto it = m_updates.rbegin(); it != m_updates.rend(); ++it) {
-        if (cmdUI.m_nID >= it->first && cmdUI.m_nID <= it->last) {
-            const UpdateHandler handler = it->handler;
-            handler(cmdUI);
-            return true;
-        }
-    }
-    return false;
+    const auto* entry = LatestCovering(m_updates, cmdUI.m_nID);
+    if (!entry)
+        return false;
+    const UpdateHandler handler = entry->handler;
+    handler(cmdUI);
+    return true;
 }
 
 // --- CCommandRouter --------------------------------------------------------

@@ -72,18 +72,16 @@ public:
     virtual bool OnUpdateCmdMsg(CCmdUI& cmdUI);
 
 private:
-    struct CommandEntry {
+    // A handler of the ids first..last.
+    template <typename Handler>
+    struct Entry {
         unsigned first;
         unsigned last;
-        RangeHandler handler;
+        Handler handler;
+        bool Covers(unsigned id) const { return id >= first && id <= last; }
     };
-    struct UpdateEntry {
-        unsigned first;
-        unsigned last;
-        UpdateHandler handler;
-    };
-    std::vector<CommandEntry> m_commands;
-    std::vector<UpdateEntry> m_updates;
+    std::vector<Entry<RangeHandler>> m_commands;
+    std::vector<Entry<UpdateHandler>> m_updates;
 };
 
 // The router of one main frame: knows the chain view -> document -> frame -> application,

@@ -153,9 +153,7 @@ void CDocTemplate::OnFrameDestroyed(CDocument* document, QWidget* frame)
 
 void CDocTemplate::CloseDocument(CDocument* document)
 {
-    auto it = std::find_if(m_documents.begin(), m_documents.end(),
-                           [document](const auto& listed) { return listed.get() == document; });
-    if (it == m_documents.end() || document->m_bClosing)
+    if (!IsListed(document) || document->m_bClosing)
         return;
     document->m_bClosing = true;
     document->OnCloseDocument();
@@ -166,10 +164,7 @@ void CDocTemplate::CloseDocument(CDocument* document)
         QObject::disconnect(frame, &QObject::destroyed, frame, nullptr);
         delete frame;
     }
-    it = std::find_if(m_documents.begin(), m_documents.end(),
-                      [document](const auto& listed) { return listed.get() == document; });
-    if (it != m_documents.end())
-        m_documents.erase(it);
+    std::erase_if(m_documents, [document](const auto& listed) { return listed.get() == document; });
 }
 
 bool CDocTemplate::SaveAllModified()

@@ -25,6 +25,12 @@ double ParseDoubleC(const QString& text, size_t* consumed = nullptr);
 // strtol (base 10) in the C locale, with the same conventions.
 long long ParseIntegerC(std::string_view text, size_t* consumed = nullptr);
 
+// The length of the plain decimal number at the start of text: an optional sign, digits
+// with an optional point and fraction (at least one digit), and an exponent when digits
+// follow its "e" and sign; 0 when text does not start with one. "inf", "nan" and
+// hexadecimal forms are not plain decimal numbers.
+size_t DecimalNumberLength(std::string_view text);
+
 // The whole text must be one number, as strtod reads it, with nothing before or after.
 bool ParseDoubleStrict(std::string_view text, double& value);
 bool ParseIntegerStrict(std::string_view text, long long& value);

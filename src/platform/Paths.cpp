@@ -36,12 +36,12 @@ bool EnsurePrivateFolder(const QString& folder)
     return S_ISDIR(info.st_mode) && info.st_uid == geteuid() && (info.st_mode & 077) == 0;
 }
 
-QString GetRuntimeFolderPath()
+QString GetRuntimeFolderPath(const QString& name)
 {
     const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     if (runtime.isEmpty())
         return QString();
-    const QString folder = runtime + QStringLiteral("/kivra");
+    const QString folder = runtime + QLatin1Char('/') + name;
     return EnsurePrivateFolder(folder) ? folder : QString();
 }
 

@@ -9,11 +9,11 @@ namespace platform {
 // $XDG_CONFIG_HOME (default ~/.config) + "/Zelkor Radirudizuv/Kivra", created when missing.
 QString GetSettingsFolderPath();
 
-// A folder of the user's own for locks and sockets: "kivra" in the user's runtime
-// folder ($XDG_RUNTIME_DIR, or the one Qt makes in the temporary folder when that is not
-// set), created with mode 0700. Empty when it cannot be made or when it exists but is a
-// link, belongs to someone else or is open to others.
-QString GetRuntimeFolderPath();
+// A folder of the user's own for locks and sockets: name ("kivra" unless told) in the
+// user's runtime folder ($XDG_RUNTIME_DIR, or the one Qt makes in the temporary folder
+// when that is not set), created with mode 0700. Empty when it cannot be made or when it
+// exists but is a link, belongs to someone else or is open to others.
+QString GetRuntimeFolderPath(const QString& name = QStringLiteral("kivra"));
 // Makes folder (one level) with mode 0700 when missing and checks that it is a real
 // folder of this user's that no one else may enter; false otherwise.
 bool EnsurePrivateFolder(const QString& folder);

@@ -14,7 +14,6 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QRandomGenerator>
-#include <QStandardPaths>
 #include <QThread>
 #include <QTimer>
 #include <QtEndian>
@@ -183,19 +182,23 @@ std::optional<LRESULT> DecodeResult(const QByteArray& payload, uint64_t requestI
     return static_cast<LRESULT>(result);
 }
 
+// Connects a new socket to the endpoint at path within the connect time; false when
+// the path is no socket address or nothing accepts there in time.
+bool ConnectToEndpoint(const QString& path, ScopedFd& socket)
+{
+    sockaddr_un address;
+    if (!ToSocketAddress(path, address))
+        return false;
+    socket.fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    return socket.fd >= 0 && ConnectWithin(socket.fd, address, QDeadlineTimer(g_connectMs.load()));
+}
+
 // One message to the endpoint at path; the peer's result, or nothing when the exchange
 // failed in any way.
 std::optional<LRESULT> Exchange(const QString& path, const QByteArray& frame, uint64_t requestId)
 {
-    sockaddr_un address;
-    if (!ToSocketAddress(path, address))
-        return std::nullopt;
-    ScopedFd socket{::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0)};
-    if (socket.fd < 0)
-        return std::nullopt;
-    if (!ConnectWithin(socket.fd, address, QDeadlineTimer(g_connectMs.load())))
-        return std::nullopt;
-    if (!IsOwnUserPeer(socket.fd))
+    ScopedFd socket;
+    if (!ConnectToEndpoint(path, socket) || !IsOwnUserPeer(socket.fd))
         return std::nullopt;
     const QDeadlineTimer deadline(g_exchangeMs.load());
     if (!WriteAll(socket.fd, frame, deadline))
@@ -214,11 +217,8 @@ std::optional<LRESULT> Exchange(const QString& path, const QByteArray& frame, ui
 // True when something accepts connections at path.
 bool IsLiveEndpoint(const QString& path)
 {
-    sockaddr_un address;
-    if (!ToSocketAddress(path, address))
-        return false;
-    ScopedFd socket{::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0)};
-    return socket.fd >= 0 && ConnectWithin(socket.fd, address, QDeadlineTimer(g_connectMs.load()));
+    ScopedFd socket;
+    return ConnectToEndpoint(path, socket);
 }
 
 } // namespace
@@ -250,12 +250,8 @@ uint64_t NewCopyDataRequestId()
 
 QString WindowDataFolder()
 {
-    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (runtime.isEmpty())
-        return QString();
-    const QString folder = runtime + QStringLiteral("/kivra-window-data");
     // Only a real folder of this user that no one else may enter holds endpoints.
-    return EnsurePrivateFolder(folder) ? folder : QString();
+    return GetRuntimeFolderPath(QStringLiteral("kivra-window-data"));
 }
 
 QString WindowDataEndpointPath(const WindowHandle& handle)

@@ -14,6 +14,7 @@
 
 #include <boost/format.hpp>
 
+#include <algorithm>
 #include <atomic>
 #include <charconv>
 #include <limits>
@@ -48,30 +49,13 @@ std::optional<std::string> NumberText(const std::wstring& text)
     return out;
 }
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
 // An optional sign (when allowed) and decimal digits, nothing else, within [min, max].
 bool ParseWhole(const std::string& t, bool allowSign, long long min, long long max, long long& value)
 {
-    size_t i = 0;
-    bool negative = false;
-    if (allowSign && i < t.size() && (t[i] == '+' || t[i] == '-')) {
-        negative = t[i] == '-';
-        ++i;
-    }
-    if (i == t.size())
+    if (!allowSign && !t.empty() && (t[0] == '+' || t[0] == '-'))
         return false;
-    for (size_t j = i; j < t.size(); ++j)
-        if (!IsDigit(t[j]))
-            return false;
-    unsigned long long magnitude = 0;
-    const auto [ptr, ec] = std::from_chars(t.data() + i, t.data() + t.size(), magnitude);
-    if (ec != std::errc() || ptr != t.data() + t.size())
-        return false;
-    if (magnitude > static_cast<unsigned long long>(std::numeric_limits<long long>::max()))
-        return false;
-    const long long v = negative ? -static_cast<long long>(magnitude) : static_cast<long long>(magnitude);
-    if (v < min || v > max)
+    long long v = 0;
+    if (!platform::ParseIntegerStrict(t, v) || v < min || v > max)
         return false;
     value = v;
     return true;
@@ -82,42 +66,11 @@ bool ParseWhole(const std::string& t, bool allowSign, long long min, long long m
 template <typename Real>
 bool ParseReal(const std::string& t, Real& value)
 {
-    size_t i = 0;
-    const size_t n = t.size();
-    size_t start = 0;
-    if (i < n && (t[i] == '+' || t[i] == '-')) {
-        if (t[i] == '+')
-            start = 1;
-        ++i;
-    }
-    size_t digits = 0;
-    while (i < n && IsDigit(t[i])) {
-        ++i;
-        ++digits;
-    }
-    if (i < n && t[i] == '.') {
-        ++i;
-        while (i < n && IsDigit(t[i])) {
-            ++i;
-            ++digits;
-        }
-    }
-    if (digits == 0)
+    const size_t n = platform::DecimalNumberLength(t);
+    if (n == 0 || n != t.size())
         return false;
-    if (i < n && (t[i] == 'e' || t[i] == 'E')) {
-        ++i;
-        if (i < n && (t[i] == '+' || t[i] == '-'))
-            ++i;
-        size_t expDigits = 0;
-        while (i < n && IsDigit(t[i])) {
-            ++i;
-            ++expDigits;
-        }
-        if (expDigits == 0)
-            return false;
-    }
-    if (i != n)
-        return false;
+    // from_chars takes no "+".
+    const size_t start = t[0] == '+' ? 1 : 0;
     Real v{};
     const auto [ptr, ec] = std::from_chars(t.data() + start, t.data() + n, v, std::chars_format::general);
     if (ec != std::errc() || ptr != t.data() + n)
@@ -209,13 +162,33 @@ void SetSettingsTree(CSettingsTree* tree) { g_settingsTree.store(tree); }
 
 // ---- Raw text under section.key ------------------------------------------------------
 
-std::optional<std::wstring> CSettingsTree::Text(SettingsSection section, const QString& key) const
+namespace {
+
+using TreePath = boost::property_tree::wptree::path_type;
+
+// The tree path "section.key"; none for a section id outside the table.
+std::optional<TreePath> KeyPath(SettingsSection section, const QString& key)
 {
     const wchar_t* name = SettingsSectionName(section);
     if (!name)
         return std::nullopt;
-    const std::wstring path = (boost::wformat(L"%1%.%2%") % name % key.toStdWString()).str();
-    const auto value = m_tree.get_optional<std::wstring>(boost::property_tree::wptree::path_type(path, L'.'));
+    return TreePath((boost::wformat(L"%1%.%2%") % name % key.toStdWString()).str(), L'.');
+}
+
+bool TreeHasSection(const boost::property_tree::wptree& tree, SettingsSection section)
+{
+    const wchar_t* name = SettingsSectionName(section);
+    return name && tree.find(name) != tree.not_found();
+}
+
+} // namespace
+
+std::optional<std::wstring> CSettingsTree::Text(SettingsSection section, const QString& key) const
+{
+    const auto path = KeyPath(section, key);
+    if (!path)
+        return std::nullopt;
+    const auto value = m_tree.get_optional<std::wstring>(*path);
     if (!value)
         return std::nullopt;
     return *value;
@@ -223,18 +196,11 @@ std::optional<std::wstring> CSettingsTree::Text(SettingsSection section, const Q
 
 void CSettingsTree::PutText(SettingsSection section, const QString& key, const std::wstring& text)
 {
-    const wchar_t* name = SettingsSectionName(section);
-    if (!name)
-        return;
-    const std::wstring path = (boost::wformat(L"%1%.%2%") % name % key.toStdWString()).str();
-    m_tree.put(boost::property_tree::wptree::path_type(path, L'.'), text);
+    if (const auto path = KeyPath(section, key))
+        m_tree.put(*path, text);
 }
 
-bool CSettingsTree::HasSection(SettingsSection section) const
-{
-    const wchar_t* name = SettingsSectionName(section);
-    return name && m_tree.find(name) != m_tree.not_found();
-}
+bool CSettingsTree::HasSection(SettingsSection section) const { return TreeHasSection(m_tree, section); }
 
 // ---- Typed reads -------------------------------------------------------------------
 
@@ -457,17 +423,11 @@ bool CSettingsTree::ImportSettings(const QString& path, QString* error,
 {
     boost::property_tree::wptree imported;
     SettingsFileError failure;
-    if (ReadSettingsFile(path, imported, failure) == ReadOutcome::Ok && requireAnyOf.size() > 0) {
-        bool any = false;
-        for (SettingsSection section : requireAnyOf) {
-            const wchar_t* name = SettingsSectionName(section);
-            if (name && imported.find(name) != imported.not_found())
-                any = true;
-        }
-        if (!any) {
-            failure.kind = SettingsFileError::Kind::NoExpectedSections;
-            failure.path = path;
-        }
+    if (ReadSettingsFile(path, imported, failure) == ReadOutcome::Ok && requireAnyOf.size() > 0 &&
+        std::none_of(requireAnyOf.begin(), requireAnyOf.end(),
+                     [&imported](SettingsSection section) { return TreeHasSection(imported, section); })) {
+        failure.kind = SettingsFileError::Kind::NoExpectedSections;
+        failure.path = path;
     }
     if (failure.IsSet()) {
         if (error)

@@ -5,6 +5,7 @@
 #include "SurveyTestSupport.h"
 
 #include "acquisition/CurveProcessing.h"
+#include "acquisition/CurveTestSupport.h"
 #include "platform/StringTable.h"
 #include "platform/board/ScriptedBoard.h"
 #include "platform/board/SimulatedBoard.h"
@@ -58,11 +59,6 @@ std::vector<std::string> ScriptOf(const std::vector<BoardCall>& calls)
     return out;
 }
 
-std::vector<float> Values(const CData<float>& curve)
-{
-    return std::vector<float>(curve.GetData(), curve.GetData() + curve.GetCount());
-}
-
 // A scripted instrument: every read takes 1 ms; the counting input gives
 // 1000 x sweep + (analyzer output count / 8), where the sweep is told by the emission
 // reads taken so far (20 at the start of each sweep); the emission input reads 0 until
@@ -93,7 +89,7 @@ protected:
     std::vector<float> Raw(const CAESSurvey& survey) const
     {
         std::lock_guard<std::recursive_mutex> lock(survey.DataMutex());
-        return survey.GetRawCurveCount() == 1 ? Values(*survey.GetRawCurve(0)) : std::vector<float>{};
+        return survey.GetRawCurveCount() == 1 ? ValidValues(*survey.GetRawCurve(0)) : std::vector<float>{};
     }
 
     std::shared_ptr<ScriptedBoard> board = std::make_shared<ScriptedBoard>();
@@ -159,9 +155,9 @@ TEST_F(ScriptedSurveyTest, EachPointHoldsTheMeanOverItsSweepsAlsoAcrossAContinue
             return;
         std::lock_guard<std::recursive_mutex> lock(survey->DataMutex());
         if (firstSweep.empty())
-            firstSweep = Values(*survey->GetRawCurve(0));
+            firstSweep = ValidValues(*survey->GetRawCurve(0));
         else if (grey.empty())
-            grey = Values(*survey->GetPreviousSweepCurve());
+            grey = ValidValues(*survey->GetPreviousSweepCurve());
     };
     ASSERT_TRUE(RunToEnd(*survey, window));
     ASSERT_EQ(firstSweep.size(), 30u);
@@ -302,7 +298,7 @@ TEST_F(ScriptedSurveyTest, CompletionDifferentiatesAndSmoothsWhenTheOptionAsks)
     CData<float> expected(30);
     DifferentiateCurve(*survey->GetRawCurve(0), expected, 5);
     SmoothCurve(expected, expected, 5);
-    EXPECT_EQ(Values(*survey->GetCurve(0)), Values(expected));
+    EXPECT_EQ(ValidValues(*survey->GetCurve(0)), ValidValues(expected));
 
     // A survey that is already differentiated is left as it is.
     options.autoDiffSmooth = true;
@@ -326,7 +322,7 @@ TEST_F(ScriptedSurveyTest, WithProcessedCurvesShownOnlyEveryTwentiethPointIsRepl
     EXPECT_EQ(survey->m_nLastStored.load(), -1);
     CData<float> smoothed(61);
     SmoothCurve(*survey->GetRawCurve(0), smoothed, 5);
-    EXPECT_EQ(Values(*survey->GetCurve(0)), Values(smoothed)); // replayed at completion
+    EXPECT_EQ(ValidValues(*survey->GetCurve(0)), ValidValues(smoothed)); // replayed at completion
 }
 
 TEST_F(ScriptedSurveyTest, RunsThatCannotStartAreRefused)
@@ -355,7 +351,7 @@ TEST_F(SurveyFixture, WithoutABoardEveryPointStoresZero)
     CAESSurvey survey(30.0f, 39.0f, 1.0f, 5.0f, 2);
     RecordingWindow window(&survey);
     ASSERT_TRUE(RunToEnd(survey, window));
-    EXPECT_EQ(Values(*survey.GetRawCurve(0)), std::vector<float>(10, 0.0f));
+    EXPECT_EQ(ValidValues(*survey.GetRawCurve(0)), std::vector<float>(10, 0.0f));
     EXPECT_TRUE(survey.m_bComplete);
 }
 

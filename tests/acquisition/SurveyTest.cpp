@@ -3,6 +3,7 @@
 // concentration scan and the archive block.
 #include "SurveyTestSupport.h"
 
+#include "acquisition/CurveTestSupport.h"
 #include "acquisition/ElementLines.h"
 #include "graph/Graph.h"
 #include "graph/TextAnnotation.h"
@@ -16,11 +17,6 @@ using namespace surveytest;
 using platform::CArchive;
 
 namespace {
-
-std::vector<float> Values(const CData<float>& curve)
-{
-    return std::vector<float>(curve.GetData(), curve.GetData() + curve.GetCount());
-}
 
 // A completed survey whose raw curves hold the given values.
 void Fill(CAESSurvey& survey, const std::vector<std::vector<float>>& curves)
@@ -196,8 +192,8 @@ TEST(SurveyProcessing, CommandsWorkOnEveryShownCurve)
         ASSERT_TRUE(survey.ApplyProcessing(c.command, false));
         EXPECT_TRUE(survey.GetViewProcessed());
         ASSERT_EQ(survey.GetCurveCount(), 2);
-        EXPECT_EQ(Values(*survey.GetCurve(0)), c.curve0);
-        EXPECT_EQ(Values(*survey.GetCurve(1)), c.curve1);
+        EXPECT_EQ(ValidValues(*survey.GetCurve(0)), c.curve0);
+        EXPECT_EQ(ValidValues(*survey.GetCurve(1)), c.curve1);
         EXPECT_EQ(survey.GetHistory(), c.command + QLatin1Char('\n'));
     }
 
@@ -248,7 +244,7 @@ TEST(SurveyCrop, ResamplesToTheNewRangeInWholeSteps)
     CAESSurvey survey;
     Fill(survey, {Ramp(1001)});
     survey.CropRange(28, 1030);
-    EXPECT_EQ(Values(*survey.GetRawCurve(0))[2], 0.0f); // the old first value, three times
+    EXPECT_EQ(ValidValues(*survey.GetRawCurve(0))[2], 0.0f); // the old first value, three times
     // Without data only the range changes.
     CAESSurvey empty;
     empty.CropRange(100.3f, 200.7f);
@@ -372,8 +368,8 @@ TEST_F(SurveyFixture, TheArchiveBlockReadsBackWhatWasStored)
     EXPECT_TRUE(loaded.IsProcessed());
     ASSERT_EQ(loaded.GetRawCurveCount(), 2);
     ASSERT_EQ(loaded.GetProcessedCurveCount(), 2);
-    EXPECT_EQ(Values(*loaded.GetRawCurve(0)), Values(*survey.GetRawCurve(0)));
-    EXPECT_EQ(Values(*loaded.GetCurve(1)), std::vector<float>(10, 10.0f));
+    EXPECT_EQ(ValidValues(*loaded.GetRawCurve(0)), ValidValues(*survey.GetRawCurve(0)));
+    EXPECT_EQ(ValidValues(*loaded.GetCurve(1)), std::vector<float>(10, 10.0f));
     EXPECT_EQ(loaded.GetHistory(), QStringLiteral("Scale 2\n"));
     EXPECT_EQ(loaded.m_markerList.GetCount(), 1);
     EXPECT_EQ(Store(loaded), bytes);

@@ -10,6 +10,7 @@
 #include "app/QuillonView.h"
 #include "graph/Graph.h"
 #include "platform/StringTable.h"
+#include "platform/draw/DrawContext.h"
 #include "support/FileBytes.h"
 
 #include <QAction>
@@ -112,13 +113,12 @@ protected:
         ASSERT_TRUE(RunEnds());
         ASSERT_TRUE(Survey()->m_bComplete);
     }
-    std::vector<float> Values(const CData<float>& curve)
+    // The values of a survey's raw curve 0, or of the curve 0 it shows, under its lock.
+    static std::vector<float> Values(const CAESSurvey& survey, bool raw = true)
     {
-        std::lock_guard lock(Survey()->DataMutex());
-        std::vector<float> values(curve.GetCount());
-        for (int i = 0; i < curve.GetCount(); ++i)
-            values[i] = curve.GetAt(i);
-        return values;
+        std::lock_guard lock(survey.DataMutex());
+        const CData<float>& curve = raw ? *survey.GetRawCurve(0) : *survey.GetCurve(0);
+        return std::vector<float>(curve.GetData(), curve.GetData() + curve.GetCount());
     }
 
     CQuillonDoc* document = nullptr;
@@ -128,7 +128,10 @@ protected:
 // The picture's columns of the survey graph's plot, and where the curve is in them.
 struct PlotColumns {
     PlotColumns(const QImage& image, const CRect& plot, float first, float last)
-        : left(plot.left * image.width() / 32767), right(plot.right * image.width() / 32767), first(first), last(last)
+        : left(plot.left * image.width() / LOGICAL_EXTENT)
+        , right(plot.right * image.width() / LOGICAL_EXTENT)
+        , first(first)
+        , last(last)
     {
         top.assign(image.width(), -1);
         for (int x = 0; x < image.width(); ++x) {
@@ -222,8 +225,8 @@ TEST_F(SurveyDocumentTest, TheViewDrawsTheRunPointByPointAndThePeaksAtTheirEnerg
     EXPECT_TRUE(view->IsZoomArmed());
     const CRect plot = graph->GetPlotRect();
     const int width = picture.width(), height = picture.height();
-    view->FinishZoomBand(CRect(plot.left * width / 32767, plot.top * height / 32767,
-                               (plot.left + plot.right) / 2 * width / 32767, plot.bottom * height / 32767),
+    view->FinishZoomBand(CRect(plot.left * width / LOGICAL_EXTENT, plot.top * height / LOGICAL_EXTENT,
+                               (plot.left + plot.right) / 2 * width / LOGICAL_EXTENT, plot.bottom * height / LOGICAL_EXTENT),
                          true);
     EXPECT_TRUE(view->IsZoomed());
     const QImage zoomedPicture = view->Picture();
@@ -296,7 +299,7 @@ TEST_F(SurveyDocumentTest, StartStopAndContinueFromTheAcquisitionMenu)
     ASSERT_TRUE(RunEnds());
     ASSERT_TRUE(Survey()->m_bComplete);
     EXPECT_FALSE(MenuItem(QStringLiteral("Acquisition"), QStringLiteral("Stop"))->isChecked());
-    const std::vector<float> firstSweep = Values(*Survey()->GetRawCurve(0));
+    const std::vector<float> firstSweep = Values(*Survey());
     ASSERT_EQ(firstSweep.size(), 161u);
 
     // Continue by one sweep (the continue dialog's answer), which holds the board like
@@ -325,7 +328,7 @@ TEST_F(SurveyDocumentTest, StartStopAndContinueFromTheAcquisitionMenu)
     ASSERT_TRUE(Survey()->m_bComplete);
     EXPECT_FALSE(Survey(second)->m_bComplete);
     // The continued curve is the mean of both sweeps: near the first, not the same.
-    const std::vector<float> bothSweeps = Values(*Survey()->GetRawCurve(0));
+    const std::vector<float> bothSweeps = Values(*Survey());
     ASSERT_EQ(bothSweeps.size(), firstSweep.size());
     EXPECT_NE(bothSweeps, firstSweep);
     for (size_t i = 0; i < firstSweep.size(); i += 40)
@@ -340,14 +343,14 @@ TEST_F(SurveyDocumentTest, StartStopAndContinueFromTheAcquisitionMenu)
     ASSERT_TRUE(Choose("Acquisition", "Start"));
     EXPECT_EQ(prompts.LastMessage().text, LoadStringResource(Commands::IDS_ACQUIRE_DELETES_DATA));
     EXPECT_FALSE(app->m_bAcquiring);
-    EXPECT_EQ(Values(*Survey()->GetRawCurve(0)), bothSweeps);
+    EXPECT_EQ(Values(*Survey()), bothSweeps);
 }
 
 TEST_F(SurveyDocumentTest, ProcessingExportImportAndCopyFromTheMenus)
 {
     EXPECT_FALSE(Enabled("Data", "Revert to Raw Data"));
     AcquireSurvey(240.0f, 560.0f);
-    const std::vector<float> raw = Values(*Survey()->GetRawCurve(0));
+    const std::vector<float> raw = Values(*Survey());
 
     // Smooth, then differentiate: each leaves its line in the history and the view shows
     // the processed curve; a differentiated survey cannot be differentiated again.
@@ -361,8 +364,8 @@ TEST_F(SurveyDocumentTest, ProcessingExportImportAndCopyFromTheMenus)
     EXPECT_FALSE(Enabled("Data", "Differentiate"));
     EXPECT_FALSE(Enabled("Data", "Differentiate / Smooth"));
     EXPECT_NE(View()->Picture(), rawPicture);
-    EXPECT_EQ(Values(*Survey()->GetRawCurve(0)), raw); // the raw data stay
-    EXPECT_NE(Values(*Survey()->GetCurve(0)), raw);
+    EXPECT_EQ(Values(*Survey()), raw); // the raw data stay
+    EXPECT_NE(Values(*Survey(), false), raw);
     // With an element marked, the concentrations can be worked out.
     EXPECT_FALSE(Enabled("Data", "Atomic Concentration"));
     ASSERT_EQ(Survey()->AddMarker(QStringLiteral("C"), 272.0f, true), 1);
@@ -377,7 +380,7 @@ TEST_F(SurveyDocumentTest, ProcessingExportImportAndCopyFromTheMenus)
     ASSERT_TRUE(Choose("Data", "Revert to Raw Data"));
     EXPECT_FALSE(Survey()->IsProcessed());
     EXPECT_TRUE(Survey()->GetHistory().isEmpty());
-    EXPECT_EQ(Values(*Survey()->GetCurve(0)), raw);
+    EXPECT_EQ(Values(*Survey(), false), raw);
     EXPECT_FALSE(Enabled("Data", "Revert to Raw Data"));
     ASSERT_TRUE(Choose("Data", "Differentiate / Smooth"));
     EXPECT_EQ(Survey()->GetHistory(), QStringLiteral("Differentiate 7\nSmooth 9\n"));
@@ -414,7 +417,7 @@ TEST_F(SurveyDocumentTest, ProcessingExportImportAndCopyFromTheMenus)
     EXPECT_EQ(imported->GetStartEnergy(), 240.0f);
     EXPECT_EQ(imported->GetEndEnergy(), 560.0f);
     ASSERT_NE(imported->GetRawCurve(0), nullptr);
-    const std::vector<float> back = Values(*imported->GetRawCurve(0));
+    const std::vector<float> back = Values(*imported);
     ASSERT_EQ(back.size(), raw.size());
     for (size_t i = 0; i < raw.size(); ++i)
         ASSERT_NEAR(back[i], raw[i], 0.5f + 1e-4f * std::fabs(raw[i])) << i;

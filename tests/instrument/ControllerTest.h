@@ -13,6 +13,12 @@
 
 #include <memory>
 
+// A board call as the trace records it, without its time.
+inline platform::board::BoardCall Call(platform::board::BoardOp op, uint32_t target, uint32_t value = 0)
+{
+    return {0, op, target, value};
+}
+
 class ControllerTest : public ::testing::Test {
 protected:
     void SetUp() override

@@ -20,7 +20,6 @@ using platform::board::Samples;
 
 namespace {
 
-BoardCall Call(BoardOp op, uint32_t target, uint32_t value = 0) { return {0, op, target, value}; }
 BoardCall Dac(uint32_t channel, uint32_t count) { return Call(BoardOp::DACDirect, channel, count); }
 BoardCall Line(uint32_t line, uint32_t value) { return Call(BoardOp::DIO_Write1, line, value); }
 

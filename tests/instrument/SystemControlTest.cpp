@@ -11,8 +11,6 @@ namespace {
 
 using SystemControlTest = ControllerTest;
 
-BoardCall Call(BoardOp op, uint32_t target, uint32_t value = 0) { return {0, op, target, value}; }
-
 std::vector<BoardCall> SafeState(uint8_t ionGunOffLevel)
 {
     std::vector<BoardCall> calls = {Call(BoardOp::QueryDeviceInfo, 0xFFFFFFFDu), Call(BoardOp::DACSetBoardRange, 0),

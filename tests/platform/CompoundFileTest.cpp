@@ -1,18 +1,20 @@
 // Compound files: round trip of the storage tree, the class id's stored bytes, plain
 // files told apart, damaged and truncated files refused, failed saves that keep the old file.
 #include "platform/CompoundFile.h"
+#include "support/FileBytes.h"
 #include "support/FileSizeLimit.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QFile>
 #include <QTemporaryDir>
 
 #include <cstring>
 #include <random>
 
 using namespace platform;
+using testsupport::ReadFileBytes;
+using testsupport::WriteFileBytes;
 
 namespace {
 
@@ -63,19 +65,6 @@ void ExpectSameTree(const CompoundStorage& expected, const CompoundStorage& actu
     }
 }
 
-QByteArray ReadAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void WriteAll(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    ASSERT_EQ(file.write(bytes), bytes.size());
-}
-
 uint32_t Le32(const QByteArray& data, qsizetype at)
 {
     uint32_t v = 0;
@@ -124,7 +113,7 @@ TEST(CompoundFile, RoundTripOfTheStorageTree)
 
     // The root's class id sits in the file as the format stores it: in the first entry
     // of the directory, whose first sector the header names.
-    const QByteArray bytes = ReadAll(path);
+    const QByteArray bytes = ReadFileBytes(path);
     ASSERT_TRUE(CCompoundFile::HasSignature(bytes));
     const uint32_t sectorShift = static_cast<uint8_t>(bytes[0x1E]) | (static_cast<uint8_t>(bytes[0x1F]) << 8);
     ASSERT_EQ(sectorShift, 9u);
@@ -151,7 +140,7 @@ TEST(CompoundFile, PlainFilesAreToldApartAndHandedBack)
     for (const QByteArray& plainBytes : {QByteArray("\x01\0\0\0\0\0\0\0\0\0\0\0", 12), QByteArray(),
                                          QByteArray("\xD0\xCF\x11\xE0", 4)}) {
         const QString path = dir.filePath(QStringLiteral("plain.qln"));
-        WriteAll(path, plainBytes);
+        ASSERT_TRUE(WriteFileBytes(path, plainBytes));
         CompoundStorage root;
         root.SetStream(QStringLiteral("Stale"), QByteArray("x"));
         QByteArray fileBytes;
@@ -235,7 +224,7 @@ TEST(CompoundFile, BadNamesAreRefusedBeforeAnythingIsWritten)
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("old.qln"));
     ASSERT_TRUE(CCompoundFile::Write(path, SampleDocument(), nullptr));
-    const QByteArray old = ReadAll(path);
+    const QByteArray old = ReadFileBytes(path);
 
     const auto contents = [](const QString& name) {
         CompoundStorage root;
@@ -252,7 +241,7 @@ TEST(CompoundFile, BadNamesAreRefusedBeforeAnythingIsWritten)
         QString error;
         EXPECT_FALSE(CCompoundFile::Write(path, bad, &error));
         EXPECT_FALSE(error.isEmpty());
-        EXPECT_EQ(ReadAll(path), old);
+        EXPECT_EQ(ReadFileBytes(path), old);
     }
     EXPECT_TRUE(CCompoundFile::Write(path, contents(QString(31, QLatin1Char('n'))), nullptr));
 }
@@ -266,7 +255,7 @@ TEST(CompoundFile, FailedSaveKeepsTheOldFile)
     CompoundStorage small;
     small.SetStream(QStringLiteral("Contents"), QByteArray("old"));
     ASSERT_TRUE(CCompoundFile::Write(path, small, nullptr));
-    const QByteArray old = ReadAll(path);
+    const QByteArray old = ReadFileBytes(path);
 
     CompoundStorage large;
     large.SetStream(QStringLiteral("Contents"), Pattern(200000, 9));
@@ -275,11 +264,11 @@ TEST(CompoundFile, FailedSaveKeepsTheOldFile)
         EXPECT_FALSE(CCompoundFile::Write(path, large, &error));
         EXPECT_FALSE(error.isEmpty());
     });
-    EXPECT_EQ(ReadAll(path), old);
+    EXPECT_EQ(ReadFileBytes(path), old);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("old.qln")});
 
     QString error;
     EXPECT_FALSE(CCompoundFile::Write(path + QStringLiteral("/inside.qln"), large, &error));
     EXPECT_FALSE(error.isEmpty());
-    EXPECT_EQ(ReadAll(path), old);
+    EXPECT_EQ(ReadFileBytes(path), old);
 }

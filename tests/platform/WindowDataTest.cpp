@@ -14,6 +14,7 @@
 #include <QtEndian>
 
 #include <atomic>
+#include <cerrno>
 #include <cstring>
 #include <functional>
 #include <optional>
@@ -119,6 +120,14 @@ private:
     std::optional<double> m_value;
     int m_messages = 0;
 };
+
+// The four little-endian bytes of a frame's length, as they go first on the wire.
+QByteArray LengthPrefix(uint32_t length)
+{
+    QByteArray bytes(4, '\0');
+    qToLittleEndian(length, bytes.data());
+    return bytes;
+}
 
 struct PeerCase {
     const char* name;
@@ -289,18 +298,13 @@ TEST_F(WindowDataTest, BadOrStalledSendersAreDroppedAndTheWindowKeepsServing)
     FakePicoammeter peer;
     peer.Answer(1e-9);
     const QString path = WindowDataEndpointPath(peer.Handle());
-    auto lengthPrefix = [](uint32_t length) {
-        QByteArray bytes(4, '\0');
-        qToLittleEndian(length, bytes.data());
-        return bytes;
-    };
     const struct {
         const char* name;
         QByteArray bytes;
     } senders[] = {
-        {"oversized frame", lengthPrefix(10 * 1024 * 1024)},
-        {"garbage frame", lengthPrefix(8) + QByteArray("garbage!")},
-        {"stalls mid-frame", lengthPrefix(60) + QByteArray("KWD1")},
+        {"oversized frame", LengthPrefix(10 * 1024 * 1024)},
+        {"garbage frame", LengthPrefix(8) + QByteArray("garbage!")},
+        {"stalls mid-frame", LengthPrefix(60) + QByteArray("KWD1")},
     };
     for (const auto& s : senders) {
         SCOPED_TRACE(s.name);
@@ -338,9 +342,7 @@ TEST_F(WindowDataTest, APeerOfAnotherUserIsNotServed)
     payload += QByteArray(1, '\1') + QByteArray(8, '\7') + QByteArray(8, '\0');
     payload += QByteArray("\1\0\0\0\0\0\0\0", 8) + QByteArray(1, '\0') + QByteArray("\12\0\0\0", 4);
     payload += Utf16WithTerminator(QStringLiteral("TEST"));
-    QByteArray frame(4, '\0');
-    qToLittleEndian(static_cast<uint32_t>(payload.size()), frame.data());
-    frame += payload;
+    const QByteArray frame = LengthPrefix(static_cast<uint32_t>(payload.size())) + payload;
 
     const pid_t child = fork();
     if (child == 0) {
@@ -353,7 +355,12 @@ TEST_F(WindowDataTest, APeerOfAnotherUserIsNotServed)
         const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
         if (fd < 0 || connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0)
             _exit(3);
-        if (write(fd, frame.constData(), frame.size()) != frame.size())
+        // The server may cut the connection off before the whole request is written:
+        // that too is a request not served.
+        const ssize_t written = send(fd, frame.constData(), frame.size(), MSG_NOSIGNAL);
+        if (written < 0 && (errno == EPIPE || errno == ECONNRESET))
+            _exit(0);
+        if (written != frame.size())
             _exit(4);
         char answer[64];
         _exit(read(fd, answer, sizeof(answer)) <= 0 ? 0 : 1); // cut off without a result

@@ -135,6 +135,7 @@ uint32_t ScriptedBoard::DIO_Write1(uint32_t, uint32_t bitIndex, uint8_t value)
 uint32_t ScriptedBoard::GenericVendorRead(uint32_t, uint8_t request, uint16_t, uint16_t index, uint32_t* dataSize,
                                           void* data)
 {
+    Samples samples{};
     std::function<Samples()> function;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -151,24 +152,20 @@ uint32_t ScriptedBoard::GenericVendorRead(uint32_t, uint8_t request, uint16_t, u
         }
         ++m_readCounts[index];
         auto& queue = m_queued[index];
+        const auto f = m_functions.find(index);
+        const auto d = m_default.find(index);
         if (!queue.empty()) {
-            std::memcpy(data, queue.front().data(), std::min<size_t>(*dataSize, 64));
+            samples = queue.front();
             queue.pop_front();
-            return ERROR_SUCCESS;
+        } else if (f != m_functions.end()) {
+            function = f->second; // called outside the lock: it may use the board itself
+        } else if (d != m_default.end()) {
+            samples = d->second;
         }
-        auto f = m_functions.find(index);
-        if (f == m_functions.end()) {
-            Samples s{};
-            auto d = m_default.find(index);
-            if (d != m_default.end())
-                s = d->second;
-            std::memcpy(data, s.data(), std::min<size_t>(*dataSize, 64));
-            return ERROR_SUCCESS;
-        }
-        function = f->second;
     }
-    const Samples s = function();
-    std::memcpy(data, s.data(), std::min<size_t>(*dataSize, 64));
+    if (function)
+        samples = function();
+    std::memcpy(data, samples.data(), std::min<size_t>(*dataSize, sizeof samples));
     return ERROR_SUCCESS;
 }
 

@@ -34,11 +34,16 @@ void CImageBackedWidget::OnPrepareDC(CDC* pDC)
     pDC->MapLogicalSquare(CRect(0, 0, size.width(), size.height()));
 }
 
+QSize CImageBackedWidget::PixelSize() const
+{
+    const qreal ratio = devicePixelRatioF();
+    return QSize(int(std::lround(width() * ratio)), int(std::lround(height() * ratio)));
+}
+
 void CImageBackedWidget::BringUpToDate()
 {
     const qreal ratio = devicePixelRatioF();
-    const QSize pixels(int(std::lround(width() * ratio)), int(std::lround(height() * ratio)));
-    if (m_image.Resize(pixels, int(std::lround(logicalDpiX() * ratio)), int(std::lround(logicalDpiY() * ratio))))
+    if (m_image.Resize(PixelSize(), int(std::lround(logicalDpiX() * ratio)), int(std::lround(logicalDpiY() * ratio))))
         m_dirty = true;
     if (!m_dirty || m_image.IsNull())
         return;
@@ -53,9 +58,7 @@ void CImageBackedWidget::BringUpToDate()
 
 bool CImageBackedWidget::DrawOnImage(const std::function<void(CDC*)>& draw)
 {
-    const qreal ratio = devicePixelRatioF();
-    const QSize pixels(int(std::lround(width() * ratio)), int(std::lround(height() * ratio)));
-    if (m_dirty || m_image.IsNull() || m_image.Size() != pixels)
+    if (m_dirty || m_image.IsNull() || m_image.Size() != PixelSize())
         return false;
     {
         CDC dc(&m_image.Image());

@@ -38,6 +38,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // The window's size in the screen's physical pixels: the size the picture must have.
+    QSize PixelSize() const;
     // Matches the picture to the window and redraws it when needed.
     void BringUpToDate();
 
