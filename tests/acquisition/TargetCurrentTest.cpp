@@ -22,6 +22,7 @@
 #include <thread>
 
 using namespace platform;
+using testsupport::DoubleBytes;
 using testsupport::FakePicoammeter;
 
 namespace {
@@ -48,13 +49,6 @@ public:
 private:
     RealClock m_real;
 };
-
-QByteArray DoubleBytes(double value)
-{
-    QByteArray bytes(sizeof(double), Qt::Uninitialized);
-    std::memcpy(bytes.data(), &value, sizeof(double));
-    return bytes;
-}
 
 // The main window as far as the request needs it: its data endpoint, registered as the
 // program's reply address, handing every message to the awaiting-acquisition record.

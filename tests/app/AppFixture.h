@@ -17,9 +17,28 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QMenu>
+#include <QMenuBar>
 #include <QSettings>
 
 #include <memory>
+
+// A menu text without its mnemonic marks ("&File" is "File").
+inline QString Plain(QString text) { return text.remove(QLatin1Char('&')); }
+
+// The main window's menu of that title (marks aside), opened as the user opens it so
+// that its items are up to date; null when there is none.
+inline QMenu* OpenMenu(const CMainFrame& frame, const QString& title)
+{
+    for (QAction* top : frame.menuBar()->actions()) {
+        QMenu* menu = QMenu::menuInAction(top);
+        if (menu && Plain(menu->title()) == title) {
+            emit menu->aboutToShow();
+            return menu;
+        }
+    }
+    return nullptr;
+}
 
 // A document that may refuse to close.
 class RefusingDocument : public platform::CDocument {

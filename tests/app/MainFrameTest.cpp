@@ -37,11 +37,6 @@ using testsupport::PumpUntil;
 
 namespace {
 
-QString Plain(QString text)
-{
-    return text.remove(QLatin1Char('&'));
-}
-
 struct ShownItem {
     QString menu; // the top-level menu it is in
     unsigned id;
@@ -408,13 +403,8 @@ TEST_F(MainFrameTest, NewWindowOnTheActiveDocumentTiledOneAboveTheOther)
     EXPECT_EQ(children[1]->geometry().width(), viewport.width());
 
     // The Window menu lists both windows after its commands, the active one checked.
-    QMenu* windowMenu = nullptr;
-    for (QAction* top : frame->menuBar()->actions()) {
-        if (Plain(top->text()) == QStringLiteral("Window"))
-            windowMenu = QMenu::menuInAction(top);
-    }
+    QMenu* windowMenu = OpenMenu(*frame, QStringLiteral("Window"));
     ASSERT_NE(windowMenu, nullptr);
-    emit windowMenu->aboutToShow();
     QStringList listed;
     int checked = 0;
     for (QAction* action : windowMenu->actions()) {

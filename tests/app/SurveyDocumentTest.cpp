@@ -35,8 +35,6 @@ namespace {
 
 void Pump() { QCoreApplication::processEvents(); }
 
-QString Plain(QString text) { return text.remove(QLatin1Char('&')); }
-
 // The survey's curve as the view draws it: the bluish pixels.
 bool IsCurvePixel(QRgb pixel) { return qBlue(pixel) > 150 && qRed(pixel) < 110 && qGreen(pixel) < 110; }
 
@@ -77,11 +75,7 @@ protected:
     // The item of the main window's menu as the user sees it when the menu opens.
     QAction* MenuItem(const QString& menuTitle, const QString& item)
     {
-        for (QAction* top : app->GetMainFrame()->menuBar()->actions()) {
-            QMenu* menu = QMenu::menuInAction(top);
-            if (!menu || Plain(menu->title()) != menuTitle)
-                continue;
-            emit menu->aboutToShow();
+        if (QMenu* menu = OpenMenu(*app->GetMainFrame(), menuTitle)) {
             for (QAction* action : menu->actions()) {
                 if (Plain(action->text()) == item)
                     return action;
