@@ -327,7 +327,10 @@ int CAESSurvey::RunSweeps()
 
 void CAESSurvey::OnAcquisitionComplete()
 {
-    CSurvey::OnAcquisitionComplete();
+    if (m_pParent)
+        CompleteRunState(false);
+    else
+        CSurvey::OnAcquisitionComplete();
     ReplayHistory(true);
     if (AcquisitionOptions().GetAutoDiffSmoothSurveys() && !IsDifferentiated() && !m_pParent)
         ApplyAutoDiffSmooth();
@@ -336,9 +339,7 @@ void CAESSurvey::OnAcquisitionComplete()
 void CAESSurvey::SetTargetCurrent(double amperes)
 {
     CSurvey::SetTargetCurrent(amperes);
-    const float nanoamps = static_cast<float>(amperes * 1e9);
-    m_gunProperties.m_fTargetCurrent = nanoamps;
-    SystemGunProperties().m_fTargetCurrent = nanoamps;
+    RecordTargetCurrent(amperes, m_gunProperties);
 }
 
 // ---- Graph --------------------------------------------------------------------------------
@@ -600,13 +601,15 @@ void CAESSurvey::GetInfoText(QString& text, const QString&)
         text += m_strName + QLatin1Char('\n');
     text += platform::QFormatC("\neV/S\t%g eV\nT/S\t%g msec.\nSwps\t%d", double(m_fEvPerStep), double(m_fTimePerStep),
                                m_nSweeps.load());
-    if (m_bComplete || m_bAcquiring) {
-        const CAESGunProperties& gun = m_gunProperties;
-        text += platform::QFormatC("\n\nMult.\t%g V\n\nBeam\t%g V\nTarget\t%.1f nA\nFilmt.\t%g A \nWehn.\t%g %%\nEmis.\t%.3f uA",
-                                   double(m_fMultiplierVoltage.load()), double(gun.m_fBeamVoltage),
-                                   double(gun.m_fTargetCurrent), double(gun.m_fFilamentCurrent), double(gun.m_fWehnelt),
-                                   double(gun.m_fEmissionCurrent));
-    }
+    if (m_bComplete || m_bAcquiring)
+        text += RunConditionsText(m_fMultiplierVoltage, m_gunProperties);
+}
+
+QString RunConditionsText(float multiplierVolts, const CAESGunProperties& gun)
+{
+    return platform::QFormatC("\n\nMult.\t%g V\n\nBeam\t%g V\nTarget\t%.1f nA\nFilmt.\t%g A \nWehn.\t%g %%\nEmis.\t%.3f uA",
+                              double(multiplierVolts), double(gun.m_fBeamVoltage), double(gun.m_fTargetCurrent),
+                              double(gun.m_fFilamentCurrent), double(gun.m_fWehnelt), double(gun.m_fEmissionCurrent));
 }
 
 // ---- Archive ------------------------------------------------------------------------------

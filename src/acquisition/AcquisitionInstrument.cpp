@@ -29,3 +29,10 @@ CAESGunProperties& SystemGunProperties()
 }
 
 void SetSystemGunProperties(CAESGunProperties* properties) { g_gunProperties.store(properties); }
+
+void RecordTargetCurrent(double amperes, CAESGunProperties& gun)
+{
+    const float nanoamps = static_cast<float>(amperes * 1e9);
+    gun.m_fTargetCurrent = nanoamps;
+    SystemGunProperties().m_fTargetCurrent = nanoamps;
+}

@@ -14,3 +14,7 @@ void SetAcquisitionControl(CSystemControl* control);
 // 0) until the application sets its own, and again after SetSystemGunProperties(nullptr).
 CAESGunProperties& SystemGunProperties();
 void SetSystemGunProperties(CAESGunProperties* properties);
+
+// A picoammeter reading in amperes stored, in nA, as the target current of gun and of the
+// system gun properties.
+void RecordTargetCurrent(double amperes, CAESGunProperties& gun);

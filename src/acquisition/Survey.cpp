@@ -23,8 +23,6 @@ namespace {
 constexpr int32_t kSurveyVersion = 0;
 constexpr unsigned IDS_MARKER_EXISTS = 117;
 constexpr unsigned IDS_SURVEY_TOO_FEW_POINTS = 62500;
-// The smallest archive block of a curve: version, count, minimum and maximum.
-constexpr size_t kCurveBlockBytes = 16;
 
 bool Has(const QString& text, const char* what) { return text.contains(QLatin1String(what), Qt::CaseSensitive); }
 
@@ -35,31 +33,6 @@ int NumberAfter(const QString& command, int skip, int fallback)
     const std::string rest = command.mid(skip).toStdString();
     const long long n = platform::ParseIntegerC(rest);
     return n == 0 ? fallback : static_cast<int>(std::clamp<long long>(n, INT32_MIN, INT32_MAX));
-}
-
-// Reads a curve array written as its count and the curves.
-CSurvey::CurveArray ReadCurves(CArchive& ar)
-{
-    int32_t count = 0;
-    ar >> count;
-    if (count < 0)
-        throw platform::CArchiveException(platform::CArchiveException::badCount, "negative curve count");
-    ar.CheckCount(static_cast<uint64_t>(count), kCurveBlockBytes);
-    CSurvey::CurveArray curves;
-    curves.reserve(static_cast<size_t>(count));
-    for (int32_t i = 0; i < count; ++i) {
-        auto curve = std::make_unique<CSurvey::Curve>();
-        curve->Serialize(ar);
-        curves.push_back(std::move(curve));
-    }
-    return curves;
-}
-
-void WriteCurves(CArchive& ar, const CSurvey::CurveArray& curves)
-{
-    ar << int32_t(curves.size());
-    for (const auto& curve : curves)
-        curve->Serialize(ar);
 }
 
 } // namespace
@@ -216,6 +189,31 @@ void CSurvey::CopyPreviousSweep(int i)
     Curve* source = GetCurve(i);
     if (source && !m_previousSweepCurves.empty())
         ScaleCurve(*source, *m_previousSweepCurves.front(), 1.0f);
+}
+
+CSurvey::CurveArray CSurvey::CopyRawCurves() const
+{
+    std::lock_guard<std::recursive_mutex> lock(DataMutex());
+    CurveArray copies;
+    copies.reserve(m_rawCurves.size());
+    for (const auto& curve : m_rawCurves)
+        copies.push_back(std::make_unique<Curve>(*curve));
+    return copies;
+}
+
+void CSurvey::RestoreRawCurves(CurveArray curves, int sweeps)
+{
+    {
+        std::lock_guard<std::recursive_mutex> lock(DataMutex());
+        m_rawCurves = std::move(curves);
+        m_processedCurves.clear();
+        m_bProcessed = false;
+        m_nCurrentCurve = std::max(GetRawCurveCount() - 1, 0);
+        m_nLastStored = std::max(m_nPoints - 1, 0);
+    }
+    m_nSweeps = sweeps;
+    m_nRequestedSweeps = sweeps;
+    SetViewProcessed(false);
 }
 
 void CSurvey::ClearData()
@@ -555,8 +553,8 @@ void CSurvey::Serialize(CArchive& ar)
         ar << kSurveyVersion;
         ar.WriteString(m_strName);
         ar << int32_t(m_nPoints) << int32_t(m_nSweeps) << int32_t(m_nLastStored) << int32_t(m_bProcessed ? 1 : 0);
-        WriteCurves(ar, m_rawCurves);
-        WriteCurves(ar, m_processedCurves);
+        WriteDataArray(ar, m_rawCurves);
+        WriteDataArray(ar, m_processedCurves);
         return;
     }
     int32_t version = 0, points = 0, sweeps = 0, lastStored = 0, processed = 0;
@@ -565,8 +563,8 @@ void CSurvey::Serialize(CArchive& ar)
     ar >> points >> sweeps >> lastStored >> processed;
     if (points < 0)
         throw platform::CArchiveException(platform::CArchiveException::badCount, "negative point count");
-    CurveArray raw = ReadCurves(ar);
-    CurveArray processedCurves = ReadCurves(ar);
+    CurveArray raw = ReadDataArray(ar, "negative curve count");
+    CurveArray processedCurves = ReadDataArray(ar, "negative curve count");
     std::lock_guard<std::recursive_mutex> lock(DataMutex());
     m_strName = std::move(name);
     m_nPoints = points;

@@ -167,7 +167,7 @@ void WalkOptions(CQuillonApp& app, Visitor& v)
     RegionStyles(v, multiplex, "view_multiplex_region_line_color_", "view_multiplex_region_line_width_",
                  "view_multiplex_region_line_type_", view.m_multiplexRegionLines);
     v.Int(multiplex, Key("view_profile_region_line_style_repeat"), view.m_nMultiplexLineStyleRepeat);
-    v.IntFlag(multiplex, Key("view_multiplex_survey_graph"), app.m_bMultiplexSurveyGraph);
+    v.IntFlag(multiplex, Key("view_multiplex_survey_graph"), view.m_bMultiplexSurveyGraph);
     v.RegionOrder(multiplex, Key("view_multiplex_region_order"), app.m_nMultiplexRegionOrder);
 
     v.Text(SECTION_PRINT, Key("print_page_header"), app.m_strPrintPageHeader);
@@ -241,4 +241,6 @@ void CQuillonApp::PublishOptions()
     m_publishedMarkAllElements.store(m_bMarkAllElements);
     m_publishedExportSystemInformation.store(m_bExportSystemInformation);
     m_publishedExportGunProperties.store(m_bExportGunProperties);
+    m_publishedAutoDiffSmoothMultiplexes.store(m_bAutoDiffSmoothMultiplexes);
+    m_publishedLoadPreviousMuxProfileSettings.store(m_bLoadPreviousMuxProfileSettings);
 }

@@ -222,7 +222,8 @@ protected:
     {
         platform::board::SimulatorConfig config;
         config.seed = seed;
-        platform::board::SetBackend(std::make_shared<platform::board::SimulatedBoard>(config));
+        simulator = std::make_shared<platform::board::SimulatedBoard>(config);
+        platform::board::SetBackend(simulator);
         Start();
         CSystemControl& control = *app->m_pSystemControl;
         control.m_dBeamVoltageSetpoint = 3000;
@@ -253,6 +254,7 @@ protected:
     }
 
     std::unique_ptr<DocApp> app;
+    std::shared_ptr<platform::board::SimulatedBoard> simulator; // the board of StartOnSimulator
 };
 
 } // namespace doctest
