@@ -136,8 +136,11 @@ private:
     QToolBar* LoadToolBar(unsigned toolbarId, const QString& title, const std::vector<unsigned>& buttons);
     void ReplaceWithSelector(QToolBar* toolbar, unsigned commandId);
 
-    // The active child window decides the routing chain's document and view and the menu.
+    // The active child window decides the routing chain's document and view, the menu and
+    // the window title.
     void UpdateActiveTargets();
+    // "Kivra - " and the active document's title, or "Kivra" alone without one.
+    void UpdateFrameTitle();
     QMdiSubWindow* ActiveChild() const;
     platform::CDocument* DocumentOfChild(const QMdiSubWindow* child) const;
     static CQuillonView* ViewOfChild(const QMdiSubWindow* child);

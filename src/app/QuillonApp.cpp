@@ -46,6 +46,9 @@ CQuillonApp::CQuillonApp()
     // is had by opening or importing one, and the gun control panel lives in its pane.
     for (unsigned id : {ID_ACQUISITION_NEW_DEPTH_PROFILE, ID_SYSTEM_AUTOMATION, ID_SYSTEM_ELECTRON_GUN_CONTROL})
         AddUpdate(id, [](platform::CCmdUI& ui) { ui.Enable(false); });
+    // New makes a document of the present type directly until the New File dialog joins.
+    AddCommand(ID_FILE_NEW, [this] { OnFileNew(); });
+    AddCommand(ID_FILE_OPEN, [this] { OnFileOpen(); });
 }
 
 CQuillonApp::~CQuillonApp()
@@ -203,6 +206,23 @@ platform::CDocument* CQuillonApp::OnFileNew()
 platform::CDocument* CQuillonApp::OpenDocumentFile(const QString& path)
 {
     return m_pDocTemplate ? m_pDocTemplate->OpenDocumentFile(path) : nullptr;
+}
+
+platform::CDocument* CQuillonApp::OnFileOpen()
+{
+    if (!m_pDocTemplate)
+        return nullptr;
+    // "Quillon Files (*.qln)" and ".QLN" of the template string give the filter.
+    const QString filterName = m_pDocTemplate->GetDocString(platform::CDocTemplate::filterName);
+    const QString extension = m_pDocTemplate->GetDocString(platform::CDocTemplate::filterExt).toLower();
+    platform::FileDialogRequest request;
+    request.open = true;
+    request.owner = m_pMainFrame.get();
+    request.title = QStringLiteral("Open");
+    request.filter = filterName + QStringLiteral("|*") + extension + QStringLiteral("|All Files (*.*)|*.*||");
+    if (!platform::Prompts().FileDialog(request) || request.fileName.isEmpty())
+        return nullptr;
+    return OpenDocumentFile(request.fileName);
 }
 
 bool CQuillonApp::IsSputterRunning() const
