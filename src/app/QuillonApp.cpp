@@ -45,6 +45,11 @@ CQuillonApp::CQuillonApp()
     // is had by opening or importing one, and the gun control panel lives in its pane.
     for (unsigned id : {ID_ACQUISITION_NEW_DEPTH_PROFILE, ID_SYSTEM_AUTOMATION, ID_SYSTEM_ELECTRON_GUN_CONTROL})
         AddUpdate(id, [](platform::CCmdUI& ui) { ui.Enable(false); });
+    // Diagnostics: the controller asks for the password and opens the window.
+    AddCommand(ID_SYSTEM_DIAGNOSTICS, [this] {
+        if (m_pSystemControl)
+            m_pSystemControl->ShowDiagnostics(GetMainFrame());
+    });
 }
 
 CQuillonApp::~CQuillonApp()
