@@ -15,6 +15,7 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QRandomGenerator>
+#include <QStandardPaths>
 #include <QThread>
 #include <QTimer>
 #include <QtEndian>
@@ -287,6 +288,7 @@ struct CWindowDataEndpoint::Private {
     Handler handler;
     QLocalServer* server = nullptr;
     WindowHandle handle; // written under g_registryMutex
+    QString error;       // why the last Register failed
     std::map<QLocalSocket*, Connection> connections;
     int delivered = 0;
 
@@ -318,19 +320,31 @@ CWindowDataEndpoint::~CWindowDataEndpoint()
 bool CWindowDataEndpoint::Register(const QString& title)
 {
     Unregister();
+    d->error.clear();
     const WindowHandle handle = title.isEmpty() ? RandomHandle() : HandleForTitle(title);
     const QString path = WindowDataEndpointPath(handle);
     sockaddr_un address;
-    if (path.isEmpty() || !ToSocketAddress(path, address))
+    if (path.isEmpty()) {
+        d->error = QStringLiteral("The folder %1 is not a folder of this user's alone (mode 0700).")
+                       .arg(QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation) +
+                            QStringLiteral("/kivra-window-data"));
         return false;
+    }
+    if (!ToSocketAddress(path, address)) {
+        d->error = QStringLiteral("The path %1 is too long for a local socket.").arg(path);
+        return false;
+    }
     if (QFile::exists(path)) {
-        if (IsLiveEndpoint(path))
-            return false; // another window holds this title
+        if (IsLiveEndpoint(path)) {
+            d->error = QStringLiteral("Another window holds the title %1.").arg(title);
+            return false;
+        }
         QLocalServer::removeServer(path);
     }
     auto* server = new QLocalServer(this);
     server->setSocketOptions(QLocalServer::UserAccessOption);
     if (!server->listen(path)) {
+        d->error = QStringLiteral("%1: %2").arg(path, server->errorString());
         delete server;
         return false;
     }
@@ -363,6 +377,8 @@ void CWindowDataEndpoint::Unregister()
 }
 
 bool CWindowDataEndpoint::IsRegistered() const { return d->server != nullptr; }
+
+QString CWindowDataEndpoint::ErrorString() const { return d->error; }
 
 WindowHandle CWindowDataEndpoint::Handle() const
 {
