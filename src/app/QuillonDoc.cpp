@@ -102,6 +102,7 @@ private:
 
 CQuillonDoc::CQuillonDoc()
 {
+    AddCommand(ID_FILE_SAVE_AS, [this] { SaveAs(); });
     CQuillonApp* app = GetQuillonApp();
     if (!app)
         return;
