@@ -4,6 +4,7 @@
 #include "platform/WindowData.h"
 
 #include "platform/Paths.h"
+#include "platform/LittleEndianFrame.h"
 #include "platform/LocalSocketIo.h"
 #include "platform/UiBridge.h"
 
@@ -79,42 +80,6 @@ QString RandomHandle()
     QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(bytes.data()), bytes.size() / 4);
     return QString::fromLatin1(bytes.toHex());
 }
-
-template <typename T>
-void AppendLE(QByteArray& out, T value)
-{
-    char bytes[sizeof(T)];
-    qToLittleEndian(value, bytes);
-    out.append(bytes, sizeof(T));
-}
-
-// A bounds-checked little-endian reader over one payload.
-class FrameReader {
-public:
-    explicit FrameReader(const QByteArray& bytes) : m_bytes(bytes) {}
-    template <typename T>
-    bool Read(T& value)
-    {
-        if (m_bytes.size() - m_pos < static_cast<qsizetype>(sizeof(T)))
-            return false;
-        value = qFromLittleEndian<T>(m_bytes.constData() + m_pos);
-        m_pos += sizeof(T);
-        return true;
-    }
-    bool ReadBytes(qsizetype count, QByteArray& out)
-    {
-        if (count < 0 || m_bytes.size() - m_pos < count)
-            return false;
-        out = m_bytes.mid(m_pos, count);
-        m_pos += count;
-        return true;
-    }
-    bool AtEnd() const { return m_pos == m_bytes.size(); }
-
-private:
-    const QByteArray& m_bytes;
-    qsizetype m_pos = 0;
-};
 
 QByteArray WithLength(const QByteArray& payload)
 {
