@@ -133,6 +133,8 @@ CMainFrame::CMainFrame(CQuillonApp& app, QWidget* parent) : QMainWindow(parent),
         [this](const platform::CopyDataMessage& message) { return OnCopyData(message); }, this);
     if (m_dataEndpoint->Register())
         platform::SetMainWindowDataEndpoint(m_dataEndpoint);
+    else
+        m_dataEndpointProblem = m_dataEndpoint->ErrorString();
 
     platform::SetMainWindowTarget(this);
 }

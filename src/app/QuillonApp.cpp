@@ -23,6 +23,7 @@ namespace {
 
 constexpr unsigned IDS_STOP_SPUTTER_BEFORE_CLOSING = 62201;
 constexpr unsigned IDS_STOP_AUTOMATION_BEFORE_CLOSING = 62202;
+constexpr unsigned IDS_WINDOW_DATA_UNREGISTERED = 62211;
 
 CQuillonApp* g_app = nullptr;
 
@@ -48,6 +49,11 @@ CQuillonApp::CQuillonApp()
     // New makes a document of the present type directly until the New File dialog joins.
     AddCommand(ID_FILE_NEW, [this] { OnFileNew(); });
     AddCommand(ID_FILE_OPEN, [this] { OnFileOpen(); });
+    // Diagnostics: the controller asks for the password and opens the window.
+    AddCommand(ID_SYSTEM_DIAGNOSTICS, [this] {
+        if (m_pSystemControl)
+            m_pSystemControl->ShowDiagnostics(GetMainFrame());
+    });
 }
 
 CQuillonApp::~CQuillonApp()
@@ -144,6 +150,14 @@ bool CQuillonApp::InitInstance(const QStringList& arguments, platform::CSingleIn
     const QString settingsProblem = m_pSettings ? m_pSettings->TakeLoadErrorMessage() : QString();
     if (!settingsProblem.isEmpty())
         platform::AppMessageBox(m_pMainFrame.get(), settingsProblem, platform::MB_OK | platform::MB_ICONEXCLAMATION);
+
+    // Without its data endpoint the window cannot take replies from other programs: the
+    // user is told, and the program goes on (such a request then fails with its message).
+    if (!m_pMainFrame->DataEndpointProblem().isEmpty())
+        platform::AppMessageBox(m_pMainFrame.get(),
+                                platform::LoadStringResource(IDS_WINDOW_DATA_UNREGISTERED)
+                                    .arg(m_pMainFrame->DataEndpointProblem()),
+                                platform::MB_OK | platform::MB_ICONEXCLAMATION);
 
     // The controller state in status pane 2, with a message when there is no board.
     QString controllerState = QStringLiteral("Controller connected");
