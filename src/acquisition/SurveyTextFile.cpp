@@ -300,6 +300,25 @@ bool ReadSurveyTextBlock(CTextFile& file, SurveyTextContents& contents, QString*
     return true;
 }
 
+namespace {
+
+// The text of every string cell (the line after each "1,0") in double quotes, a quote
+// inside doubled: the string form of the format, without which spreadsheet readers take
+// the file for an empty sheet.
+QString QuoteStringCells(const QString& cells)
+{
+    QStringList lines = cells.split(QLatin1Char('\n'));
+    for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
+        if (lines[i] == QLatin1String("1,0")) {
+            QString& text = lines[++i];
+            text = QLatin1Char('"') + text.replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
+        }
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+} // namespace
+
 void WriteSurveyDIF(CTextFile& file, const SurveyDifContents& c)
 {
     const char q = '"';
@@ -357,5 +376,5 @@ void WriteSurveyDIF(CTextFile& file, const SurveyDifContents& c)
         }
     }
     out += EOD;
-    file.Write(out);
+    file.Write(QuoteStringCells(out));
 }

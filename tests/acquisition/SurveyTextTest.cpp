@@ -5,6 +5,7 @@
 #include "acquisition/AcquisitionInstrument.h"
 #include "acquisition/AcquisitionOptions.h"
 #include "platform/TextFile.h"
+#include "support/FileBytes.h"
 #include "support/ScriptedPrompts.h"
 
 #include <gtest/gtest.h>
@@ -262,8 +263,8 @@ TEST_F(SurveyText, ImportRefusesAMalformedBlockAndChangesNothing)
 
 namespace {
 
-// The DIF cells: a string, a number, the tuple marks.
-QByteArray Str(const QByteArray& text) { return "1,0\r\n" + text + "\r\n"; }
+// The DIF cells: a string (its text in double quotes), a number, the tuple marks.
+QByteArray Str(const QByteArray& text) { return "1,0\r\n\"" + text + "\"\r\n"; }
 QByteArray Num(const QByteArray& number) { return "0," + number + "\r\nV\r\n"; }
 QByteArray Dashes(int n)
 {
@@ -314,6 +315,13 @@ TEST_F(SurveyText, DifFileOfOneCurve)
     EXPECT_EQ(file.Bytes(), "TABLE\r\n0,0\r\n\"\"\r\nVECTORS\r\n0,54\r\n\"\"\r\nTUPLES\r\n0,4\r\n\"\"\r\n"
                             "DATA\r\n0,0\r\n\"\"\r\n"
                                 + kBot + labels + kBot + values + kBot + data + "-1,0\r\nEOD\r\n");
+    // The whole file as a spreadsheet program takes it.
+    EXPECT_EQ(file.Bytes(), testsupport::ReadFileBytes(QStringLiteral(KIVRA_FIXTURES "/survey-five-points.dif")));
+    // A quote in a string cell (here in the path) is doubled inside the cell's quotes.
+    CTextFile quoted;
+    quoted.SetPath(QStringLiteral("/data/\"Cu\" survey.dif"));
+    ASSERT_TRUE(survey.ExportDIF(quoted));
+    EXPECT_TRUE(quoted.Bytes().contains("\r\n1,0\r\n\"/data/\"\"Cu\"\" survey.dif\"\r\n"));
 
     // Differentiated data shown get their label; a long survey announces points + 8 vectors.
     CAESSurvey wide; // 1001 points
@@ -322,5 +330,5 @@ TEST_F(SurveyText, DifFileOfOneCurve)
     CTextFile wideFile;
     ASSERT_TRUE(wide.ExportDIF(wideFile));
     EXPECT_TRUE(wideFile.Bytes().startsWith("TABLE\r\n0,0\r\n\"\"\r\nVECTORS\r\n0,1009\r\n\"\"\r\nTUPLES\r\n0,3\r\n"));
-    EXPECT_TRUE(wideFile.Bytes().contains("\r\n1,0\r\ndN(E)\r\n1,0\r\n\r\n1,0\r\ncont\r\n"));
+    EXPECT_TRUE(wideFile.Bytes().contains("\r\n1,0\r\n\"dN(E)\"\r\n1,0\r\n\"\"\r\n1,0\r\n\"cont\"\r\n"));
 }
