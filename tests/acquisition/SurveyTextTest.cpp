@@ -166,6 +166,9 @@ TEST_F(SurveyText, ImportTakesTheBlockAsItIsWritten)
         {"optional lines skipped, an empty line ends the block, LF line ends",
          "Element Cu Ka; R; D; Time Per Step 20; Sweeps 1;\nA: b\nc; d\n10\t1\n8\t1\n6\t1\n\n4\t1\n", 10.0f, 6.0f,
          -2.0f, 3},
+        {"rows within a tenth of a step of the first two rows' step",
+         "Element ; R; D; Time Per Step 20; Sweeps 1;\n100\t1\n101\t1\n102.09\t1\n102.91\t1\n", 100.0f, 102.91f, 1.0f,
+         4},
     };
     for (const Accepted& c : cases) {
         CAESSurvey survey;
@@ -221,7 +224,16 @@ TEST_F(SurveyText, ImportRefusesAMalformedBlockAndChangesNothing)
         {head + rows + "102\t30x\r\n", "Line 4 must hold an energy and a value, finite numbers separated by a tab."},
         {head + "100\t10\r\n" + "101\t" + QByteArray(600, '2') + "\r\n", "Line 3 is longer than 511 characters."},
         {head + "-3e38\t1\r\n3e38\t1\r\n", "The energies of the data rows do not fit their step."},
-        {head + "0\t1\r\n1e-30\t1\r\n1\t1\r\n", "The energies of the data rows do not fit their step."},
+        {head + "0\t1\r\n1e-30\t1\r\n1\t1\r\n", "The energy on line 4 does not follow the step of the first two data rows."},
+        // Each row must lie within a tenth of a step of start + i x step.
+        {head + rows + "102.2\t30\r\n", "The energy on line 4 does not follow the step of the first two data rows."},
+        {head + rows + "102\t30\r\n103\t1\r\n150\t1\r\n104\t1\r\n",
+         "The energy on line 6 does not follow the step of the first two data rows."},
+        {head + rows + "100\t30\r\n", "The energy on line 4 does not follow the step of the first two data rows."},
+        // The last row is in the float range, but start + i x step is not: an export
+        // would write an energy no import could read.
+        {head + "3.3633235e38\t1\r\n3.3733235e38\t1\r\n3.3833235e38\t1\r\n3.3933235e38\t1\r\n3.40282e38\t1\r\n",
+         "The energies of the data rows do not fit their step."},
         {"Element Cu; R; D; Time Per Step 50; Sweeps 2; " + QByteArray(500, ' ') + "AES;\r\n" + rows, nullptr},
     };
     for (const Refused& c : cases) {
