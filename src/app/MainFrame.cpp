@@ -43,7 +43,7 @@
 namespace {
 
 constexpr int STATUS_PANE_WIDTH = 240;
-constexpr int INFO_BAR_WIDTH = 110; // the view's information bar, about 70 dialog units
+constexpr int INFO_BAR_WIDTH = 110; // the view's information bar at least, about 70 dialog units
 // Marks the toolbar item that holds a selector, with the selector's command id.
 const char* const SELECTOR_PROPERTY = "kivraSelectorCommand";
 // The document a child window was made for (checked against the open documents before use).
@@ -540,7 +540,9 @@ QWidget* CMainFrame::CreateDocumentFrame(platform::CDocument& document)
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(0);
         QLabel* infoBar = view->InfoBar();
-        infoBar->setFixedWidth(INFO_BAR_WIDTH);
+        // As wide as its longest line of label and value, and never narrower than usual.
+        infoBar->setMinimumWidth(INFO_BAR_WIDTH);
+        infoBar->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
         infoBar->setFrameShape(QFrame::StyledPanel);
         infoBar->setMargin(4);
         layout->addWidget(infoBar);
