@@ -43,7 +43,7 @@
 namespace {
 
 constexpr int STATUS_PANE_WIDTH = 240;
-constexpr int INFO_BAR_WIDTH = 110; // the view's information bar, about 70 dialog units
+constexpr int INFO_BAR_WIDTH = 110; // the view's information bar at least, about 70 dialog units
 // Marks the toolbar item that holds a selector, with the selector's command id.
 const char* const SELECTOR_PROPERTY = "kivraSelectorCommand";
 // The document a child window was made for (checked against the open documents before use).
@@ -133,6 +133,8 @@ CMainFrame::CMainFrame(CQuillonApp& app, QWidget* parent) : QMainWindow(parent),
         [this](const platform::CopyDataMessage& message) { return OnCopyData(message); }, this);
     if (m_dataEndpoint->Register())
         platform::SetMainWindowDataEndpoint(m_dataEndpoint);
+    else
+        m_dataEndpointProblem = m_dataEndpoint->ErrorString();
 
     platform::SetMainWindowTarget(this);
 }
@@ -538,7 +540,9 @@ QWidget* CMainFrame::CreateDocumentFrame(platform::CDocument& document)
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(0);
         QLabel* infoBar = view->InfoBar();
-        infoBar->setFixedWidth(INFO_BAR_WIDTH);
+        // As wide as its longest line of label and value, and never narrower than usual.
+        infoBar->setMinimumWidth(INFO_BAR_WIDTH);
+        infoBar->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
         infoBar->setFrameShape(QFrame::StyledPanel);
         infoBar->setMargin(4);
         layout->addWidget(infoBar);
@@ -556,6 +560,8 @@ QWidget* CMainFrame::CreateDocumentFrame(platform::CDocument& document)
     frame->setAttribute(Qt::WA_DeleteOnClose);
     frame->setProperty(DOCUMENT_PROPERTY, QVariant::fromValue(static_cast<void*>(&document)));
     frame->setWindowTitle(document.GetTitle());
+    // A document renamed by Save As renames its windows, and the main window's title follows.
+    connect(frame, &QWidget::windowTitleChanged, this, [this] { UpdateFrameTitle(); });
     frame->resize(600, 400);
     frame->show();
     m_mdiArea->setActiveSubWindow(frame);
@@ -629,6 +635,7 @@ void CMainFrame::UpdateActiveTargets()
     m_router.SetActiveDocument(DocumentOfChild(child));
     m_router.SetActiveView(view);
     ShowMenu(child ? IDR_MENU_DOCUMENT : IDR_MENU_NO_DOCUMENT);
+    UpdateFrameTitle();
     // The view that stops being the active one is told first, then the new one.
     if (view != m_activeView) {
         if (m_activeView)
@@ -637,6 +644,13 @@ void CMainFrame::UpdateActiveTargets()
         if (view)
             view->OnActivateView(true);
     }
+}
+
+void CMainFrame::UpdateFrameTitle()
+{
+    const QString title = platform::LoadStringResource(CQuillonApp::IDR_MAINFRAME);
+    const platform::CDocument* document = GetActiveDocument();
+    setWindowTitle(document ? title + QStringLiteral(" - ") + document->GetTitle() : title);
 }
 
 void CMainFrame::ShowMenu(unsigned menuId)
