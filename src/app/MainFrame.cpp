@@ -560,8 +560,10 @@ QWidget* CMainFrame::CreateDocumentFrame(platform::CDocument& document)
     frame->setAttribute(Qt::WA_DeleteOnClose);
     frame->setProperty(DOCUMENT_PROPERTY, QVariant::fromValue(static_cast<void*>(&document)));
     frame->setWindowTitle(document.GetTitle());
-    // A document renamed by Save As renames its windows, and the main window's title follows.
+    // A document renamed by Save As renames its windows, and the main window's title
+    // follows; so it does when the window is maximised or restored.
     connect(frame, &QWidget::windowTitleChanged, this, [this] { UpdateFrameTitle(); });
+    connect(frame, &QMdiSubWindow::windowStateChanged, this, [this] { UpdateFrameTitle(); });
     frame->resize(600, 400);
     frame->show();
     m_mdiArea->setActiveSubWindow(frame);
@@ -648,9 +650,25 @@ void CMainFrame::UpdateActiveTargets()
 
 void CMainFrame::UpdateFrameTitle()
 {
+    ApplyFrameTitle();
+    // A maximised child window writes its own form of the title after its signals; the
+    // program's form is put back once that is done.
+    QMetaObject::invokeMethod(this, [this] { ApplyFrameTitle(); }, Qt::QueuedConnection);
+}
+
+void CMainFrame::ApplyFrameTitle()
+{
     const QString title = platform::LoadStringResource(CQuillonApp::IDR_MAINFRAME);
     const platform::CDocument* document = GetActiveDocument();
-    setWindowTitle(document ? title + QStringLiteral(" - ") + document->GetTitle() : title);
+    const QMdiSubWindow* child = ActiveChild();
+    QString shown = title;
+    // A maximised document window shows its document in brackets, as its own title bar is gone.
+    if (document && child && child->isMaximized())
+        shown = title + QStringLiteral(" - [") + document->GetTitle() + QLatin1Char(']');
+    else if (document)
+        shown = title + QStringLiteral(" - ") + document->GetTitle();
+    if (windowTitle() != shown)
+        setWindowTitle(shown);
 }
 
 void CMainFrame::ShowMenu(unsigned menuId)
