@@ -8,6 +8,7 @@
 #include "app/CycleComboButton.h"
 #include "app/RegionComboButton.h"
 #include "app/ViewFrame.h"
+#include "instrument/PaneElectronGunControl.h"
 #include "platform/CommandRouting.h"
 #include "platform/UiBridge.h"
 #include "platform/WindowData.h"
@@ -78,6 +79,9 @@ public:
     // Delivers the data messages waiting at the window's endpoint (from any thread); false
     // when none was there.
     bool PollCopyData();
+    // Why the window's endpoint for data messages could not be registered; empty when it
+    // was. Without it every request to another program's window fails.
+    const QString& DataEndpointProblem() const { return m_dataEndpointProblem; }
 
     // A child window for the document in the document area, shown and made active. A
     // program document gets a view (with its information bar at the left), which the
@@ -106,7 +110,7 @@ public:
 
     // The docking pane "Electron Gun Control"; its panel locks (all controls disabled) while
     // the conditioning window runs and shows the standby after a conditioning that ends in it.
-    QDockWidget* GunControlPane() const { return m_gunPane; }
+    CPaneElectronGunControl* GunControlPane() const { return m_gunPane; }
     void LockGunControlPane(bool lock);
     void SetGunPaneStandby(bool standby);
 
@@ -133,8 +137,13 @@ private:
     QToolBar* LoadToolBar(unsigned toolbarId, const QString& title, const std::vector<unsigned>& buttons);
     void ReplaceWithSelector(QToolBar* toolbar, unsigned commandId);
 
-    // The active child window decides the routing chain's document and view and the menu.
+    // The active child window decides the routing chain's document and view, the menu and
+    // the window title.
     void UpdateActiveTargets();
+    // "Kivra - " and the active document's title ("Kivra - [title]" while its window is
+    // maximised), or "Kivra" alone without one.
+    void UpdateFrameTitle();
+    void ApplyFrameTitle();
     QMdiSubWindow* ActiveChild() const;
     platform::CDocument* DocumentOfChild(const QMdiSubWindow* child) const;
     static CQuillonView* ViewOfChild(const QMdiSubWindow* child);
@@ -166,8 +175,9 @@ private:
     QToolBar* m_acquisitionToolBar = nullptr;
     QPointer<CRegionComboButton> m_regionCombo;
     QPointer<CCycleComboButton> m_cycleCombo;
-    QDockWidget* m_gunPane = nullptr;
+    CPaneElectronGunControl* m_gunPane = nullptr;
     QPointer<CQuillonView> m_activeView; // the view told of its activation last
     QTimer m_emissionTimer;
     platform::CWindowDataEndpoint* m_dataEndpoint = nullptr;
+    QString m_dataEndpointProblem; // why the endpoint could not be registered
 };

@@ -98,6 +98,10 @@ public:
     // The framework's New (a new document of m_nAcquisitionType) and Open.
     platform::CDocument* OnFileNew();
     platform::CDocument* OpenDocumentFile(const QString& path);
+    // The Open command: the open dialog with the documents' filter, then the chosen file
+    // (a document already open on it comes forward instead). Null when cancelled or not
+    // opened.
+    platform::CDocument* OnFileOpen();
     platform::CDocTemplate* GetDocTemplate() const { return m_pDocTemplate.get(); }
     CMainFrame* GetMainFrame() const { return m_pMainFrame.get(); }
 
@@ -203,6 +207,7 @@ public:
     int m_nMarkerSearchRange = 20;   // "data_marker_search_range", eV
     bool m_bMarkAllElements = true;  // "data_mark_all_elememnts"
     bool m_bMarkerDialogWhileTracking = false; // not stored
+    int m_nDataOptionsReserved = 2;            // not stored; the Data Options dialog carries it through
     // Section "acquisition_general" ("acquisition_type" is m_nAcquisitionType, written only).
     bool m_bPromptSave = false;                     // "acquisition_prompt_save"
     bool m_bExportOnSave = false;                   // "accquisition_export_on_save"
@@ -226,6 +231,11 @@ protected:
     virtual bool IsAutomationRunning() const;
 
 private:
+    // The View, Data and Acquisition Options commands (QuillonAppOptionCommands.cpp):
+    // each copies the options into its dialog, and on OK back, and saves them.
+    void AddOptionCommands();
+    void OnOptionsAcquisition();
+    void OnOptionsData();
     void PublishOptions();
     // Runs action on every open document of the program's kind.
     void ForEachDocument(const std::function<void(CQuillonDoc&)>& action) const;

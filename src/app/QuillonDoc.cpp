@@ -22,6 +22,7 @@
 #include "graph/ViewOptions.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace {
 
@@ -39,6 +40,28 @@ const std::vector<const platform::CRuntimeClass*>& ItemClasses()
 {
     static const std::vector<const platform::CRuntimeClass*> classes;
     return classes;
+}
+
+// A document of a kind of acquisition that the program does not build yet: its blocks
+// cannot be read as another kind's.
+class KindNotBuilt : public std::runtime_error {
+public:
+    explicit KindNotBuilt(int type) : std::runtime_error("kind of acquisition not built"), m_type(type) {}
+    int Type() const { return m_type; }
+
+private:
+    int m_type;
+};
+
+// Whether the bytes open as a document archive does: its version, 0 (the first files)
+// up to the version written now.
+bool StartsLikeDocumentArchive(const QByteArray& contents)
+{
+    if (contents.size() < qsizetype(sizeof(int32_t)))
+        return false;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(contents.constData());
+    const uint32_t version = uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
+    return version <= uint32_t(CQuillonDoc::DOCUMENT_VERSION);
 }
 
 QString ReadFailureReason(platform::CArchiveException::Cause cause)
@@ -77,6 +100,11 @@ public:
         return CQuillonDoc::CreateAcquisition(type, technique);
     }
     bool DetectImportType(platform::CTextFile& file) override { return m_document.DetectImportType(file); }
+    void SetAcquisitionKind(int type, int technique) override
+    {
+        m_document.m_nAcquisitionType = type;
+        m_document.m_nTechnique = technique;
+    }
     void UpdateDocument(Hint viewHint) override { m_document.UpdateDocument(ViewHint(viewHint)); }
     void UpdateAllViews(Hint viewHint) override { m_document.UpdateAllViews(nullptr, ViewHint(viewHint)); }
     void SetModifiedFlag() override { m_document.SetModifiedFlag(true); }
@@ -104,6 +132,7 @@ private:
 
 CQuillonDoc::CQuillonDoc()
 {
+    AddCommand(ID_FILE_SAVE_AS, [this] { SaveAs(); });
     CQuillonApp* app = GetQuillonApp();
     if (!app)
         return;
@@ -130,11 +159,19 @@ std::unique_ptr<CAcquisition> CQuillonDoc::CreateAcquisition(int type, int /*tec
     switch (type) {
     case ACQUISITION_TYPE_MULTIPLEX:
         return std::make_unique<CAESMultiplex>();
-    // ACQUISITION_TYPE_ALIGNMENT and _DEPTH_PROFILE build their own classes here as those
-    // kinds join the program; every other value builds a survey.
+    // A kind that joins the program builds its class here, in place of its line in the
+    // list of kinds not built yet.
+    case ACQUISITION_TYPE_ALIGNMENT:
+    case ACQUISITION_TYPE_DEPTH_PROFILE:
+        return nullptr;
     default:
         return std::make_unique<CAESSurvey>();
     }
+}
+
+bool CQuillonDoc::CanCreateAcquisition(int type)
+{
+    return CreateAcquisition(type, TECHNIQUE_AES) != nullptr;
 }
 
 int CQuillonDoc::AcquisitionTypeOf(const CAcquisition& acquisition)
@@ -350,6 +387,8 @@ void CQuillonDoc::Serialize(platform::CArchive& ar)
     // Everything is read aside first, so a damaged file leaves the document as it was.
     int32_t version = 0, type = 0, technique = 0, current = 0, count = 0;
     ar >> version >> type >> technique >> current >> count;
+    if (!CanCreateAcquisition(type))
+        throw KindNotBuilt(type);
     if (count < 0)
         throw CArchiveException(CArchiveException::badCount, "negative acquisition count");
     ar.CheckCount(uint64_t(count), MIN_ACQUISITION_BYTES);
@@ -402,6 +441,10 @@ bool CQuillonDoc::LoadContents(const QByteArray& data, QString* reason)
         try {
             Serialize(ar);
             result = ar.BytesLeft() == 0 ? 1 : 0;
+        } catch (const KindNotBuilt& e) {
+            if (why)
+                *why = platform::LoadStringResource(IDS_READ_KIND_NOT_BUILT)
+                           .arg(QString::fromLatin1(AcquisitionTypeName(e.Type())));
         } catch (const platform::CArchiveException& e) {
             if (why)
                 *why = ReadFailureReason(e.GetCause());
@@ -457,6 +500,9 @@ bool CQuillonDoc::OnNewDocument()
     }
 
     std::unique_ptr<CAcquisition> acquisition = CreateAcquisition(m_nAcquisitionType, m_nTechnique);
+    // A kind that is not built yet gives a survey, so New always makes a document.
+    if (!acquisition)
+        acquisition = CreateAcquisition(ACQUISITION_TYPE_SURVEY, m_nTechnique);
     // The file records the kind that was built, so it reads back as the same kind.
     m_nAcquisitionType = AcquisitionTypeOf(*acquisition);
     m_acquisitions.clear();
@@ -484,6 +530,10 @@ bool CQuillonDoc::OnOpenDocument(const QString& path)
     if (status == CDocumentFile::ReadStatus::Compound || status == CDocumentFile::ReadStatus::Plain)
         read = LoadContents(contents, &reason);
     else if (status == CDocumentFile::ReadStatus::Damaged)
+        reason = platform::LoadStringResource(IDS_READ_DAMAGED);
+    // A plain file that does not open with a document's version (an empty file, a text,
+    // random bytes) is no document: what its bytes happened to say is no help.
+    if (!read && status == CDocumentFile::ReadStatus::Plain && !StartsLikeDocumentArchive(contents))
         reason = platform::LoadStringResource(IDS_READ_DAMAGED);
     if (!read) {
         const QString text = platform::LoadStringResource(IDS_READ_FAILED).arg(path, reason);

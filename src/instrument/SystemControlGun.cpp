@@ -2,6 +2,13 @@
 // standby, Wehnelt, filament, the emission reading with its limit, and the remote line.
 #include "instrument/SystemControl.h"
 
+#include "instrument/DiagnosticsPassword.h"
+#include "instrument/DialogRoutines.h"
+#include "instrument/DlgDiagnosticsDorv.h"
+#include "instrument/DlgElectronGunControl.h"
+#include "instrument/DlgPassword.h"
+#include "platform/Prompts.h"
+#include "platform/StringTable.h"
 #include "platform/UiBridge.h"
 #include "platform/WaitCursor.h"
 
@@ -28,6 +35,11 @@ constexpr double EMISSION_ACQUISITION_CORRECTION = 0.25;
 
 std::atomic<CSystemControl::AcquiringQuery> g_acquiringQuery{nullptr};
 std::atomic<CSystemControl::GunControlRefresh> g_gunControlRefresh{nullptr};
+std::atomic<CSystemControl::FilamentWarmup> g_filamentWarmup{nullptr};
+
+constexpr unsigned IDS_WARMUP_OPERATING_BELOW_STANDBY = 5;
+constexpr double WARMUP_START_CURRENT = 0.0;
+constexpr int WARMUP_MINUTES = 5;
 
 } // namespace
 
@@ -40,6 +52,30 @@ bool CSystemControl::IsAcquiring()
 }
 
 void CSystemControl::SetGunControlRefresh(GunControlRefresh refresh) { g_gunControlRefresh = refresh; }
+
+void CSystemControl::SetFilamentWarmup(FilamentWarmup warmup) { g_filamentWarmup = warmup; }
+
+bool CSystemControl::WarmUpFilament()
+{
+    if (m_dFilamentStandbyCurrent > m_dFilamentOperatingCurrent) {
+        platform::CaptionMessageBox(ApplicationMainWindow(), IDS_WARMUP_OPERATING_BELOW_STANDBY,
+                                    platform::ApplicationTitle(), platform::MB_OK | platform::MB_ICONINFORMATION);
+        return false;
+    }
+    const FilamentWarmup warmup = g_filamentWarmup.load();
+    if (!warmup)
+        return false;
+    return warmup(*this, m_dFilamentOperatingCurrent, m_dFilamentStandbyCurrent, WARMUP_START_CURRENT, WARMUP_MINUTES);
+}
+
+void CSystemControl::ShowElectronGunControl()
+{
+    if (m_pGunControlDialog)
+        return;
+    m_pGunControlDialog = new CDlgElectronGunControl(*this, ApplicationMainWindow());
+    m_pGunControlDialog->OnInitDialog();
+    m_pGunControlDialog->show();
+}
 
 void CSystemControl::BeamOn(bool ramp)
 {
@@ -278,4 +314,24 @@ void CSystemControl::IonGunRemoteOff()
         return;
     WriteDigitalBit(LINE_ION_GUN_REMOTE, m_bIonGunRemoteOnLow);
     m_bIonGunRemoteOn = false;
+}
+
+void CSystemControl::OnRawBeamWrite(float volts)
+{
+    // The level written stands for this beam voltage at the final write's scale; the
+    // next ramp starts from it, so a beam dropped here is raised again step by step.
+    const double beam = static_cast<double>(volts) * m_dBeamVoltageGain / BEAM_VOLTS_PER_VOLT;
+    m_dPresentBeamVoltage = beam;
+    s_lastBeamVoltage = beam;
+}
+
+void CSystemControl::ShowDiagnostics(QWidget* parent)
+{
+    if (m_pDiagnosticsWindow)
+        return;
+    CDlgPassword prompt(ReadDiagnosticsPasswordHash(), parent);
+    prompt.SetPrompt(QStringLiteral(" Please enter the password for the diagnostics window:"));
+    if (prompt.exec() != QDialog::Accepted)
+        return;
+    m_pDiagnosticsWindow = new CDlgDiagnosticsDorv(*this, parent);
 }

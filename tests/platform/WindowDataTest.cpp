@@ -3,6 +3,7 @@
 #include "platform/UiBridge.h"
 #include "platform/WindowData.h"
 #include "support/FakePicoammeter.h"
+#include "support/OtherUser.h"
 #include "support/PumpEvents.h"
 
 #include <gtest/gtest.h>
@@ -10,11 +11,11 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLocalSocket>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QtEndian>
 
 #include <atomic>
-#include <cerrno>
 #include <cstring>
 #include <functional>
 #include <optional>
@@ -23,7 +24,6 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace platform;
@@ -344,39 +344,50 @@ TEST_F(WindowDataTest, APeerOfAnotherUserIsNotServed)
     payload += Utf16WithTerminator(QStringLiteral("TEST"));
     const QByteArray frame = LengthPrefix(static_cast<uint32_t>(payload.size())) + payload;
 
-    const pid_t child = fork();
-    if (child == 0) {
-        // Only system calls from here on: this is a copy of a threaded process.
-        if (setgid(65534) != 0 || setuid(65534) != 0)
-            _exit(2);
-        sockaddr_un address {};
-        address.sun_family = AF_UNIX;
-        std::memcpy(address.sun_path, path.constData(), path.size());
-        const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-        if (fd < 0 || connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0)
-            _exit(3);
-        // The server may cut the connection off before the whole request is written:
-        // that too is a request not served.
-        const ssize_t written = send(fd, frame.constData(), frame.size(), MSG_NOSIGNAL);
-        if (written < 0 && (errno == EPIPE || errno == ECONNRESET))
-            _exit(0);
-        if (written != frame.size())
-            _exit(4);
-        char answer[64];
-        _exit(read(fd, answer, sizeof(answer)) <= 0 ? 0 : 1); // cut off without a result
-    }
+    const pid_t child = testsupport::StartAsOtherUser([&] { return testsupport::SendExpectingCutOff(path, frame); });
     ASSERT_GT(child, 0);
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
+    const int status = testsupport::WaitForExitStatus(child);
     ::chmod(path.constData(), 0700);
     ::chmod(folder.constData(), 0700);
     ::chmod(runtime.constData(), 0700);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(status, 0);
     EXPECT_TRUE(peer.Received().empty());
     // The same request from this user is served.
     AwaitingWindow window;
     EXPECT_EQ(window.Request(50, 20), 1e-9);
+}
+
+// The tests' peers of another user wait on nothing without a limit: a server that
+// neither answers nor cuts the connection off, and a child that never ends, are given
+// up in time (the child killed and reaped), so such a test fails instead of hanging.
+TEST(OtherUserPeer, WaitsEndInTime)
+{
+    QTemporaryDir dir;
+    const QByteArray path = QFile::encodeName(dir.filePath(QStringLiteral("silent")));
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(path.size(), qsizetype(sizeof(address.sun_path)));
+    std::memcpy(address.sun_path, path.constData(), path.size());
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    ASSERT_EQ(::listen(listener, 4), 0); // connections wait in the backlog, never accepted
+    EXPECT_EQ(testsupport::SendExpectingCutOff(path, QByteArray("request"), 200), 5);
+    ::close(listener);
+
+    const pid_t stuck = ::fork();
+    if (stuck == 0) {
+        ::pause();
+        ::_exit(0);
+    }
+    ASSERT_GT(stuck, 0);
+    EXPECT_EQ(testsupport::WaitForExitStatus(stuck, 200), -1);
+    EXPECT_NE(::kill(stuck, 0), 0); // killed and reaped
+
+    const pid_t alarmed = testsupport::StartAsOtherUser([] { ::pause(); return 0; }, 1);
+    ASSERT_GT(alarmed, 0);
+    // Ended by its own limit (or at once, with 2, where the user cannot be changed).
+    EXPECT_NE(testsupport::WaitForExitStatus(alarmed, 10000), 0);
 }
 
 TEST(WindowDataText, Utf16WithTerminator)
