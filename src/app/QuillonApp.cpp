@@ -49,6 +49,12 @@ CQuillonApp::CQuillonApp()
     // New makes a document of the present type directly until the New File dialog joins.
     AddCommand(ID_FILE_NEW, [this] { OnFileNew(); });
     AddCommand(ID_FILE_OPEN, [this] { OnFileOpen(); });
+    // Diagnostics: the controller asks for the password and opens the window.
+    AddCommand(ID_SYSTEM_DIAGNOSTICS, [this] {
+        if (m_pSystemControl)
+            m_pSystemControl->ShowDiagnostics(GetMainFrame());
+    });
+    AddOptionCommands();
 }
 
 CQuillonApp::~CQuillonApp()
