@@ -220,17 +220,9 @@ protected:
     // gun at 3 kV with its beam on and about 10 uA of emission.
     void StartOnSimulator(uint32_t seed)
     {
-        platform::board::SimulatorConfig config;
-        config.seed = seed;
-        simulator = std::make_shared<platform::board::SimulatedBoard>(config);
-        platform::board::SetBackend(simulator);
+        simulator = UseSimulator(seed);
         Start();
-        CSystemControl& control = *app->m_pSystemControl;
-        control.m_dBeamVoltageSetpoint = 3000;
-        control.FilamentOn();
-        control.SetFilamentCurrent(0.78, true);
-        control.BeamOn(true);
-        control.WaitMilliseconds(30000);
+        ReadyGun(*app->m_pSystemControl);
     }
     CQuillonDoc* Document(size_t i) const
     {
