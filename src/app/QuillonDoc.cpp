@@ -2,6 +2,7 @@
 // and the save prompts.
 #include "app/QuillonDoc.h"
 
+#include "acquisition/AESAlignment.h"
 #include "acquisition/AESSurvey.h"
 #include "acquisition/Acquisition.h"
 #include "acquisition/AcquisitionTypes.h"
@@ -126,8 +127,10 @@ CQuillonDoc::~CQuillonDoc()
 std::unique_ptr<CAcquisition> CQuillonDoc::CreateAcquisition(int type, int /*technique*/)
 {
     switch (type) {
-    // ACQUISITION_TYPE_ALIGNMENT, _DEPTH_PROFILE and _MULTIPLEX build their own classes
-    // here as those kinds join the program; every other value builds a survey.
+    case ACQUISITION_TYPE_ALIGNMENT:
+        return std::make_unique<CAESAlignment>();
+    // ACQUISITION_TYPE_DEPTH_PROFILE and _MULTIPLEX build their own classes here as
+    // those kinds join the program; every other value builds a survey.
     default:
         return std::make_unique<CAESSurvey>();
     }

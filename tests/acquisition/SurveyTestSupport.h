@@ -115,8 +115,12 @@ public:
     int GetSmoothPoints() const override { return 5; }
     bool GetAutoDiffSmoothSurveys() const override { return autoDiffSmooth; }
     bool GetMarkAllElements() const override { return markAllElements; }
+    bool GetAuto2kVBeamAlignments() const override { return auto2kVBeamAlignments; }
+    bool GetAutoDiffSmoothAlignments() const override { return autoDiffSmoothAlignments; }
     bool autoDiffSmooth = false;
     bool markAllElements = true;
+    bool auto2kVBeamAlignments = false;
+    bool autoDiffSmoothAlignments = false;
 };
 
 // Clock, settings, options and prompts; the board and the controller come from Build.

@@ -261,7 +261,7 @@ TEST_F(DocumentTest, SavingWithExportOnSaveAlsoWritesTheTextExport)
 // stream, the same curve.
 TEST_F(DocumentTest, ASurveyAcquiredOnTheSimulatorIsSavedAndReadBackWhole)
 {
-    StartOnSimulator(77);
+    StartOnSimulator(77, ACQUISITION_TYPE_SURVEY);
 
     CQuillonDoc& document = *Document(0);
     ASSERT_EQ(document.GetAcquisitionCount(), 1);
