@@ -1,6 +1,7 @@
 // Kivra: the control and data program of the Auger spectrometer.
 #include "app/QuillonApp.h"
 #include "app/StartCheck.h"
+#include "platform/Prompts.h"
 #include "platform/SingleInstance.h"
 #include "platform/UiBridge.h"
 
@@ -18,9 +19,16 @@ int main(int argc, char* argv[])
 
     // Before anything else: a later start hands its command line to the running instance
     // and ends here, without touching the settings file, the board or any other socket.
+    // A start that cannot set up the guard tells the user why and ends as well.
     auto instance = std::make_unique<platform::CSingleInstance>();
-    if (!CheckStart(arguments, *instance))
-        return 0;
+    QString refusal;
+    if (!CheckStart(arguments, *instance, &refusal)) {
+        if (refusal.isEmpty())
+            return 0;
+        QApplication qtApplication(argc, argv);
+        platform::AppMessageBox(nullptr, refusal, platform::MB_OK | platform::MB_ICONSTOP);
+        return 1;
+    }
 
     QApplication qtApplication(argc, argv);
     int result = 0;

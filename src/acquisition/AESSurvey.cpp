@@ -54,10 +54,11 @@ int SweepsFilling(float minutes, int points, float msPerStep)
 }
 
 // The distance from to to, rounded to whole steps, times the step, truncated to whole eV.
+// The rounding comes before the step is applied, so an unchanged end stays where it is.
 float StepsToward(float from, float to, float step)
 {
-    return from > to ? from - std::trunc(((from - to) / step + 0.5f) * step)
-                     : from + std::trunc(((to - from) / step + 0.5f) * step);
+    return from > to ? from - std::trunc(std::floor((from - to) / step + 0.5f) * step)
+                     : from + std::trunc(std::floor((to - from) / step + 0.5f) * step);
 }
 
 } // namespace

@@ -29,6 +29,7 @@ constexpr unsigned IDS_ROW_INVALID = 62605;
 constexpr unsigned IDS_TOO_FEW_ROWS = 62606;
 constexpr unsigned IDS_ZERO_STEP = 62607;
 constexpr unsigned IDS_RANGE_DOES_NOT_FIT = 62608;
+constexpr unsigned IDS_ROW_OFF_STEP = 62610;
 
 QString Text(unsigned id) { return platform::LoadStringResource(id); }
 
@@ -177,12 +178,27 @@ bool ReadBlock(CTextFile& file, SurveyTextContents& contents, QString& error)
     }
 
     // Further rows up to an empty line, the header line of the next curve's block (every
-    // header holds ";") or the end of the file; the last row gives the end energy.
-    while ((result = lines.Next(line, error)) == BlockLines::Result::Line && !line.isEmpty()
-           && !line.contains(QLatin1Char(';'))) {
+    // header holds ";") or the end of the file; the last row gives the end energy. The
+    // survey keeps only the start and the step, so every row must lie within a tenth of a
+    // step of start + i x step, and that energy must stay in the float range (an export
+    // writes it): otherwise the survey would not be the file's.
+    const double keptStart = static_cast<double>(contents.startEnergy);
+    const double keptStep = static_cast<double>(contents.evPerStep);
+    for (int row = 2; (result = lines.Next(line, error)) == BlockLines::Result::Line && !line.isEmpty()
+                      && !line.contains(QLatin1Char(';'));
+         ++row) {
         double rowEnergy = 0.0;
         if (!ParseRow(line, rowEnergy, value) || !AppendRate(contents.rates, value, contents))
             return badRow();
+        const double expected = keptStart + row * keptStep;
+        if (!(std::fabs(rowEnergy - expected) <= 0.1 * std::fabs(keptStep))) {
+            error = Text(IDS_ROW_OFF_STEP).arg(lines.Number());
+            return false;
+        }
+        if (std::fabs(expected) > std::numeric_limits<float>::max()) {
+            error = Text(IDS_RANGE_DOES_NOT_FIT);
+            return false;
+        }
         energy = rowEnergy;
     }
     if (result == BlockLines::Result::Failed)
@@ -284,6 +300,25 @@ bool ReadSurveyTextBlock(CTextFile& file, SurveyTextContents& contents, QString*
     return true;
 }
 
+namespace {
+
+// The text of every string cell (the line after each "1,0") in double quotes, a quote
+// inside doubled: the string form of the format, without which spreadsheet readers take
+// the file for an empty sheet.
+QString QuoteStringCells(const QString& cells)
+{
+    QStringList lines = cells.split(QLatin1Char('\n'));
+    for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
+        if (lines[i] == QLatin1String("1,0")) {
+            QString& text = lines[++i];
+            text = QLatin1Char('"') + text.replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
+        }
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+} // namespace
+
 void WriteSurveyDIF(CTextFile& file, const SurveyDifContents& c)
 {
     const char q = '"';
@@ -341,5 +376,5 @@ void WriteSurveyDIF(CTextFile& file, const SurveyDifContents& c)
         }
     }
     out += EOD;
-    file.Write(out);
+    file.Write(QuoteStringCells(out));
 }

@@ -133,6 +133,8 @@ CMainFrame::CMainFrame(CQuillonApp& app, QWidget* parent) : QMainWindow(parent),
         [this](const platform::CopyDataMessage& message) { return OnCopyData(message); }, this);
     if (m_dataEndpoint->Register())
         platform::SetMainWindowDataEndpoint(m_dataEndpoint);
+    else
+        m_dataEndpointProblem = m_dataEndpoint->ErrorString();
 
     platform::SetMainWindowTarget(this);
 }
@@ -556,6 +558,8 @@ QWidget* CMainFrame::CreateDocumentFrame(platform::CDocument& document)
     frame->setAttribute(Qt::WA_DeleteOnClose);
     frame->setProperty(DOCUMENT_PROPERTY, QVariant::fromValue(static_cast<void*>(&document)));
     frame->setWindowTitle(document.GetTitle());
+    // A document renamed by Save As renames its windows, and the main window's title follows.
+    connect(frame, &QWidget::windowTitleChanged, this, [this] { UpdateFrameTitle(); });
     frame->resize(600, 400);
     frame->show();
     m_mdiArea->setActiveSubWindow(frame);
@@ -629,6 +633,7 @@ void CMainFrame::UpdateActiveTargets()
     m_router.SetActiveDocument(DocumentOfChild(child));
     m_router.SetActiveView(view);
     ShowMenu(child ? IDR_MENU_DOCUMENT : IDR_MENU_NO_DOCUMENT);
+    UpdateFrameTitle();
     // The view that stops being the active one is told first, then the new one.
     if (view != m_activeView) {
         if (m_activeView)
@@ -637,6 +642,13 @@ void CMainFrame::UpdateActiveTargets()
         if (view)
             view->OnActivateView(true);
     }
+}
+
+void CMainFrame::UpdateFrameTitle()
+{
+    const QString title = platform::LoadStringResource(CQuillonApp::IDR_MAINFRAME);
+    const platform::CDocument* document = GetActiveDocument();
+    setWindowTitle(document ? title + QStringLiteral(" - ") + document->GetTitle() : title);
 }
 
 void CMainFrame::ShowMenu(unsigned menuId)

@@ -78,6 +78,9 @@ public:
     // Delivers the data messages waiting at the window's endpoint (from any thread); false
     // when none was there.
     bool PollCopyData();
+    // Why the window's endpoint for data messages could not be registered; empty when it
+    // was. Without it every request to another program's window fails.
+    const QString& DataEndpointProblem() const { return m_dataEndpointProblem; }
 
     // A child window for the document in the document area, shown and made active. A
     // program document gets a view (with its information bar at the left), which the
@@ -133,8 +136,11 @@ private:
     QToolBar* LoadToolBar(unsigned toolbarId, const QString& title, const std::vector<unsigned>& buttons);
     void ReplaceWithSelector(QToolBar* toolbar, unsigned commandId);
 
-    // The active child window decides the routing chain's document and view and the menu.
+    // The active child window decides the routing chain's document and view, the menu and
+    // the window title.
     void UpdateActiveTargets();
+    // "Kivra - " and the active document's title, or "Kivra" alone without one.
+    void UpdateFrameTitle();
     QMdiSubWindow* ActiveChild() const;
     platform::CDocument* DocumentOfChild(const QMdiSubWindow* child) const;
     static CQuillonView* ViewOfChild(const QMdiSubWindow* child);
@@ -170,4 +176,5 @@ private:
     QPointer<CQuillonView> m_activeView; // the view told of its activation last
     QTimer m_emissionTimer;
     platform::CWindowDataEndpoint* m_dataEndpoint = nullptr;
+    QString m_dataEndpointProblem; // why the endpoint could not be registered
 };

@@ -23,6 +23,7 @@ namespace {
 
 constexpr unsigned IDS_STOP_SPUTTER_BEFORE_CLOSING = 62201;
 constexpr unsigned IDS_STOP_AUTOMATION_BEFORE_CLOSING = 62202;
+constexpr unsigned IDS_WINDOW_DATA_UNREGISTERED = 62211;
 
 CQuillonApp* g_app = nullptr;
 
@@ -45,6 +46,14 @@ CQuillonApp::CQuillonApp()
     // is had by opening or importing one, and the gun control panel lives in its pane.
     for (unsigned id : {ID_ACQUISITION_NEW_DEPTH_PROFILE, ID_SYSTEM_AUTOMATION, ID_SYSTEM_ELECTRON_GUN_CONTROL})
         AddUpdate(id, [](platform::CCmdUI& ui) { ui.Enable(false); });
+    // New makes a document of the present type directly until the New File dialog joins.
+    AddCommand(ID_FILE_NEW, [this] { OnFileNew(); });
+    AddCommand(ID_FILE_OPEN, [this] { OnFileOpen(); });
+    // Diagnostics: the controller asks for the password and opens the window.
+    AddCommand(ID_SYSTEM_DIAGNOSTICS, [this] {
+        if (m_pSystemControl)
+            m_pSystemControl->ShowDiagnostics(GetMainFrame());
+    });
 }
 
 CQuillonApp::~CQuillonApp()
@@ -142,6 +151,14 @@ bool CQuillonApp::InitInstance(const QStringList& arguments, platform::CSingleIn
     if (!settingsProblem.isEmpty())
         platform::AppMessageBox(m_pMainFrame.get(), settingsProblem, platform::MB_OK | platform::MB_ICONEXCLAMATION);
 
+    // Without its data endpoint the window cannot take replies from other programs: the
+    // user is told, and the program goes on (such a request then fails with its message).
+    if (!m_pMainFrame->DataEndpointProblem().isEmpty())
+        platform::AppMessageBox(m_pMainFrame.get(),
+                                platform::LoadStringResource(IDS_WINDOW_DATA_UNREGISTERED)
+                                    .arg(m_pMainFrame->DataEndpointProblem()),
+                                platform::MB_OK | platform::MB_ICONEXCLAMATION);
+
     // The controller state in status pane 2, with a message when there is no board.
     QString controllerState = QStringLiteral("Controller connected");
     if (!m_pSystemControl || !m_pSystemControl->IsBoardPresent()) {
@@ -194,6 +211,23 @@ platform::CDocument* CQuillonApp::OnFileNew()
 platform::CDocument* CQuillonApp::OpenDocumentFile(const QString& path)
 {
     return m_pDocTemplate ? m_pDocTemplate->OpenDocumentFile(path) : nullptr;
+}
+
+platform::CDocument* CQuillonApp::OnFileOpen()
+{
+    if (!m_pDocTemplate)
+        return nullptr;
+    // "Quillon Files (*.qln)" and ".QLN" of the template string give the filter.
+    const QString filterName = m_pDocTemplate->GetDocString(platform::CDocTemplate::filterName);
+    const QString extension = m_pDocTemplate->GetDocString(platform::CDocTemplate::filterExt).toLower();
+    platform::FileDialogRequest request;
+    request.open = true;
+    request.owner = m_pMainFrame.get();
+    request.title = QStringLiteral("Open");
+    request.filter = filterName + QStringLiteral("|*") + extension + QStringLiteral("|All Files (*.*)|*.*||");
+    if (!platform::Prompts().FileDialog(request) || request.fileName.isEmpty())
+        return nullptr;
+    return OpenDocumentFile(request.fileName);
 }
 
 bool CQuillonApp::IsSputterRunning() const

@@ -92,6 +92,10 @@ public:
     // The framework's New (a new document of m_nAcquisitionType) and Open.
     platform::CDocument* OnFileNew();
     platform::CDocument* OpenDocumentFile(const QString& path);
+    // The Open command: the open dialog with the documents' filter, then the chosen file
+    // (a document already open on it comes forward instead). Null when cancelled or not
+    // opened.
+    platform::CDocument* OnFileOpen();
     platform::CDocTemplate* GetDocTemplate() const { return m_pDocTemplate.get(); }
     CMainFrame* GetMainFrame() const { return m_pMainFrame.get(); }
 

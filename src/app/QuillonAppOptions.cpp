@@ -2,6 +2,7 @@
 // order of reading and writing, done by a loader and by a saver.
 #include "app/QuillonApp.h"
 
+#include "graph/PointFont.h"
 #include "settings/SettingsTree.h"
 
 #include <QStringLiteral>
@@ -40,6 +41,8 @@ struct OptionLoader {
     {
         platform::SetFaceName(font, tree.GetSetting(section, key, platform::FaceName(font)));
     }
+    // A font as read is held to what a font can be.
+    void HoldFont(platform::LOGFONT& font) { HoldPointFont(font); }
     void RegionOrder(SettingsSection section, const QString& key, int& order)
     {
         order = RegionOrderFromText(tree.GetSetting(section, key, RegionOrderToText(order)));
@@ -72,6 +75,7 @@ struct OptionSaver {
     {
         tree.SetSetting(section, key, platform::FaceName(font));
     }
+    void HoldFont(platform::LOGFONT&) {}
     void RegionOrder(SettingsSection section, const QString& key, int& order)
     {
         tree.SetSetting(section, key, RegionOrderToText(order));
@@ -92,6 +96,7 @@ void Font(Visitor& v, const QString& prefix, const char* weightKey, platform::LO
     v.Long(SECTION_VIEW_GRAPH, prefix + QStringLiteral("lf_height"), font.lfHeight);
     v.Long(SECTION_VIEW_GRAPH, prefix + Key(weightKey), font.lfWeight);
     v.Byte(SECTION_VIEW_GRAPH, prefix + QStringLiteral("lf_italic"), font.lfItalic);
+    v.HoldFont(font);
 }
 
 // A line style under the keys stem + "_color", "_width" and "_type".

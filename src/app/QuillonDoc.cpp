@@ -21,6 +21,7 @@
 #include "platform/TextFile.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace {
 
@@ -38,6 +39,28 @@ const std::vector<const platform::CRuntimeClass*>& ItemClasses()
 {
     static const std::vector<const platform::CRuntimeClass*> classes;
     return classes;
+}
+
+// A document of a kind of acquisition that the program does not build yet: its blocks
+// cannot be read as another kind's.
+class KindNotBuilt : public std::runtime_error {
+public:
+    explicit KindNotBuilt(int type) : std::runtime_error("kind of acquisition not built"), m_type(type) {}
+    int Type() const { return m_type; }
+
+private:
+    int m_type;
+};
+
+// Whether the bytes open as a document archive does: its version, 0 (the first files)
+// up to the version written now.
+bool StartsLikeDocumentArchive(const QByteArray& contents)
+{
+    if (contents.size() < qsizetype(sizeof(int32_t)))
+        return false;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(contents.constData());
+    const uint32_t version = uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
+    return version <= uint32_t(CQuillonDoc::DOCUMENT_VERSION);
 }
 
 QString ReadFailureReason(platform::CArchiveException::Cause cause)
@@ -76,6 +99,11 @@ public:
         return CQuillonDoc::CreateAcquisition(type, technique);
     }
     bool DetectImportType(platform::CTextFile& file) override { return m_document.DetectImportType(file); }
+    void SetAcquisitionKind(int type, int technique) override
+    {
+        m_document.m_nAcquisitionType = type;
+        m_document.m_nTechnique = technique;
+    }
     void UpdateDocument(Hint viewHint) override { m_document.UpdateDocument(ViewHint(viewHint)); }
     void UpdateAllViews(Hint viewHint) override { m_document.UpdateAllViews(nullptr, ViewHint(viewHint)); }
     void SetModifiedFlag() override { m_document.SetModifiedFlag(true); }
@@ -103,6 +131,7 @@ private:
 
 CQuillonDoc::CQuillonDoc()
 {
+    AddCommand(ID_FILE_SAVE_AS, [this] { SaveAs(); });
     CQuillonApp* app = GetQuillonApp();
     if (!app)
         return;
@@ -129,11 +158,19 @@ std::unique_ptr<CAcquisition> CQuillonDoc::CreateAcquisition(int type, int /*tec
     switch (type) {
     case ACQUISITION_TYPE_ALIGNMENT:
         return std::make_unique<CAESAlignment>();
-    // ACQUISITION_TYPE_DEPTH_PROFILE and _MULTIPLEX build their own classes here as
-    // those kinds join the program; every other value builds a survey.
+    // A kind that joins the program builds its class here, in place of its line in the
+    // list of kinds not built yet.
+    case ACQUISITION_TYPE_DEPTH_PROFILE:
+    case ACQUISITION_TYPE_MULTIPLEX:
+        return nullptr;
     default:
         return std::make_unique<CAESSurvey>();
     }
+}
+
+bool CQuillonDoc::CanCreateAcquisition(int type)
+{
+    return CreateAcquisition(type, TECHNIQUE_AES) != nullptr;
 }
 
 int CQuillonDoc::AcquisitionTypeOf(const CAcquisition& acquisition)
@@ -349,6 +386,8 @@ void CQuillonDoc::Serialize(platform::CArchive& ar)
     // Everything is read aside first, so a damaged file leaves the document as it was.
     int32_t version = 0, type = 0, technique = 0, current = 0, count = 0;
     ar >> version >> type >> technique >> current >> count;
+    if (!CanCreateAcquisition(type))
+        throw KindNotBuilt(type);
     if (count < 0)
         throw CArchiveException(CArchiveException::badCount, "negative acquisition count");
     ar.CheckCount(uint64_t(count), MIN_ACQUISITION_BYTES);
@@ -397,6 +436,10 @@ bool CQuillonDoc::LoadContents(const QByteArray& data, QString* reason)
     try {
         Serialize(ar);
         return true;
+    } catch (const KindNotBuilt& e) {
+        if (reason)
+            *reason = platform::LoadStringResource(IDS_READ_KIND_NOT_BUILT)
+                          .arg(QString::fromLatin1(AcquisitionTypeName(e.Type())));
     } catch (const platform::CArchiveException& e) {
         if (reason)
             *reason = ReadFailureReason(e.GetCause());
@@ -421,6 +464,9 @@ bool CQuillonDoc::OnNewDocument()
         app->TakeCalibrationRequest();
 
     std::unique_ptr<CAcquisition> acquisition = CreateAcquisition(m_nAcquisitionType, m_nTechnique);
+    // A kind that is not built yet gives a survey, so New always makes a document.
+    if (!acquisition)
+        acquisition = CreateAcquisition(ACQUISITION_TYPE_SURVEY, m_nTechnique);
     // The file records the kind that was built, so it reads back as the same kind.
     m_nAcquisitionType = AcquisitionTypeOf(*acquisition);
     m_acquisitions.clear();
@@ -448,6 +494,10 @@ bool CQuillonDoc::OnOpenDocument(const QString& path)
     if (status == CDocumentFile::ReadStatus::Compound || status == CDocumentFile::ReadStatus::Plain)
         read = LoadContents(contents, &reason);
     else if (status == CDocumentFile::ReadStatus::Damaged)
+        reason = platform::LoadStringResource(IDS_READ_DAMAGED);
+    // A plain file that does not open with a document's version (an empty file, a text,
+    // random bytes) is no document: what its bytes happened to say is no help.
+    if (!read && status == CDocumentFile::ReadStatus::Plain && !StartsLikeDocumentArchive(contents))
         reason = platform::LoadStringResource(IDS_READ_DAMAGED);
     if (!read) {
         const QString text = platform::LoadStringResource(IDS_READ_FAILED).arg(path, reason);

@@ -45,6 +45,7 @@ public:
     static constexpr unsigned IDS_READ_BAD_COUNT = 62304;
     static constexpr unsigned IDS_READ_UNKNOWN_CLASS = 62305;
     static constexpr unsigned IDS_READ_DAMAGED = 62306;
+    static constexpr unsigned IDS_READ_KIND_NOT_BUILT = 62307;
 
     // With an application, the document's commands (Start, Stop, Settings, processing,
     // import and export, ...) are registered on it.
@@ -56,8 +57,11 @@ public:
 
     // ---- The acquisitions ------------------------------------------------------------
     // A new acquisition with its class's defaults: type ACQUISITION_TYPE_SURVEY or any
-    // value without a class of its own builds a survey. The technique is not used.
+    // value without a class of its own builds a survey; null for a kind that is not built
+    // yet. The technique is not used.
     static std::unique_ptr<CAcquisition> CreateAcquisition(int type, int technique);
+    // Whether CreateAcquisition builds the kind of type.
+    static bool CanCreateAcquisition(int type);
     // The type code under which an acquisition is stored.
     static int AcquisitionTypeOf(const CAcquisition& acquisition);
 

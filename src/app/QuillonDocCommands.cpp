@@ -2,9 +2,11 @@
 #include "app/QuillonDocCommands.h"
 
 #include "acquisition/Acquisition.h"
+#include "acquisition/AcquisitionTypes.h"
 #include "app/CommandIds.h"
 #include "app/QuillonApp.h"
 #include "instrument/DialogRoutines.h"
+#include "instrument/SystemControl.h"
 #include "platform/Prompts.h"
 #include "platform/StringTable.h"
 #include "platform/TextFile.h"
@@ -84,6 +86,22 @@ bool CQuillonDocCommands::AnyAcquiring()
     return false;
 }
 
+bool CQuillonDocCommands::CanStartRun()
+{
+    QWidget* owner = m_host.OwnerWindow();
+    // One run at a time on the board, whichever document started it.
+    if (m_app.m_bAcquiring) {
+        platform::AppMessageBox(owner, IDS_ANOTHER_ACQUISITION_RUNNING, platform::MB_ICONINFORMATION);
+        return false;
+    }
+    // Without a board a run would measure nothing and report it as a spectrum.
+    if (!m_app.m_pSystemControl || !m_app.m_pSystemControl->IsBoardPresent()) {
+        platform::AppMessageBox(owner, IDS_START_WITHOUT_CONTROLLER, platform::MB_ICONINFORMATION);
+        return false;
+    }
+    return true;
+}
+
 void CQuillonDocCommands::StartRun(CAcquisition& acquisition, float additional, int pointsRemaining)
 {
     m_app.m_bAcquiring = true;
@@ -98,8 +116,7 @@ void CQuillonDocCommands::StartRun(CAcquisition& acquisition, float additional, 
 void CQuillonDocCommands::StartAcquisition()
 {
     CAcquisition* current = m_host.GetCurrentAcquisition();
-    // One run at a time on the board, whichever document started it.
-    if (!current || m_app.m_bAcquiring)
+    if (!current || !CanStartRun())
         return;
     QWidget* owner = m_host.OwnerWindow();
     if (current->m_bComplete && !current->IsAlignment()
@@ -176,7 +193,7 @@ void CQuillonDocCommands::OnStopNow()
 void CQuillonDocCommands::OnContinue()
 {
     CAcquisition* current = m_host.GetCurrentAcquisition();
-    if (!current || current->m_bAcquiring || !current->m_bComplete || m_app.m_bAcquiring)
+    if (!current || current->m_bAcquiring || !current->m_bComplete || !CanStartRun())
         return;
     float additional = 0.0f;
     if (m_editContinue(*current, &additional) != 1)
@@ -340,22 +357,35 @@ void CQuillonDocCommands::OnImport()
 
     platform::CTextFile file;
     if (file.OpenRead(path)) {
+        // The file is read into a new acquisition, which takes the old one's place only
+        // when it was read: a failed import leaves the document as it was.
+        const int oldType = m_host.AcquisitionType();
+        const int oldTechnique = m_host.Technique();
         bool imported = false;
+        bool kindNotBuilt = false;
         if (m_host.DetectImportType(file)) {
-            if (!acquisitions.empty())
-                acquisitions.erase(acquisitions.begin());
             std::unique_ptr<CAcquisition> created = m_host.CreateAcquisition(m_host.AcquisitionType(), m_host.Technique());
-            if (created) {
-                CAcquisition& acquisition = *created;
+            kindNotBuilt = !created;
+            if (created && created->ImportText(file)) {
+                if (!acquisitions.empty())
+                    acquisitions.erase(acquisitions.begin());
                 acquisitions.insert(acquisitions.begin(), std::move(created));
                 m_host.SetCurrentPoint(0);
-                imported = acquisition.ImportText(file);
+                imported = true;
             }
         }
-        if (!imported
-            && platform::AppMessageBoxFormat(owner, IDS_IMPORT_FAILED, path, QString(), platform::MB_YESNO)
-                   == platform::IDYES)
-            m_viewFile(path, owner);
+        if (!imported) {
+            const int detectedType = m_host.AcquisitionType();
+            m_host.SetAcquisitionKind(oldType, oldTechnique);
+            if (kindNotBuilt)
+                platform::AppMessageBox(owner,
+                                        platform::LoadStringResource(IDS_IMPORT_KIND_NOT_BUILT)
+                                            .arg(path, QString::fromLatin1(AcquisitionTypeName(detectedType))),
+                                        platform::MB_ICONINFORMATION);
+            else if (platform::AppMessageBoxFormat(owner, IDS_IMPORT_FAILED, path, QString(), platform::MB_YESNO)
+                     == platform::IDYES)
+                m_viewFile(path, owner);
+        }
     } else {
         platform::AppMessageBoxFormat(owner, IDS_IMPORT_OPEN_FAILED, path, QString(), platform::MB_ICONINFORMATION);
     }

@@ -36,6 +36,10 @@ public:
     static constexpr unsigned IDS_MAP_NOT_RESPONDING = 149;
     static constexpr unsigned IDS_IMPORT_WHILE_ACQUIRING = 62750;
     static constexpr unsigned IDS_EXPORT_REPLACE_FILE = 62751;
+    static constexpr unsigned IDS_IMPORT_KIND_NOT_BUILT = 62752;
+    static constexpr unsigned IDS_START_WITHOUT_CONTROLLER = 62753;
+    // Also for the Acquire button of the acquisition settings dialogs.
+    static constexpr unsigned IDS_ANOTHER_ACQUISITION_RUNNING = 62754;
 
     // Buttons that close the settings dialog.
     static constexpr int SETTINGS_APPLY = 1707;
@@ -63,6 +67,8 @@ public:
         virtual std::unique_ptr<CAcquisition> CreateAcquisition(int type, int technique) = 0;
         // Recognises the kind of a text file and takes it as the document's type.
         virtual bool DetectImportType(platform::CTextFile& file) = 0;
+        // Sets the document's type and technique (an import that failed puts them back).
+        virtual void SetAcquisitionKind(int type, int technique) = 0;
         // Modified flag on, then the items and views with the hint.
         virtual void UpdateDocument(Hint viewHint) = 0;
         // Every view with the hint; the modified flag is not touched.
@@ -135,6 +141,9 @@ public:
 
 private:
     void ApplyProcessing(const QString& command);
+    // False, with a message saying why, while another acquisition runs or without a
+    // controller to acquire with.
+    bool CanStartRun();
     // m_bAcquiring set, then Start; a run that did not start clears it again.
     void StartRun(CAcquisition& acquisition, float additional, int pointsRemaining);
 

@@ -12,4 +12,6 @@ class CSingleInstance;
 // lock and its socket: a start as an object server (no other program can embed this one
 // here), or a later start, which hands its command line (arguments without the program's
 // name) to the running instance. True for the running instance, which then holds the lock.
-bool CheckStart(const QStringList& arguments, platform::CSingleInstance& instance);
+// When the lock cannot be set up safely the start must end too, and *refusal (when
+// given) receives the message that tells the user why; it stays empty otherwise.
+bool CheckStart(const QStringList& arguments, platform::CSingleInstance& instance, QString* refusal = nullptr);

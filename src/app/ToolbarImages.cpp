@@ -47,9 +47,39 @@ void Magnifier(QPainter& p, bool plus)
         p.drawLine(5, 3, 5, 8);
 }
 
+// The image of a command as loaded, before its disabled form is added.
+QIcon LoadedImage(unsigned commandId, const QStyle* style);
+
+// The icon with a disabled form faded to a third of its strength. The form the style
+// derives by itself keeps dark images dark, so a disabled button would look enabled.
+QIcon WithFadedDisabledForm(const QIcon& loaded)
+{
+    if (loaded.isNull())
+        return loaded;
+    const QPixmap normal = loaded.pixmap(IMAGE_SIZE, IMAGE_SIZE);
+    QPixmap faded(normal.size());
+    faded.setDevicePixelRatio(normal.devicePixelRatio());
+    faded.fill(Qt::transparent);
+    QPainter painter(&faded);
+    painter.setOpacity(0.3);
+    painter.drawPixmap(0, 0, normal);
+    painter.end();
+    QIcon icon;
+    icon.addPixmap(normal, QIcon::Normal);
+    icon.addPixmap(faded, QIcon::Disabled);
+    return icon;
+}
+
 } // namespace
 
 QIcon ToolbarImage(unsigned commandId, const QStyle* style)
+{
+    return WithFadedDisabledForm(LoadedImage(commandId, style));
+}
+
+namespace {
+
+QIcon LoadedImage(unsigned commandId, const QStyle* style)
 {
     switch (commandId) {
     case ID_FILE_NEW:
@@ -127,3 +157,5 @@ QIcon ToolbarImage(unsigned commandId, const QStyle* style)
         return QIcon();
     }
 }
+
+} // namespace

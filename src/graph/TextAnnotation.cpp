@@ -76,8 +76,8 @@ void LoadTextAnnotationDefaults()
     const int blue = tree.GetSetting(section, kBlueKey, 0);
     d.m_color = platform::RGB(unsigned(red), unsigned(green), unsigned(blue));
     d.m_strFace = tree.GetSetting(section, kFaceKey, d.m_strFace);
-    d.m_nSize = tree.GetSetting(section, kSizeKey, d.m_nSize);
-    d.m_nWeight = tree.GetSetting(section, kWeightKey, d.m_nWeight);
+    d.m_nSize = HoldPointSize(tree.GetSetting(section, kSizeKey, d.m_nSize));
+    d.m_nWeight = HoldFontWeight(tree.GetSetting(section, kWeightKey, d.m_nWeight));
     d.m_bItalic = tree.GetSetting(section, kItalicKey, d.m_bItalic);
     d.m_bStrikeOut = tree.GetSetting(section, kStrikeOutKey, d.m_bStrikeOut);
     d.m_bUnderline = tree.GetSetting(section, kUnderlineKey, d.m_bUnderline);
@@ -137,8 +137,8 @@ void CTextAnnotation::Serialize(platform::CArchive& ar)
     m_strText = text;
     a.m_color = static_cast<platform::COLORREF>(color);
     a.m_strFace = face;
-    a.m_nSize = size;
-    a.m_nWeight = weight;
+    a.m_nSize = HoldPointSize(size);
+    a.m_nWeight = HoldFontWeight(weight);
     a.m_bItalic = italic;
     a.m_bStrikeOut = strikeOut;
     a.m_bUnderline = underline;

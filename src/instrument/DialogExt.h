@@ -2,17 +2,9 @@
 // stepping a value with an up-down control within limits. It holds no state of its own.
 #pragma once
 
-#include "platform/Messages.h"
+#include "platform/UpDownControl.h"
 
 #include <QDialog>
-
-// The notification an up-down control sends when its arrows are pressed: iPos is its
-// position, iDelta the signed change of it; the handler answers through result.
-struct NMUPDOWN {
-    int iPos = 0;
-    int iDelta = 0;
-    platform::LRESULT result = 0;
-};
 
 class CDialogExt : public QDialog {
     Q_OBJECT

@@ -3,6 +3,7 @@
 // dwell time and busy waits.
 #include "instrument/SystemControl.h"
 
+#include "instrument/DlgDiagnosticsDorv.h"
 #include "platform/Clock.h"
 #include "platform/board/Board.h"
 
@@ -55,6 +56,12 @@ CSystemControl::CSystemControl()
     m_dWehneltSetpoint = m_dWehneltVoltage2kV;
     m_bBoardPresent = OpenBoard();
     IonGunRemoteOff();
+}
+
+CSystemControl::~CSystemControl()
+{
+    // The window forgets itself (OnDiagnosticsClosed) as it goes.
+    delete m_pDiagnosticsWindow;
 }
 
 void CSystemControl::ResetGunSetpoints()

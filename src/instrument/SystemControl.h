@@ -12,6 +12,7 @@
 
 class CDlgElectronGunControl;
 class CDlgDiagnosticsDorv;
+class QWidget;
 
 class CSystemControl {
 public:
@@ -21,8 +22,9 @@ public:
     CSystemControl();
     CSystemControl(const CSystemControl&) = delete;
     CSystemControl& operator=(const CSystemControl&) = delete;
-    // Deleted without any board call: the outputs keep their last values.
-    ~CSystemControl() = default;
+    // Deleted without any board call: the outputs keep their last values. A diagnostics
+    // window still open goes with it.
+    ~CSystemControl();
 
     // Board channels.
     static constexpr unsigned DAC_FILAMENT = 0;   // filament current
@@ -186,6 +188,14 @@ public:
     void IonGunRemoteOn();
     void IonGunRemoteOff();
     bool IsGunOff() const { return !m_bBeamOn && !m_bFilamentOn; }
+    // The diagnostics window wrote level volts to the beam output: the present beam
+    // voltage and the ramp's last-written voltage become the beam voltage it stands for.
+    void OnRawBeamWrite(float volts);
+
+    // ---- Window openers ----------------------------------------------------------------
+    // The diagnostics window, after the password prompt was accepted; nothing while one
+    // is open. parent owns the prompt and the window.
+    void ShowDiagnostics(QWidget* parent = nullptr);
 
     // Whether an acquisition runs: the application answers (its m_bAcquiring); without
     // an answer none runs. Read from any thread.

@@ -2,6 +2,9 @@
 // standby, Wehnelt, filament, the emission reading with its limit, and the remote line.
 #include "instrument/SystemControl.h"
 
+#include "instrument/DiagnosticsPassword.h"
+#include "instrument/DlgDiagnosticsDorv.h"
+#include "instrument/DlgPassword.h"
 #include "platform/UiBridge.h"
 #include "platform/WaitCursor.h"
 
@@ -278,4 +281,24 @@ void CSystemControl::IonGunRemoteOff()
         return;
     WriteDigitalBit(LINE_ION_GUN_REMOTE, m_bIonGunRemoteOnLow);
     m_bIonGunRemoteOn = false;
+}
+
+void CSystemControl::OnRawBeamWrite(float volts)
+{
+    // The level written stands for this beam voltage at the final write's scale; the
+    // next ramp starts from it, so a beam dropped here is raised again step by step.
+    const double beam = static_cast<double>(volts) * m_dBeamVoltageGain / BEAM_VOLTS_PER_VOLT;
+    m_dPresentBeamVoltage = beam;
+    s_lastBeamVoltage = beam;
+}
+
+void CSystemControl::ShowDiagnostics(QWidget* parent)
+{
+    if (m_pDiagnosticsWindow)
+        return;
+    CDlgPassword prompt(ReadDiagnosticsPasswordHash(), parent);
+    prompt.SetPrompt(QStringLiteral(" Please enter the password for the diagnostics window:"));
+    if (prompt.exec() != QDialog::Accepted)
+        return;
+    m_pDiagnosticsWindow = new CDlgDiagnosticsDorv(*this, parent);
 }

@@ -28,6 +28,13 @@ QString FileNameFromTitle(const QString& title)
 }
 } // namespace
 
+CDocument::CDocument()
+{
+    AddCommand(ID_FILE_CLOSE, [this] { OnFileClose(); });
+    AddCommand(ID_FILE_SAVE, [this] { DoFileSave(); });
+    AddCommand(ID_FILE_SAVE_AS, [this] { DoSave(QString()); });
+}
+
 void CDocument::SetTitle(const QString& title)
 {
     m_strTitle = title;
@@ -105,6 +112,16 @@ bool CDocument::DoSave(const QString& path)
 bool CDocument::DoFileSave()
 {
     return DoSave(m_strPathName);
+}
+
+bool CDocument::OnFileClose()
+{
+    if (!SaveModified())
+        return false;
+    // The document is deleted here: nothing of it is touched afterwards.
+    if (m_pDocTemplate)
+        m_pDocTemplate->CloseDocument(this);
+    return true;
 }
 
 bool CDocument::SaveModified()

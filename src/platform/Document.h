@@ -17,7 +17,14 @@ class CDocTemplate;
 
 class CDocument : public CCommandTarget {
 public:
-    CDocument() = default;
+    // The framework's commands a document handles: Close, Save and Save As. They reach a
+    // document only while it is the active one, so they are enabled exactly then.
+    static constexpr unsigned ID_FILE_CLOSE = 57602;
+    static constexpr unsigned ID_FILE_SAVE = 57603;
+    static constexpr unsigned ID_FILE_SAVE_AS = 57604;
+
+    // Registers Close, Save and Save As.
+    CDocument();
     ~CDocument() override = default;
 
     const QString& GetTitle() const { return m_strTitle; }
@@ -47,6 +54,9 @@ public:
     bool DoSave(const QString& path);
     // Save: to the document's own file, or Save As when it has none yet.
     bool DoFileSave();
+    // Close: the save prompt (SaveModified), then the document and its frames go. False
+    // when the prompt kept it open.
+    bool OnFileClose();
     // Asked before the document closes; false keeps it open. A modified document asks
     // "Save changes to ...?": Yes saves (a failed save keeps it open), No closes it
     // unsaved, Cancel keeps it open.

@@ -10,6 +10,7 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
+#include <QStandardPaths>
 #include <QStringDecoder>
 #include <QTimer>
 
@@ -46,6 +47,21 @@ void DropConnection(QLocalSocket* socket)
 {
     socket->abort();
     socket->deleteLater();
+}
+
+// The folders that may hold the lock and the socket, in the order they are tried.
+QStringList CandidateFolders(const QString& folder)
+{
+    if (!folder.isEmpty())
+        return {folder};
+    // The runtime folder is shared by the user's sessions; the settings folder is the
+    // user's own too and holds the file the lock protects.
+    QStringList folders;
+    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (!runtime.isEmpty())
+        folders << runtime + QStringLiteral("/kivra");
+    folders << GetSettingsFolderPath() + QStringLiteral("/instance");
+    return folders;
 }
 
 } // namespace
@@ -96,11 +112,19 @@ CSingleInstance::StartResult CSingleInstance::Start(const QStringList& arguments
 {
     if (m_guarded)
         return StartResult::Primary;
-    const QString folder = m_folder.isEmpty() ? GetRuntimeFolderPath()
-                                              : (EnsurePrivateFolder(m_folder) ? m_folder : QString());
+    QString folder;
+    const QStringList candidates = CandidateFolders(m_folder);
+    for (const QString& candidate : candidates) {
+        if (EnsurePrivateFolder(candidate)) {
+            folder = candidate;
+            break;
+        }
+    }
     if (folder.isEmpty()) {
-        m_error = QStringLiteral("No private folder for the instance lock.");
-        return StartResult::Primary;
+        m_error = QStringLiteral("No folder for its instance lock could be made that belongs to this user alone "
+                                 "(mode 0700): %1.")
+                      .arg(candidates.join(QStringLiteral(", ")));
+        return StartResult::Unguarded;
     }
     m_socketPath = folder + QStringLiteral("/kivra.sock");
     m_lock = std::make_unique<QLockFile>(folder + QStringLiteral("/kivra.lock"));
@@ -117,8 +141,8 @@ CSingleInstance::StartResult CSingleInstance::Start(const QStringList& arguments
             return StartResult::Primary;
         }
         if (m_lock->error() != QLockFile::LockFailedError) {
-            m_error = QStringLiteral("The instance lock cannot be made.");
-            return StartResult::Primary;
+            m_error = QStringLiteral("The instance lock %1 cannot be made.").arg(folder + QStringLiteral("/kivra.lock"));
+            return StartResult::Unguarded;
         }
         if (frame.size() - HEADER_BYTES > MAX_FRAME_BYTES)
             return StartResult::NoAnswer;

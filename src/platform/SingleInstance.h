@@ -25,16 +25,19 @@ struct HandedCommandLine {
 class CSingleInstance {
 public:
     enum class StartResult {
-        Primary,    // this process is the running instance (or runs alone, see IsGuarded)
+        Primary,    // this process is the running instance and holds the lock
         HandedOver, // the running instance took the command line: this process ends now
         NoAnswer,   // another instance holds the lock but took nothing in time: end now
+        Unguarded,  // no private folder or lock could be made (ErrorString says why): the
+                    // program must not run, or two could drive one board and one settings file
     };
 
     // Longest frame a later start may send (the command line and its folder, UTF-8).
     static constexpr int MAX_FRAME_BYTES = 64 * 1024;
 
-    // folder holds the lock and the socket: the user's runtime folder when empty. It
-    // must be (or is made) a folder of the user's own with mode 0700.
+    // folder holds the lock and the socket. When empty: "kivra" in the user's runtime
+    // folder, or else "instance" in the settings folder. It must be (or is made) a folder
+    // of the user's own with mode 0700.
     explicit CSingleInstance(const QString& folder = QString());
     ~CSingleInstance();
     CSingleInstance(const CSingleInstance&) = delete;
@@ -52,8 +55,7 @@ public:
     // (IsGuarded false) or the socket cannot be opened.
     bool Listen(std::function<void(const HandedCommandLine&)> handler);
 
-    // The lock is held (false when the folder or the lock could not be made and the
-    // program runs without the guard).
+    // The lock is held.
     bool IsGuarded() const { return m_guarded; }
     QString SocketPath() const { return m_socketPath; }
     // Why the guard or the socket is missing.

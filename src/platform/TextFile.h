@@ -55,7 +55,9 @@ private:
     QString m_path;
 };
 
-// Writes bytes to path through a temporary file beside it and a rename.
+// Writes bytes to path through a temporary file beside it, written whole, synced and
+// closed (each step checked) before it is renamed over path. false (with the reason in
+// *error) on any failure; the old file is then untouched and no temporary file is left.
 bool SaveFileAtomically(const QString& path, const QByteArray& bytes, QString* error = nullptr);
 
 } // namespace platform

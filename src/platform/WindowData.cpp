@@ -4,6 +4,7 @@
 #include "platform/WindowData.h"
 
 #include "platform/Paths.h"
+#include "platform/LittleEndianFrame.h"
 #include "platform/LocalSocketIo.h"
 #include "platform/UiBridge.h"
 
@@ -14,6 +15,7 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QRandomGenerator>
+#include <QStandardPaths>
 #include <QThread>
 #include <QTimer>
 #include <QtEndian>
@@ -78,42 +80,6 @@ QString RandomHandle()
     QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(bytes.data()), bytes.size() / 4);
     return QString::fromLatin1(bytes.toHex());
 }
-
-template <typename T>
-void AppendLE(QByteArray& out, T value)
-{
-    char bytes[sizeof(T)];
-    qToLittleEndian(value, bytes);
-    out.append(bytes, sizeof(T));
-}
-
-// A bounds-checked little-endian reader over one payload.
-class FrameReader {
-public:
-    explicit FrameReader(const QByteArray& bytes) : m_bytes(bytes) {}
-    template <typename T>
-    bool Read(T& value)
-    {
-        if (m_bytes.size() - m_pos < static_cast<qsizetype>(sizeof(T)))
-            return false;
-        value = qFromLittleEndian<T>(m_bytes.constData() + m_pos);
-        m_pos += sizeof(T);
-        return true;
-    }
-    bool ReadBytes(qsizetype count, QByteArray& out)
-    {
-        if (count < 0 || m_bytes.size() - m_pos < count)
-            return false;
-        out = m_bytes.mid(m_pos, count);
-        m_pos += count;
-        return true;
-    }
-    bool AtEnd() const { return m_pos == m_bytes.size(); }
-
-private:
-    const QByteArray& m_bytes;
-    qsizetype m_pos = 0;
-};
 
 QByteArray WithLength(const QByteArray& payload)
 {
@@ -322,6 +288,7 @@ struct CWindowDataEndpoint::Private {
     Handler handler;
     QLocalServer* server = nullptr;
     WindowHandle handle; // written under g_registryMutex
+    QString error;       // why the last Register failed
     std::map<QLocalSocket*, Connection> connections;
     int delivered = 0;
 
@@ -353,19 +320,31 @@ CWindowDataEndpoint::~CWindowDataEndpoint()
 bool CWindowDataEndpoint::Register(const QString& title)
 {
     Unregister();
+    d->error.clear();
     const WindowHandle handle = title.isEmpty() ? RandomHandle() : HandleForTitle(title);
     const QString path = WindowDataEndpointPath(handle);
     sockaddr_un address;
-    if (path.isEmpty() || !ToSocketAddress(path, address))
+    if (path.isEmpty()) {
+        d->error = QStringLiteral("The folder %1 is not a folder of this user's alone (mode 0700).")
+                       .arg(QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation) +
+                            QStringLiteral("/kivra-window-data"));
         return false;
+    }
+    if (!ToSocketAddress(path, address)) {
+        d->error = QStringLiteral("The path %1 is too long for a local socket.").arg(path);
+        return false;
+    }
     if (QFile::exists(path)) {
-        if (IsLiveEndpoint(path))
-            return false; // another window holds this title
+        if (IsLiveEndpoint(path)) {
+            d->error = QStringLiteral("Another window holds the title %1.").arg(title);
+            return false;
+        }
         QLocalServer::removeServer(path);
     }
     auto* server = new QLocalServer(this);
     server->setSocketOptions(QLocalServer::UserAccessOption);
     if (!server->listen(path)) {
+        d->error = QStringLiteral("%1: %2").arg(path, server->errorString());
         delete server;
         return false;
     }
@@ -398,6 +377,8 @@ void CWindowDataEndpoint::Unregister()
 }
 
 bool CWindowDataEndpoint::IsRegistered() const { return d->server != nullptr; }
+
+QString CWindowDataEndpoint::ErrorString() const { return d->error; }
 
 WindowHandle CWindowDataEndpoint::Handle() const
 {

@@ -92,6 +92,8 @@ public:
     bool Register(const QString& title = QString());
     void Unregister();
     bool IsRegistered() const;
+    // Why the last Register failed (empty after one that did not).
+    QString ErrorString() const;
     WindowHandle Handle() const;
 
     // Delivers the messages already waiting at the endpoint, on the endpoint's thread (from

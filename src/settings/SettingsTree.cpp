@@ -29,6 +29,18 @@ constexpr unsigned IDS_SETTINGS_RUNNING_ON_DEFAULTS = 62104;
 constexpr unsigned IDS_SETTINGS_EXPORT_FAILED = 62105;
 constexpr unsigned IDS_SETTINGS_NOT_IMPORTED = 62106;
 
+// The first name not yet taken of "<path>.bad", "<path>.bad.1", ...; empty when all are.
+QString FreeRejectedFileName(const QString& path)
+{
+    const QString base = path + QStringLiteral(".bad");
+    for (int n = 0; n < CSettingsTree::MAX_KEPT_REJECTED_FILES; ++n) {
+        const QString name = n == 0 ? base : base + QStringLiteral(".%1").arg(n);
+        if (!QFileInfo::exists(name) && !QFileInfo(name).isSymLink())
+            return name;
+    }
+    return QString();
+}
+
 // The text between leading and trailing ASCII white space, when it is all ASCII.
 std::optional<std::string> NumberText(const std::wstring& text)
 {
@@ -379,7 +391,7 @@ QString CSettingsTree::TakeLoadErrorMessage()
         return QString();
     m_loadErrorTaken = true;
     return platform::LoadStringResource(IDS_SETTINGS_RUNNING_ON_DEFAULTS)
-        .arg(m_loadError.Message(), FilePathForMessage(GetSettingsFilePath() + QStringLiteral(".bad")));
+        .arg(m_loadError.Message(), FilePathForMessage(FreeRejectedFileName(GetSettingsFilePath())));
 }
 
 bool CSettingsTree::MoveRejectedFileAside()
@@ -391,12 +403,16 @@ bool CSettingsTree::MoveRejectedFileAside()
         m_moveAsidePending = false;
         return true;
     }
-    const QString aside = path + QStringLiteral(".bad");
-    QFile::remove(aside);
-    if (!QFile::rename(path, aside))
-        return false;
-    m_moveAsidePending = false;
-    return true;
+    // A name taken meanwhile is passed over: the rename never replaces a file.
+    for (QString aside = FreeRejectedFileName(path); !aside.isEmpty(); aside = FreeRejectedFileName(path)) {
+        if (QFile::rename(path, aside)) {
+            m_moveAsidePending = false;
+            return true;
+        }
+        if (!QFileInfo::exists(path) || !QFileInfo::exists(aside))
+            return false; // the rename itself failed
+    }
+    return false;
 }
 
 bool CSettingsTree::SaveSettings()

@@ -86,9 +86,13 @@ public:
     // The message to show for that error, given once: empty when there is none or it
     // was taken already.
     QString TakeLoadErrorMessage();
-    // Renames a settings file that the last load rejected to "kivra.ini.bad" (replacing
-    // an older one); true when there is nothing to move or it was moved.
+    // Renames a settings file that the last load rejected to the first free name of
+    // "kivra.ini.bad", "kivra.ini.bad.1", ... (so every rejected file is kept); true when
+    // there is nothing to move or it was moved.
     bool MoveRejectedFileAside();
+    // How many rejected files are kept at most; with all those names taken the next one
+    // stays where it is and nothing is saved over it.
+    static constexpr int MAX_KEPT_REJECTED_FILES = 100;
 
     const boost::property_tree::wptree& Tree() const { return m_tree; }
 

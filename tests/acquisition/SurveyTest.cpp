@@ -245,6 +245,23 @@ TEST(SurveyCrop, ResamplesToTheNewRangeInWholeSteps)
     Fill(survey, {Ramp(1001)});
     survey.CropRange(28, 1030);
     EXPECT_EQ(ValidValues(*survey.GetRawCurve(0))[2], 0.0f); // the old first value, three times
+    // At 2 eV an end left as it was stays, and a start 20 eV in moves by whole steps.
+    CAESSurvey coarse(30, 1030, 2, 50, 10);
+    ASSERT_EQ(coarse.m_nPoints.load(), 501);
+    Fill(coarse, {Ramp(501)});
+    coarse.CropRange(50, 1030);
+    EXPECT_EQ(coarse.GetStartEnergy(), 50.0f);
+    EXPECT_EQ(coarse.GetEndEnergy(), 1030.0f);
+    EXPECT_EQ(coarse.m_nPoints.load(), 491);
+    const std::vector<float> cropped = ValidValues(*coarse.GetRawCurve(0));
+    ASSERT_EQ(cropped.size(), 491u);
+    EXPECT_EQ(cropped.front(), 10.0f);
+    EXPECT_EQ(cropped.back(), 500.0f); // the last measured point, no padding past it
+    // Three steps and a part of one out: the part is rounded away, whole steps are kept.
+    coarse.CropRange(43.2f, 1023.1f);
+    EXPECT_EQ(coarse.GetStartEnergy(), 44.0f);
+    EXPECT_EQ(coarse.GetEndEnergy(), 1024.0f);
+    EXPECT_EQ(coarse.m_nPoints.load(), 491);
     // Without data only the range changes.
     CAESSurvey empty;
     empty.CropRange(100.3f, 200.7f);

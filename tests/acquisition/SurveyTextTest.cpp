@@ -5,6 +5,7 @@
 #include "acquisition/AcquisitionInstrument.h"
 #include "acquisition/AcquisitionOptions.h"
 #include "platform/TextFile.h"
+#include "support/FileBytes.h"
 #include "support/ScriptedPrompts.h"
 
 #include <gtest/gtest.h>
@@ -165,6 +166,9 @@ TEST_F(SurveyText, ImportTakesTheBlockAsItIsWritten)
         {"optional lines skipped, an empty line ends the block, LF line ends",
          "Element Cu Ka; R; D; Time Per Step 20; Sweeps 1;\nA: b\nc; d\n10\t1\n8\t1\n6\t1\n\n4\t1\n", 10.0f, 6.0f,
          -2.0f, 3},
+        {"rows within a tenth of a step of the first two rows' step",
+         "Element ; R; D; Time Per Step 20; Sweeps 1;\n100\t1\n101\t1\n102.09\t1\n102.91\t1\n", 100.0f, 102.91f, 1.0f,
+         4},
     };
     for (const Accepted& c : cases) {
         CAESSurvey survey;
@@ -220,7 +224,16 @@ TEST_F(SurveyText, ImportRefusesAMalformedBlockAndChangesNothing)
         {head + rows + "102\t30x\r\n", "Line 4 must hold an energy and a value, finite numbers separated by a tab."},
         {head + "100\t10\r\n" + "101\t" + QByteArray(600, '2') + "\r\n", "Line 3 is longer than 511 characters."},
         {head + "-3e38\t1\r\n3e38\t1\r\n", "The energies of the data rows do not fit their step."},
-        {head + "0\t1\r\n1e-30\t1\r\n1\t1\r\n", "The energies of the data rows do not fit their step."},
+        {head + "0\t1\r\n1e-30\t1\r\n1\t1\r\n", "The energy on line 4 does not follow the step of the first two data rows."},
+        // Each row must lie within a tenth of a step of start + i x step.
+        {head + rows + "102.2\t30\r\n", "The energy on line 4 does not follow the step of the first two data rows."},
+        {head + rows + "102\t30\r\n103\t1\r\n150\t1\r\n104\t1\r\n",
+         "The energy on line 6 does not follow the step of the first two data rows."},
+        {head + rows + "100\t30\r\n", "The energy on line 4 does not follow the step of the first two data rows."},
+        // The last row is in the float range, but start + i x step is not: an export
+        // would write an energy no import could read.
+        {head + "3.3633235e38\t1\r\n3.3733235e38\t1\r\n3.3833235e38\t1\r\n3.3933235e38\t1\r\n3.40282e38\t1\r\n",
+         "The energies of the data rows do not fit their step."},
         {"Element Cu; R; D; Time Per Step 50; Sweeps 2; " + QByteArray(500, ' ') + "AES;\r\n" + rows, nullptr},
     };
     for (const Refused& c : cases) {
@@ -250,8 +263,8 @@ TEST_F(SurveyText, ImportRefusesAMalformedBlockAndChangesNothing)
 
 namespace {
 
-// The DIF cells: a string, a number, the tuple marks.
-QByteArray Str(const QByteArray& text) { return "1,0\r\n" + text + "\r\n"; }
+// The DIF cells: a string (its text in double quotes), a number, the tuple marks.
+QByteArray Str(const QByteArray& text) { return "1,0\r\n\"" + text + "\"\r\n"; }
 QByteArray Num(const QByteArray& number) { return "0," + number + "\r\nV\r\n"; }
 QByteArray Dashes(int n)
 {
@@ -302,6 +315,13 @@ TEST_F(SurveyText, DifFileOfOneCurve)
     EXPECT_EQ(file.Bytes(), "TABLE\r\n0,0\r\n\"\"\r\nVECTORS\r\n0,54\r\n\"\"\r\nTUPLES\r\n0,4\r\n\"\"\r\n"
                             "DATA\r\n0,0\r\n\"\"\r\n"
                                 + kBot + labels + kBot + values + kBot + data + "-1,0\r\nEOD\r\n");
+    // The whole file as a spreadsheet program takes it.
+    EXPECT_EQ(file.Bytes(), testsupport::ReadFileBytes(QStringLiteral(KIVRA_FIXTURES "/survey-five-points.dif")));
+    // A quote in a string cell (here in the path) is doubled inside the cell's quotes.
+    CTextFile quoted;
+    quoted.SetPath(QStringLiteral("/data/\"Cu\" survey.dif"));
+    ASSERT_TRUE(survey.ExportDIF(quoted));
+    EXPECT_TRUE(quoted.Bytes().contains("\r\n1,0\r\n\"/data/\"\"Cu\"\" survey.dif\"\r\n"));
 
     // Differentiated data shown get their label; a long survey announces points + 8 vectors.
     CAESSurvey wide; // 1001 points
@@ -310,5 +330,5 @@ TEST_F(SurveyText, DifFileOfOneCurve)
     CTextFile wideFile;
     ASSERT_TRUE(wide.ExportDIF(wideFile));
     EXPECT_TRUE(wideFile.Bytes().startsWith("TABLE\r\n0,0\r\n\"\"\r\nVECTORS\r\n0,1009\r\n\"\"\r\nTUPLES\r\n0,3\r\n"));
-    EXPECT_TRUE(wideFile.Bytes().contains("\r\n1,0\r\ndN(E)\r\n1,0\r\n\r\n1,0\r\ncont\r\n"));
+    EXPECT_TRUE(wideFile.Bytes().contains("\r\n1,0\r\n\"dN(E)\"\r\n1,0\r\n\"\"\r\n1,0\r\n\"cont\"\r\n"));
 }

@@ -220,6 +220,10 @@ TEST_F(AppOptionsTest, ReadersKeepTheirRulesForOddValues)
     tree.SetSetting(SECTION_VIEW_MULTIPLEX_GRAPH, QStringLiteral("view_multiplex_region_order"), QStringLiteral("alphabetical"));
     tree.SetSetting(SECTION_VIEW_SURVEY_GRAPH, QStringLiteral("view_survey_grid_line_type"), QStringLiteral("dash"));
     tree.SetSetting(SECTION_VIEW_GRAPH, QStringLiteral("view_graph_axis_label_font_lf_face_name"), QString(40, QLatin1Char('F')));
+    tree.SetSetting(SECTION_VIEW_GRAPH, QStringLiteral("view_graph_axis_title_font_lf_height"), 1912619269);
+    tree.SetSetting(SECTION_VIEW_GRAPH, QStringLiteral("view_graph_axis_title_font_lf_weight"), 196608);
+    tree.SetSetting(SECTION_VIEW_GRAPH, QStringLiteral("view_graph_axis_label_font_lf_height"), -7);
+    tree.SetSetting(SECTION_VIEW_GRAPH, QStringLiteral("view_graph_axis_label_font_lv_weight"), -1);
     tree.SetSetting(SECTION_DATA, QStringLiteral("data_number_of_points_smooth"), QStringLiteral("seven"));
     tree.SetSetting(SECTION_DATA, QStringLiteral("data_mark_all_elememnts"), QStringLiteral("0"));
     tree.SetSetting(SECTION_ACQUISITION_GENERAL, QStringLiteral("acquisition_type"), 3);
@@ -232,6 +236,11 @@ TEST_F(AppOptionsTest, ReadersKeepTheirRulesForOddValues)
     EXPECT_EQ(app.m_nMultiplexRegionOrder, REGION_ORDER_ENERGY);
     EXPECT_EQ(app.m_viewOptions.m_surveyGridLine.m_nStyle, 0);
     EXPECT_EQ(platform::FaceName(app.m_viewOptions.m_axisLabelFont), QString(31, QLatin1Char('F')));
+    // A graph font is held to what a font can be: size 1..16380 tenths, weight 0..1000.
+    EXPECT_EQ(app.m_viewOptions.m_axisTitleFont.lfHeight, 16380);
+    EXPECT_EQ(app.m_viewOptions.m_axisTitleFont.lfWeight, 1000);
+    EXPECT_EQ(app.m_viewOptions.m_axisLabelFont.lfHeight, 1);
+    EXPECT_EQ(app.m_viewOptions.m_axisLabelFont.lfWeight, 0);
     EXPECT_EQ(app.m_nSmoothPoints, 11);
     EXPECT_FALSE(app.m_bMarkAllElements);
     EXPECT_EQ(app.m_nAcquisitionType, 1); // never read

@@ -3,13 +3,16 @@
 #include "AppFixture.h"
 
 #include "app/MainFrame.h"
+#include "app/StartCheck.h"
 #include "instrument/AESGunProperties.h"
 #include "instrument/SystemControl.h"
 #include "platform/DocTemplate.h"
 #include "platform/Messages.h"
 #include "platform/Prompts.h"
+#include "platform/SingleInstance.h"
 #include "platform/WindowState.h"
 #include "support/FileBytes.h"
+#include "support/ScopedEnvironment.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -135,6 +138,37 @@ TEST_F(AppTest, ADocumentThatCannotBeOpenedIsReportedAndTheProgramGoesOn)
     ASSERT_EQ(prompts.MessageCount(), 1u);
     EXPECT_TRUE(prompts.LastMessage().text.contains(QStringLiteral("/no/such/folder/file.qln")));
     EXPECT_TRUE(app->GetMainFrame()->isVisible());
+}
+
+// A start whose instance lock can have no private folder does not run unguarded: it ends
+// at the start check, before the board is touched, with the reason for the user.
+TEST_F(AppTest, AStartThatCannotSetUpTheInstanceGuardIsToldWhyAndEnds)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(testsupport::MakeFolderOpenToOthers(folder.path()));
+    platform::CSingleInstance instance(folder.path());
+    QString refusal;
+    EXPECT_FALSE(CheckStart({}, instance, &refusal));
+    EXPECT_TRUE(refusal.contains(QStringLiteral("runs only once")));
+    EXPECT_TRUE(refusal.contains(folder.path()));
+    EXPECT_TRUE(board->Trace().Calls().empty());
+}
+
+// When the window's data endpoint cannot be registered (its folder is open to others),
+// the user is told why and the program goes on.
+TEST_F(AppTest, AWindowDataEndpointThatCannotBeRegisteredIsReportedAndTheProgramGoesOn)
+{
+    QTemporaryDir runtime;
+    const testsupport::ScopedEnvironment runtimeFolder("XDG_RUNTIME_DIR", runtime.path());
+    const QString folder = runtime.filePath(QStringLiteral("kivra-window-data"));
+    ASSERT_TRUE(testsupport::MakeFolderOpenToOthers(folder));
+    auto app = Started();
+    ASSERT_EQ(prompts.MessageCount(), 1u);
+    EXPECT_TRUE(prompts.LastMessage().text.contains(folder));
+    EXPECT_TRUE(prompts.LastMessage().text.contains(QStringLiteral("data from other programs")));
+    EXPECT_EQ(prompts.LastMessage().owner, app->GetMainFrame());
+    EXPECT_TRUE(app->GetMainFrame()->isVisible());
+    EXPECT_FALSE(app->GetMainFrame()->PollCopyData());
 }
 
 TEST_F(AppTest, ServerSwitchesEndTheStartWithoutWindowOrDocument)

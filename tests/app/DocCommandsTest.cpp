@@ -4,10 +4,12 @@
 #include "AppFixture.h"
 
 #include "acquisition/Acquisition.h"
+#include "acquisition/AcquisitionInstrument.h"
 #include "acquisition/AcquisitionTypes.h"
 #include "acquisition/TextFileKind.h"
 #include "app/CommandIds.h"
 #include "app/QuillonDocCommands.h"
+#include "instrument/SystemControl.h"
 #include "platform/StringTable.h"
 #include "platform/TextFile.h"
 #include "support/FileBytes.h"
@@ -151,6 +153,7 @@ public:
         m_nAcquisitionType = type;
         return true;
     }
+    void SetAcquisitionKind(int type, int) override { m_nAcquisitionType = type; }
     void UpdateDocument(Hint hint) override
     {
         SetModifiedFlag();
@@ -318,10 +321,44 @@ TEST_F(DocCommandsTest, ContinueTakesTheBoardLikeStart)
     Router().SetActiveDocument(&other);
     EXPECT_FALSE(Action(ID_ACQUISITION_START)->isEnabled());
     EXPECT_FALSE(Action(ID_ACQUISITION_CONTINUE)->isEnabled());
-    other.m_commands.StartAcquisition(); // as Settings' Acquire would
+    // Called anyway (as the settings dialog's Acquire does), each says why.
+    prompts.Clear();
+    other.m_commands.StartAcquisition();
     other.m_commands.OnContinue();
     EXPECT_EQ(other.Current().m_starts, 0);
+    ASSERT_EQ(prompts.MessageCount(), 2u);
+    for (const auto& message : prompts.Messages()) {
+        EXPECT_EQ(message.text, QStringLiteral("Another acquisition is running. Stop it before starting a new one."));
+        EXPECT_EQ(message.type, unsigned(MB_ICONINFORMATION));
+    }
     Router().SetActiveDocument(document.get());
+}
+
+TEST_F(DocCommandsTest, WithoutAControllerStartAndContinueAreRefusedAndNothingChanges)
+{
+    StartRun();
+    EndRun();
+    // The program as started with no board on the bus.
+    board->SetPresent(false);
+    app->m_pSystemControl = std::make_unique<CSystemControl>();
+    SetAcquisitionControl(app->m_pSystemControl.get());
+    ASSERT_FALSE(app->m_pSystemControl->IsBoardPresent());
+    document->CDocument::SetModifiedFlag(false);
+    prompts.Clear();
+    ASSERT_TRUE(Trigger(ID_ACQUISITION_START));
+    ASSERT_TRUE(Trigger(ID_ACQUISITION_CONTINUE));
+    EXPECT_EQ(document->Current().m_starts, 1);
+    EXPECT_FALSE(app->m_bAcquiring);
+    EXPECT_FALSE(document->IsModified());
+    EXPECT_TRUE(document->Current().m_bComplete); // the data were not put at risk by a question
+    ASSERT_EQ(prompts.MessageCount(), 2u);
+    for (const auto& message : prompts.Messages())
+        EXPECT_EQ(message.text, Text(Commands::IDS_START_WITHOUT_CONTROLLER));
+    // What needs no instrument goes on.
+    const QString path = folder.filePath(QStringLiteral("offline.txt"));
+    prompts.QueueFile(path, 1);
+    ASSERT_TRUE(Trigger(ID_FILE_EXPORT));
+    EXPECT_TRUE(QFile::exists(path));
 }
 
 TEST_F(DocCommandsTest, MultiplePointsNeedTheMappingProgram)
@@ -567,9 +604,11 @@ TEST_F(DocCommandsTest, ImportRefusals)
     ASSERT_TRUE(Trigger(ID_FILE_IMPORT));
     EXPECT_EQ(prompts.LastMessage().text, Text(Commands::IDS_IMPORT_FAILED).replace(QStringLiteral("%1"), broken));
     EXPECT_TRUE(viewed.isEmpty());
+    // The document is as it was: its acquisition and its kind, so a save writes a survey.
     ASSERT_EQ(document->m_acquisitions.size(), 1u);
-    EXPECT_EQ(document->m_nAcquisitionType, ACQUISITION_TYPE_MULTIPLEX);
-    EXPECT_EQ(document->Current().m_kindWord, QStringLiteral("Cycles"));
+    EXPECT_EQ(document->GetCurrentAcquisition(), before);
+    EXPECT_EQ(document->m_nAcquisitionType, ACQUISITION_TYPE_SURVEY);
+    EXPECT_EQ(document->Current().m_kindWord, QStringLiteral("Element"));
 
     // Not over several points.
     document->m_acquisitions.push_back(std::make_unique<CFakeAcquisition>());

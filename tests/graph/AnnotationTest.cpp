@@ -338,3 +338,56 @@ TEST(TextAnnotation, DefaultsComeFromTheSettingsFileOnceAndGoBackOnEdit)
                                              "annotation_text_font_is_italic=1\r\n"
                                              "annotation_text_font_is_underline=0\r\n"));
 }
+
+// A stored font size or weight outside what a font can be is held to the nearest limit
+// when the block is read (weight 0..1000, size 1..16380 tenths of a point), and making a
+// font of any stored height cannot overflow.
+TEST_F(AnnotationTest, AbsurdStoredFontsAreHeldToTheLimitsOfAFont)
+{
+    const struct {
+        int size, weight, heldSize, heldWeight;
+    } cases[] = {
+        {1912619269, 196608, 16380, 1000}, {196725, 1001, 16380, 1000}, {16380, 1000, 16380, 1000},
+        {0, -5, 1, 0}, {-2147483647 - 1, -2147483647 - 1, 1, 0}, {120, 700, 120, 700},
+    };
+    for (const auto& c : cases) {
+        CTextAnnotation stored(1, 2, QStringLiteral("Au"));
+        LOGFONT lf;
+        lf.lfWeight = c.weight;
+        stored.SetFont(lf, c.size, RGB(0, 0, 0));
+        QByteArray bytes;
+        {
+            CArchive out(&bytes);
+            stored.Serialize(out);
+        }
+        CTextAnnotation loaded;
+        CArchive in(bytes);
+        loaded.Serialize(in);
+        EXPECT_EQ(loaded.GetSize(), c.heldSize) << c.size;
+        EXPECT_EQ(loaded.GetWeight(), c.heldWeight) << c.weight;
+        loaded.Draw(&m_graph, &m_dc, true);
+    }
+    for (const int height : {2147483647, -2147483647 - 1, 1912619269}) {
+        LOGFONT lf;
+        lf.lfHeight = height;
+        CFont font;
+        ASSERT_TRUE(CreatePointFont(&font, &lf, &m_dc)) << height;
+        LOGFONT largest;
+        largest.lfHeight = 16380;
+        CFont limit;
+        ASSERT_TRUE(CreatePointFont(&limit, &largest, &m_dc));
+        EXPECT_EQ(font.GetLogFont().lfHeight, limit.GetLogFont().lfHeight) << height;
+    }
+}
+
+TEST(TextAnnotation, AbsurdFontsInTheSettingsAreHeldToTheLimitsOfAFont)
+{
+    ScopedGraphOptions options;
+    WriteSettingsFile("[view_annotations]\r\n"
+                      "annotation_text_font_size=196725\r\n"
+                      "annotation_text_font_weight=196608\r\n");
+    ResetTextAnnotationDefaults();
+    const CTextAnnotation first;
+    EXPECT_EQ(first.GetSize(), 16380);
+    EXPECT_EQ(first.GetWeight(), 1000);
+}

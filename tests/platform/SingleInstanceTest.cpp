@@ -5,6 +5,7 @@
 
 #include "platform/Paths.h"
 #include "support/PumpEvents.h"
+#include "support/ScopedEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -131,22 +132,43 @@ TEST(SingleInstance, LiveHolderKeepsAnOldLockAndTheNextStartTakesAFreedOne)
 TEST(SingleInstance, FolderOpenToOthersIsNotUsed)
 {
     QTemporaryDir dir;
-    ASSERT_TRUE(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
-                                                      QFile::ReadOther | QFile::WriteOther | QFile::ExeOther));
+    ASSERT_TRUE(testsupport::MakeFolderOpenToOthers(dir.path()));
     CSingleInstance instance(dir.path());
-    // The program still starts, without the guard and without a socket.
-    EXPECT_EQ(instance.Start({}), StartResult::Primary);
+    // The start must not go on unguarded: it is told so, with the folder that was refused.
+    EXPECT_EQ(instance.Start({}), StartResult::Unguarded);
     EXPECT_FALSE(instance.IsGuarded());
+    EXPECT_TRUE(instance.ErrorString().contains(dir.path()));
     EXPECT_FALSE(instance.Listen({}));
     EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("kivra.lock"))));
+}
+
+// A runtime folder that is not the user's own (here open to others, as one made
+// beforehand by another user would be) is passed over for the private folder in the
+// settings folder, so the guard stays on; a second start there finds the first.
+TEST(SingleInstance, AForeignRuntimeFolderGivesWayToTheSettingsFolder)
+{
+    QTemporaryDir runtime;
+    const testsupport::ScopedEnvironment runtimeFolder("XDG_RUNTIME_DIR", runtime.path());
+    const QString foreign = runtime.filePath(QStringLiteral("kivra"));
+    ASSERT_TRUE(testsupport::MakeFolderOpenToOthers(foreign));
+    {
+        CSingleInstance first;
+        ASSERT_EQ(first.Start({}), StartResult::Primary);
+        EXPECT_TRUE(first.IsGuarded());
+        EXPECT_EQ(QFileInfo(first.SocketPath()).absolutePath(), GetSettingsFolderPath() + QStringLiteral("/instance"));
+        EXPECT_EQ(QFile::permissions(GetSettingsFolderPath() + QStringLiteral("/instance")) & 0x0077,
+                  QFileDevice::Permissions());
+        EXPECT_FALSE(QFileInfo::exists(foreign + QStringLiteral("/kivra.lock")));
+        CSingleInstance second;
+        EXPECT_EQ(second.Start({}, 200), StartResult::NoAnswer);
+    }
+    QDir(GetSettingsFolderPath() + QStringLiteral("/instance")).removeRecursively();
 }
 
 TEST(SingleInstance, RuntimeFolderIsTheUsersOwn)
 {
     QTemporaryDir runtime;
-    const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
-    const bool wasSet = qEnvironmentVariableIsSet("XDG_RUNTIME_DIR");
-    qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
+    testsupport::ScopedEnvironment runtimeFolder("XDG_RUNTIME_DIR", runtime.path());
     const QString folder = GetRuntimeFolderPath();
     EXPECT_EQ(folder, runtime.filePath(QStringLiteral("kivra")));
     EXPECT_EQ(QFile::permissions(folder) & 0x0077, QFileDevice::Permissions());
@@ -156,10 +178,6 @@ TEST(SingleInstance, RuntimeFolderIsTheUsersOwn)
     qputenv("XDG_RUNTIME_DIR", other.path().toLocal8Bit());
     ASSERT_TRUE(QFile::link(runtime.path(), other.filePath(QStringLiteral("kivra"))));
     EXPECT_TRUE(GetRuntimeFolderPath().isEmpty());
-    if (wasSet)
-        qputenv("XDG_RUNTIME_DIR", saved);
-    else
-        qunsetenv("XDG_RUNTIME_DIR");
 }
 
 TEST(SingleInstance, FramesRoundTripAndMalformedOnesAreRefused)

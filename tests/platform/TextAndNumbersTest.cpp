@@ -3,6 +3,8 @@
 #include "platform/StringTable.h"
 #include "platform/TextFile.h"
 
+#include "support/FileSizeLimit.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -97,6 +99,32 @@ TEST(TextFile, FailedSaveLeavesOldFile)
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("old"));
+}
+
+// A write that stops after the first bytes, as on a full disk, fails the save whatever
+// the file's size: a small file that fits the write buffer (the failure then comes only
+// when the buffer is flushed) as well as a large one. The old file stays whole, no
+// temporary file is left, and the reason names what went wrong.
+TEST(TextFile, AWriteThatFailsAfterTheFirstBytesKeepsTheOldFile)
+{
+    for (const qsizetype size : {qsizetype(100), qsizetype(3000), qsizetype(300000)}) {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("kept.ini");
+        const QByteArray old("old contents\r\n");
+        ASSERT_TRUE(SaveFileAtomically(path, old));
+        const QByteArray bytes(size, 'n');
+        testsupport::WithFileSizeLimit(16, [&] {
+            QString error;
+            EXPECT_FALSE(SaveFileAtomically(path, bytes, &error)) << size;
+            EXPECT_FALSE(error.isEmpty()) << size;
+        });
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), old) << size;
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"kept.ini"}) << size;
+        // With the limit gone the same save goes through.
+        EXPECT_TRUE(SaveFileAtomically(path, bytes)) << size;
+    }
 }
 
 TEST(Paths, SettingsFolderUnderConfigHome)

@@ -3,6 +3,7 @@
 #include "platform/UiBridge.h"
 #include "platform/WindowData.h"
 #include "support/FakePicoammeter.h"
+#include "support/OtherUser.h"
 #include "support/PumpEvents.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +15,6 @@
 #include <QtEndian>
 
 #include <atomic>
-#include <cerrno>
 #include <cstring>
 #include <functional>
 #include <optional>
@@ -23,7 +23,6 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace platform;
@@ -344,35 +343,13 @@ TEST_F(WindowDataTest, APeerOfAnotherUserIsNotServed)
     payload += Utf16WithTerminator(QStringLiteral("TEST"));
     const QByteArray frame = LengthPrefix(static_cast<uint32_t>(payload.size())) + payload;
 
-    const pid_t child = fork();
-    if (child == 0) {
-        // Only system calls from here on: this is a copy of a threaded process.
-        if (setgid(65534) != 0 || setuid(65534) != 0)
-            _exit(2);
-        sockaddr_un address {};
-        address.sun_family = AF_UNIX;
-        std::memcpy(address.sun_path, path.constData(), path.size());
-        const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-        if (fd < 0 || connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0)
-            _exit(3);
-        // The server may cut the connection off before the whole request is written:
-        // that too is a request not served.
-        const ssize_t written = send(fd, frame.constData(), frame.size(), MSG_NOSIGNAL);
-        if (written < 0 && (errno == EPIPE || errno == ECONNRESET))
-            _exit(0);
-        if (written != frame.size())
-            _exit(4);
-        char answer[64];
-        _exit(read(fd, answer, sizeof(answer)) <= 0 ? 0 : 1); // cut off without a result
-    }
+    const pid_t child = testsupport::StartAsOtherUser([&] { return testsupport::SendExpectingCutOff(path, frame); });
     ASSERT_GT(child, 0);
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
+    const int status = testsupport::WaitForExitStatus(child);
     ::chmod(path.constData(), 0700);
     ::chmod(folder.constData(), 0700);
     ::chmod(runtime.constData(), 0700);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(status, 0);
     EXPECT_TRUE(peer.Received().empty());
     // The same request from this user is served.
     AwaitingWindow window;

@@ -22,6 +22,8 @@ namespace {
 void WriteBytes(const QString& path, const QByteArray& bytes) { ASSERT_TRUE(testsupport::WriteFileBytes(path, bytes)); }
 
 QString BadPath() { return GetSettingsFilePath() + QStringLiteral(".bad"); }
+// The name of the n-th rejected file kept: "kivra.ini.bad", then "kivra.ini.bad.1", ...
+QString BadPath(int n) { return n == 0 ? BadPath() : BadPath() + QStringLiteral(".%1").arg(n); }
 
 class SettingsFileTest : public ::testing::Test {
 protected:
@@ -30,8 +32,10 @@ protected:
     static void Clean()
     {
         QFile::remove(GetSettingsFilePath());
-        QDir(BadPath()).removeRecursively();
-        QFile::remove(BadPath());
+        for (int n = 0; n <= CSettingsTree::MAX_KEPT_REJECTED_FILES; ++n) {
+            QDir(BadPath(n)).removeRecursively();
+            QFile::remove(BadPath(n));
+        }
     }
     CSettingsTree tree;
 };
@@ -285,10 +289,29 @@ TEST_F(SettingsFileTest, RejectedFileIsReportedOnceAndMovedAsideBeforeTheFirstSa
     }
 }
 
+// Each rejected file is kept under a name of its own, which the message gives.
+TEST_F(SettingsFileTest, EveryRejectedFileIsKeptUnderTheNameTheMessageGives)
+{
+    for (int n = 0; n < 3; ++n) {
+        const QByteArray broken = "[misc]\r\nbroken " + QByteArray::number(n) + "\r\n";
+        WriteBytes(GetSettingsFilePath(), broken);
+        CSettingsTree t;
+        EXPECT_FALSE(t.LoadSettings());
+        const QString message = t.TakeLoadErrorMessage();
+        EXPECT_TRUE(message.contains(BadPath(n) + QStringLiteral(" when"))) << message.toStdString();
+        ASSERT_TRUE(t.SaveSettings());
+        EXPECT_EQ(ReadFileBytes(BadPath(n)), broken);
+    }
+    EXPECT_EQ(ReadFileBytes(BadPath(0)), QByteArray("[misc]\r\nbroken 0\r\n"));
+    EXPECT_EQ(ReadFileBytes(BadPath(1)), QByteArray("[misc]\r\nbroken 1\r\n"));
+}
+
 TEST_F(SettingsFileTest, RejectedFileThatCannotBeMovedAsideIsNotOverwritten)
 {
     WriteBytes(GetSettingsFilePath(), "[misc]\r\nbroken\r\n");
-    ASSERT_TRUE(QDir().mkpath(BadPath() + QStringLiteral("/in-the-way"))); // a folder blocks the rename
+    // Every name a rejected file may be kept under is taken.
+    for (int n = 0; n < CSettingsTree::MAX_KEPT_REJECTED_FILES; ++n)
+        ASSERT_TRUE(QDir().mkpath(BadPath(n) + QStringLiteral("/in-the-way")));
     EXPECT_FALSE(tree.LoadSettings());
     tree.SetSetting(SECTION_MISC, QStringLiteral("k"), 1);
     EXPECT_FALSE(tree.SaveSettings());

@@ -1,0 +1,267 @@
+// The File menu as a user meets it in the main window: New, Open, Close, Save and Save As
+// from the menus and their shortcuts, the main window's title following the active
+// document, and every command without a handler disabled on the menus and the toolbars.
+#include "DocumentFixture.h"
+
+#include "acquisition/AESSurvey.h"
+#include "acquisition/AcquisitionTypes.h"
+#include "app/CommandIds.h"
+#include "app/MainMenus.h"
+#include "platform/WindowState.h"
+#include "support/FileBytes.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTemporaryDir>
+#include <QToolBar>
+
+// The shortcut step of a key press, as the window system's key delivery takes it.
+Q_GUI_EXPORT bool qt_sendShortcutOverrideEvent(QObject* o, ulong timestamp, int k, Qt::KeyboardModifiers mods,
+                                               const QString& text, bool autorep, ushort count);
+
+namespace doctest {
+namespace {
+
+using testsupport::PumpUntil;
+
+class FileCommandsTest : public DocumentTest {
+protected:
+    void SetUp() override
+    {
+        DocumentTest::SetUp();
+        Start(ACQUISITION_TYPE_SURVEY);
+        frame = app->GetMainFrame();
+        frame->activateWindow();
+        PumpUntil([&] { return QApplication::activeWindow() == frame; }, 2000);
+    }
+    QAction* Action(unsigned id) { return frame->Router().Action(id); }
+    // Presses the keys in the main window as the user does.
+    void Press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::ControlModifier)
+    {
+        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : frame;
+        if (qt_sendShortcutOverrideEvent(target, 0, key, modifiers, QString(), false, 1))
+            return;
+        QKeyEvent press(QEvent::KeyPress, key, modifiers);
+        QApplication::sendEvent(target, &press);
+    }
+    // The item of the menu (marks aside) as the user opens it and clicks it.
+    void Click(const QString& menuTitle, unsigned id)
+    {
+        ASSERT_NE(OpenMenu(*frame, menuTitle), nullptr) << menuTitle.toStdString();
+        ASSERT_TRUE(Action(id)->isEnabled()) << id;
+        Action(id)->trigger();
+    }
+    CQuillonDoc* ActiveDocument() const { return dynamic_cast<CQuillonDoc*>(frame->GetActiveDocument()); }
+    CAESSurvey* SurveyOf(CQuillonDoc* document) const
+    {
+        return document ? dynamic_cast<CAESSurvey*>(document->GetCurrentAcquisition()) : nullptr;
+    }
+    // The active document's survey with a measured curve of five points.
+    CAESSurvey* Measured()
+    {
+        CAESSurvey* survey = SurveyOf(ActiveDocument());
+        EXPECT_NE(survey, nullptr);
+        if (!survey)
+            return nullptr;
+        survey->SetParameters(100, 104, 1, 20, 3);
+        CSurvey::Curve* curve = survey->AddCurve();
+        for (float rate : {2000.0f, 4500.5f, 0.0f, 123.25f, 8.0f})
+            curve->Set(rate, -1);
+        survey->m_bComplete = true;
+        survey->m_sampleProperties.m_strComment = QStringLiteral("copper foil");
+        ActiveDocument()->SetModifiedFlag(true);
+        return survey;
+    }
+
+    CMainFrame* frame = nullptr;
+    QTemporaryDir dir;
+};
+
+// The summed opacity of the icon's 16-pixel image in that mode.
+double Opacity(const QIcon& icon, QIcon::Mode mode)
+{
+    const QImage image = icon.pixmap(16, 16, mode).toImage().convertToFormat(QImage::Format_ARGB32);
+    double sum = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            sum += qAlpha(image.pixel(x, y));
+    return sum;
+}
+
+std::vector<float> Values(const CData<float>& curve)
+{
+    std::vector<float> values;
+    for (int i = 0; i < curve.GetCount(); ++i)
+        values.push_back(curve.GetAt(i));
+    return values;
+}
+
+TEST_F(FileCommandsTest, NewSaveAsOpenSaveAndCloseFromTheMenusAndShortcuts)
+{
+    EXPECT_EQ(frame->windowTitle(), QStringLiteral("Kivra - Acquisition1"));
+
+    // Ctrl+N: a second document, which the title follows.
+    Press(Qt::Key_N);
+    ASSERT_EQ(app->GetDocTemplate()->GetDocumentCount(), 2u);
+    ASSERT_EQ(ActiveDocument(), Document(1));
+    EXPECT_EQ(Document(1)->GetTitle(), QStringLiteral("Acquisition2"));
+    EXPECT_EQ(frame->windowTitle(), QStringLiteral("Kivra - Acquisition2"));
+
+    // Save As asks for a name with the documents' extension and filter; the document takes it.
+    CAESSurvey* survey = Measured();
+    ASSERT_NE(survey, nullptr);
+    const QString path = dir.filePath(QStringLiteral("x.qln"));
+    prompts.QueueFile(path);
+    Click(QStringLiteral("File"), ID_FILE_SAVE_AS);
+    ASSERT_EQ(prompts.FileRequests().size(), 1u);
+    const platform::FileDialogRequest request = prompts.FileRequests().back();
+    EXPECT_FALSE(request.open);
+    EXPECT_EQ(request.defaultSuffix, QStringLiteral("qln"));
+    EXPECT_TRUE(request.filter.startsWith(QStringLiteral("Quillon Files (*.qln)|*.qln|"))) << request.filter.toStdString();
+    EXPECT_EQ(request.fileName, QStringLiteral("Acquisition2.qln"));
+    ASSERT_TRUE(QFile::exists(path));
+    EXPECT_FALSE(Document(1)->IsModified());
+    EXPECT_EQ(Document(1)->GetTitle(), QStringLiteral("x.qln"));
+    PumpUntil([&] { return frame->windowTitle() == QStringLiteral("Kivra - x.qln"); }, 1000);
+    EXPECT_EQ(frame->windowTitle(), QStringLiteral("Kivra - x.qln"));
+    EXPECT_EQ(platform::CWindowState::RecentFiles().value(0), QFileInfo(path).absoluteFilePath());
+
+    // Ctrl+S on a document with a file writes it without a dialog.
+    survey->m_sampleProperties.m_strComment = QStringLiteral("copper foil, cleaned");
+    Document(1)->SetModifiedFlag(true);
+    const QByteArray before = testsupport::ReadFileBytes(path);
+    Press(Qt::Key_S);
+    EXPECT_EQ(prompts.FileRequests().size(), 1u);
+    EXPECT_FALSE(Document(1)->IsModified());
+    EXPECT_NE(testsupport::ReadFileBytes(path), before);
+
+    // Ctrl+O on the open file brings its document forward instead of reading it twice.
+    frame->MdiArea()->setActiveSubWindow(frame->MdiArea()->subWindowList().front());
+    ASSERT_EQ(ActiveDocument(), Document(0));
+    prompts.QueueFile(path);
+    Press(Qt::Key_O);
+    ASSERT_EQ(prompts.FileRequests().size(), 2u);
+    EXPECT_TRUE(prompts.FileRequests().back().open);
+    EXPECT_TRUE(prompts.FileRequests().back().filter.startsWith(QStringLiteral("Quillon Files (*.qln)|*.qln|")));
+    EXPECT_EQ(app->GetDocTemplate()->GetDocumentCount(), 2u);
+    EXPECT_EQ(ActiveDocument(), Document(1));
+
+    // Close, then Open reads the file back equal: the curve and the parameters.
+    const std::vector<float> values = Values(*survey->GetRawCurve(0));
+    Click(QStringLiteral("File"), ID_FILE_CLOSE);
+    ASSERT_EQ(app->GetDocTemplate()->GetDocumentCount(), 1u);
+    EXPECT_EQ(prompts.MessageCount(), 0u); // nothing unsaved, nothing asked
+    prompts.QueueFile(path);
+    Click(QStringLiteral("File"), ID_FILE_OPEN);
+    ASSERT_EQ(app->GetDocTemplate()->GetDocumentCount(), 2u);
+    CAESSurvey* read = SurveyOf(Document(1));
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(ActiveDocument(), Document(1));
+    EXPECT_FALSE(Document(1)->IsModified());
+    EXPECT_EQ(read->GetStartEnergy(), 100.0f);
+    EXPECT_EQ(read->GetEndEnergy(), 104.0f);
+    EXPECT_EQ(read->GetEvPerStep(), 1.0f);
+    EXPECT_EQ(read->GetTimePerStep(), 20.0f);
+    EXPECT_EQ(read->m_nSweeps.load(), 3);
+    EXPECT_TRUE(read->m_bComplete);
+    EXPECT_EQ(read->m_sampleProperties.m_strComment, QStringLiteral("copper foil, cleaned"));
+    ASSERT_NE(read->GetRawCurve(0), nullptr);
+    EXPECT_EQ(Values(*read->GetRawCurve(0)), values);
+}
+
+TEST_F(FileCommandsTest, CloseAsksAboutChangesAndCancelKeepsTheDocument)
+{
+    Measured();
+    prompts.QueueAnswer(platform::IDCANCEL);
+    Click(QStringLiteral("File"), ID_FILE_CLOSE);
+    ASSERT_EQ(prompts.MessageCount(), 1u);
+    EXPECT_EQ(prompts.LastMessage().text, QStringLiteral("Save changes to Acquisition1?"));
+    EXPECT_EQ(app->GetDocTemplate()->GetDocumentCount(), 1u);
+    EXPECT_TRUE(Document(0)->IsModified());
+
+    // Save without a file runs Save As; a cancelled dialog saves nothing and keeps it open.
+    prompts.QueueAnswer(platform::IDYES);
+    prompts.QueueFile(QString());
+    Click(QStringLiteral("File"), ID_FILE_CLOSE);
+    EXPECT_EQ(prompts.FileRequests().size(), 1u);
+    EXPECT_EQ(app->GetDocTemplate()->GetDocumentCount(), 1u);
+
+    // No closes it unsaved; then the window title is the program's alone.
+    prompts.QueueAnswer(platform::IDNO);
+    Click(QStringLiteral("File"), ID_FILE_CLOSE);
+    EXPECT_EQ(app->GetDocTemplate()->GetDocumentCount(), 0u);
+    ASSERT_TRUE(PumpUntil([&] { return frame->CurrentMenuId() == IDR_MENU_NO_DOCUMENT; }, 2000));
+    EXPECT_EQ(frame->windowTitle(), QStringLiteral("Kivra"));
+
+    // Without a document New is still there: the user is not left with a restart.
+    Click(QStringLiteral("File"), ID_FILE_NEW);
+    ASSERT_EQ(app->GetDocTemplate()->GetDocumentCount(), 1u);
+    EXPECT_EQ(Document(0)->GetTitle(), QStringLiteral("Acquisition2"));
+}
+
+TEST_F(FileCommandsTest, WithoutADocumentItsCommandsAreDisabledOnTheMenusAndTheToolbars)
+{
+    const unsigned documentCommands[] = {ID_ACQUISITION_START,    ID_ACQUISITION_STOP_AT_END, ID_ACQUISITION_STOP_NOW,
+                                         ID_ACQUISITION_CONTINUE, ID_ACQUISITION_SETTINGS,    ID_FILE_SAVE,
+                                         ID_FILE_SAVE_AS,         ID_FILE_CLOSE};
+    // With a fresh document: Save, Save As and Close are there, Stop and Continue are not.
+    frame->Router().UpdateAll();
+    for (unsigned id : {ID_FILE_SAVE, ID_FILE_SAVE_AS, ID_FILE_CLOSE, ID_ACQUISITION_START, ID_ACQUISITION_SETTINGS})
+        EXPECT_TRUE(Action(id)->isEnabled()) << id;
+    for (unsigned id : {ID_ACQUISITION_STOP_AT_END, ID_ACQUISITION_STOP_NOW, ID_ACQUISITION_CONTINUE})
+        EXPECT_FALSE(Action(id)->isEnabled()) << id;
+
+    app->GetDocTemplate()->CloseAllDocuments();
+    ASSERT_TRUE(PumpUntil([&] { return frame->CurrentMenuId() == IDR_MENU_NO_DOCUMENT; }, 2000));
+    // What the user sees: the toolbar buttons (after the toolbars' idle update) and the
+    // File menu as it opens.
+    ASSERT_TRUE(PumpUntil([&] { return !Action(ID_ACQUISITION_START)->isEnabled(); }, 2000));
+    OpenMenu(*frame, QStringLiteral("File"));
+    for (unsigned id : documentCommands) {
+        SCOPED_TRACE(id);
+        EXPECT_FALSE(Action(id)->isEnabled());
+        const int before = static_cast<int>(app->GetDocTemplate()->GetDocumentCount());
+        Action(id)->trigger();
+        EXPECT_EQ(static_cast<int>(app->GetDocTemplate()->GetDocumentCount()), before);
+    }
+    for (QToolBar* toolbar : {frame->MainToolBar(), frame->AcquisitionToolBar()}) {
+        for (QAction* button : toolbar->actions()) {
+            const unsigned id = platform::CCommandRouter::CommandId(button);
+            if (id == 0)
+                continue;
+            SCOPED_TRACE(id);
+            EXPECT_EQ(button->isEnabled(), frame->Router().QueryState(id).IsEnabled());
+            // A disabled button looks disabled: its image is drawn faded.
+            if (!button->icon().isNull())
+                EXPECT_LT(Opacity(button->icon(), QIcon::Disabled), Opacity(button->icon(), QIcon::Normal) / 2);
+        }
+    }
+    EXPECT_TRUE(Action(ID_FILE_NEW)->isEnabled());
+    EXPECT_TRUE(Action(ID_FILE_OPEN)->isEnabled());
+    EXPECT_EQ(prompts.MessageCount(), 0u);
+}
+
+TEST_F(FileCommandsTest, ImportingAKindNotBuiltYetLeavesTheSurveyDocumentAsItWas)
+{
+    CAESSurvey* survey = Measured();
+    ASSERT_NE(survey, nullptr);
+    const QString path = dir.filePath(QStringLiteral("mux.txt"));
+    ASSERT_TRUE(testsupport::WriteFileBytes(path, "Cycles 2; Regions 1; AES;\r\nElement Cu; Region 1 of 1;\r\n"));
+    prompts.QueueAnswer(platform::IDYES); // overwrite the data
+    prompts.QueueFile(path);
+    Click(QStringLiteral("File"), ID_FILE_IMPORT);
+    ASSERT_EQ(prompts.MessageCount(), 2u);
+    EXPECT_EQ(prompts.LastMessage().text,
+              QStringLiteral("The file %1 holds multiplex data, a kind of acquisition this version of the program "
+                             "does not read yet. Nothing was imported.")
+                  .arg(path));
+    EXPECT_EQ(Document(0)->m_nAcquisitionType, ACQUISITION_TYPE_SURVEY);
+    EXPECT_EQ(Document(0)->GetCurrentAcquisition(), survey);
+    EXPECT_EQ(survey->GetRawCurve(0)->GetCount(), 5);
+}
+
+} // namespace
+} // namespace doctest

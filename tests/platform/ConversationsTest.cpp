@@ -1,0 +1,381 @@
+// Conversations: the transactions both ways between a service on the test's UI thread and
+// a peer program on its own thread, the size caps, time-outs, malformed and foreign
+// peers, and the registration of a service.
+#include "platform/Conversations.h"
+#include "support/ConversationPeer.h"
+#include "support/OtherUser.h"
+#include "support/PumpEvents.h"
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLocalSocket>
+#include <QtEndian>
+
+#include <atomic>
+#include <cstring>
+#include <thread>
+
+#include <csignal>
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+using namespace platform;
+using testsupport::ConversationPeer;
+using testsupport::PumpUntil;
+
+namespace {
+
+const QString SERVICE = QStringLiteral("Quillon Test");
+
+class ConversationsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_saved = GetConversationTimeouts();
+        SetConversationTimeouts({1000, 300});
+    }
+    void TearDown() override { SetConversationTimeouts(m_saved); }
+
+    // A service on the UI thread that records what it is given and answers through
+    // answer (the peer's default answers when none).
+    struct Service {
+        explicit Service(std::function<DdeAnswer(const DdeTransaction&)> answer = {})
+            : instance([this, answer](const DdeTransaction& t) {
+                  received.push_back(t);
+                  return answer ? answer(t) : ConversationPeer::DefaultAnswer(t);
+              })
+        {
+            EXPECT_TRUE(instance.RegisterService(SERVICE));
+        }
+        std::vector<DdeTransaction> Of(uint32_t type) const
+        {
+            std::vector<DdeTransaction> out;
+            for (const DdeTransaction& t : received) {
+                if (t.type == type)
+                    out.push_back(t);
+            }
+            return out;
+        }
+        std::vector<DdeTransaction> received;
+        CDdeInstance instance;
+    };
+
+private:
+    ConversationTimeouts m_saved;
+};
+
+QByteArray LE32(uint32_t value)
+{
+    QByteArray bytes(4, '\0');
+    qToLittleEndian(value, bytes.data());
+    return bytes;
+}
+
+QByteArray Name(const QString& name, int claimedUnits = -1)
+{
+    QByteArray bytes(2, '\0');
+    qToLittleEndian<uint16_t>(static_cast<uint16_t>(claimedUnits < 0 ? name.size() : claimedUnits), bytes.data());
+    for (QChar c : name) {
+        bytes.append(static_cast<char>(c.unicode() & 0xff));
+        bytes.append(static_cast<char>(c.unicode() >> 8));
+    }
+    return bytes;
+}
+
+// A frame as the wire carries it: length, magic "KDC1", kind, transaction id, the rest.
+QByteArray Frame(uint8_t kind, const QByteArray& rest)
+{
+    const QByteArray payload = QByteArray("KDC1", 4) + QByteArray(1, static_cast<char>(kind)) + LE32(7) + rest;
+    return LE32(static_cast<uint32_t>(payload.size())) + payload;
+}
+
+QByteArray ConnectFrame(const QString& topic) { return Frame(1, Name(SERVICE) + Name(topic)); }
+
+// An execute wanting its answer.
+QByteArray ExecuteFrame(const QByteArray& data) { return Frame(2, QByteArray(1, '\1') + Name(QString()) + LE32(0) + LE32(data.size()) + data); }
+
+} // namespace
+
+TEST_F(ConversationsTest, EveryTransactionBothWays)
+{
+    Service service([](const DdeTransaction& t) {
+        DdeAnswer answer = ConversationPeer::DefaultAnswer(t);
+        if (t.type == XTYP_CONNECT)
+            answer.result = t.topic == QStringLiteral("Topic") ? 1 : 0;
+        if (t.type == XTYP_EXECUTE && t.data == "busy")
+            answer.result = DDE_FBUSY;
+        if (t.type == XTYP_REQUEST && t.item == QStringLiteral("Known")) {
+            answer.data = QByteArray("value", 5);
+            answer.format = CF_TEXT;
+        }
+        if (t.type == XTYP_ADVREQ) {
+            answer.data = t.item.toUtf8() + "-data";
+            answer.dataItem = QStringLiteral("Payload");
+            answer.format = CF_TEXT;
+        }
+        return answer;
+    });
+    ConversationPeer peer;
+    HCONV conversation = 0;
+    std::vector<std::pair<bool, DdeError>> outcomes;
+    QByteArray requested;
+    auto note = [&](CDdeInstance& instance, bool ok) { outcomes.emplace_back(ok, instance.GetLastError()); };
+    ASSERT_TRUE(peer.Run([&](CDdeInstance& instance) {
+        // Service names are compared without case; a refused topic makes no conversation.
+        EXPECT_EQ(instance.Connect(QStringLiteral("quillon TEST"), QStringLiteral("Other")), 0u);
+        EXPECT_EQ(instance.GetLastError(), DdeError::NoConversation);
+        EXPECT_EQ(instance.GetLastError(), DdeError::None); // reading cleared it
+        EXPECT_EQ(instance.Connect(QStringLiteral("No Such Service"), QStringLiteral("Topic")), 0u);
+        EXPECT_EQ(instance.GetLastError(), DdeError::NoConversation);
+        conversation = instance.Connect(QStringLiteral("quillon TEST"), QStringLiteral("Topic"));
+        ASSERT_NE(conversation, 0u);
+        note(instance, instance.ClientTransaction(conversation, XTYP_EXECUTE, {}, 0, "run", 2000).ok);
+        note(instance, instance.ClientTransaction(conversation, XTYP_EXECUTE, {}, 0, "busy", 2000).ok);
+        note(instance, instance.ClientTransaction(conversation, XTYP_POKE, QStringLiteral("Item"), CF_TEXT, "poked", 2000).ok);
+        note(instance, instance.ClientTransaction(conversation, XTYP_POKE, QStringLiteral("Item"), CF_TEXT, "async", TIMEOUT_ASYNC).ok);
+        const DdeResult known = instance.ClientTransaction(conversation, XTYP_REQUEST, QStringLiteral("Known"), CF_TEXT, {}, 2000);
+        requested = known.data;
+        note(instance, known.ok);
+        note(instance, instance.ClientTransaction(conversation, XTYP_REQUEST, QStringLiteral("Unknown"), CF_TEXT, {}, 2000).ok);
+        note(instance, instance.ClientTransaction(conversation, XTYP_ADVSTART, QStringLiteral("Loop"), CF_TEXT, {}, 2000).ok);
+    }));
+    const std::vector<std::pair<bool, DdeError>> expected = {
+        {true, DdeError::None},          {false, DdeError::Busy},          {true, DdeError::None}, {true, DdeError::None},
+        {true, DdeError::None},          {false, DdeError::NotProcessed}, {true, DdeError::None},
+    };
+    EXPECT_EQ(outcomes, expected);
+    EXPECT_EQ(requested, QByteArray("value"));
+    ASSERT_EQ(service.Of(XTYP_POKE).size(), 2u);
+    EXPECT_EQ(service.Of(XTYP_POKE)[1].data, QByteArray("async"));
+    EXPECT_EQ(service.Of(XTYP_POKE)[0].item, QStringLiteral("Item"));
+    EXPECT_EQ(service.Of(XTYP_POKE)[0].topic, QStringLiteral("Topic"));
+    EXPECT_EQ(service.Of(XTYP_POKE)[0].service, SERVICE);
+
+    // Advise data reach the peer's callback; a post for another topic sends nothing.
+    EXPECT_TRUE(service.instance.PostAdvise(QStringLiteral("Elsewhere")));
+    EXPECT_TRUE(service.instance.PostAdvise(QStringLiteral("TOPIC")));
+    ASSERT_TRUE(PumpUntil([&] { return peer.Received(XTYP_ADVDATA).size() == 1; }));
+    const DdeTransaction data = peer.Received(XTYP_ADVDATA)[0];
+    EXPECT_EQ(data.item, QStringLiteral("Loop"));
+    EXPECT_EQ(data.dataItem, QStringLiteral("Payload"));
+    EXPECT_EQ(data.data, QByteArray("Loop-data"));
+    EXPECT_EQ(data.format, CF_TEXT);
+    EXPECT_EQ(data.topic, QStringLiteral("Topic"));
+
+    // After the advise stop, posts send nothing more.
+    bool stopped = false;
+    ASSERT_TRUE(peer.Run([&](CDdeInstance& instance) {
+        stopped = instance.ClientTransaction(conversation, XTYP_ADVSTOP, QStringLiteral("loop"), CF_TEXT, {}, 2000).ok;
+    }));
+    EXPECT_TRUE(stopped);
+    EXPECT_EQ(service.Of(XTYP_ADVSTOP).size(), 1u);
+    EXPECT_TRUE(service.instance.PostAdvise(QStringLiteral("Topic")));
+    PumpUntil([] { return false; }, 100);
+    EXPECT_EQ(peer.Received(XTYP_ADVDATA).size(), 1u);
+    ASSERT_TRUE(peer.Run([&](CDdeInstance& instance) { EXPECT_TRUE(instance.Disconnect(conversation)); }));
+}
+
+TEST_F(ConversationsTest, SizeCapsAndTimeOuts)
+{
+    // The peer's server holds an execute until it is let go.
+    std::atomic<bool> release{false};
+    ConversationPeer peer([&](const DdeTransaction& t) {
+        if (t.type == XTYP_EXECUTE && t.data == "hold") {
+            while (!release)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return ConversationPeer::DefaultAnswer(t);
+    });
+    ASSERT_TRUE(peer.Run([](CDdeInstance& instance) { EXPECT_TRUE(instance.RegisterService(QStringLiteral("Peer"))); }));
+    CDdeInstance client([](const DdeTransaction& t) { return ConversationPeer::DefaultAnswer(t); });
+    const QString longest(MAX_DDE_NAME_UNITS, QLatin1Char('t'));
+    const QString tooLong(MAX_DDE_NAME_UNITS + 1, QLatin1Char('t'));
+    EXPECT_EQ(client.Connect(QStringLiteral("Peer"), tooLong), 0u);
+    EXPECT_EQ(client.GetLastError(), DdeError::InvalidParameter);
+    EXPECT_FALSE(client.RegisterService(tooLong));
+    EXPECT_EQ(client.GetLastError(), DdeError::InvalidParameter);
+    const HCONV conversation = client.Connect(QStringLiteral("Peer"), longest);
+    ASSERT_NE(conversation, 0u);
+    EXPECT_FALSE(client.ClientTransaction(conversation, XTYP_POKE, tooLong, CF_TEXT, "x", 2000).ok);
+    EXPECT_EQ(client.GetLastError(), DdeError::InvalidParameter);
+    EXPECT_FALSE(client.ClientTransaction(conversation, XTYP_EXECUTE, {}, 0, QByteArray(MAX_DDE_DATA_BYTES + 1, 'x'), 2000).ok);
+    EXPECT_EQ(client.GetLastError(), DdeError::InvalidParameter);
+    EXPECT_TRUE(client.ClientTransaction(conversation, XTYP_EXECUTE, {}, 0, QByteArray(MAX_DDE_DATA_BYTES, 'x'), 2000).ok);
+    EXPECT_FALSE(client.ClientTransaction(conversation, XTYP_ADVREQ, {}, 0, {}, 2000).ok); // not a client's
+    EXPECT_EQ(client.GetLastError(), DdeError::InvalidParameter);
+    ASSERT_TRUE(PumpUntil([&] { return peer.Received(XTYP_EXECUTE).size() == 1; }));
+    EXPECT_EQ(peer.Received(XTYP_CONNECT)[0].topic, longest);
+
+    // An execute the server holds times out; an asynchronous poke does not wait.
+    QElapsedTimer elapsed;
+    elapsed.start();
+    EXPECT_FALSE(client.ClientTransaction(conversation, XTYP_EXECUTE, {}, 0, "hold", 200).ok);
+    EXPECT_EQ(client.GetLastError(), DdeError::Timeout);
+    EXPECT_GE(elapsed.elapsed(), 190);
+    EXPECT_LT(elapsed.elapsed(), 2000);
+    elapsed.restart();
+    EXPECT_TRUE(client.ClientTransaction(conversation, XTYP_POKE, QStringLiteral("Item"), CF_TEXT, "later", TIMEOUT_ASYNC).ok);
+    EXPECT_LT(elapsed.elapsed(), 150);
+    release = true;
+    // The held execute's late answer is not taken for the next transaction's.
+    EXPECT_TRUE(client.ClientTransaction(conversation, XTYP_POKE, QStringLiteral("Item"), CF_TEXT, "after", 2000).ok);
+    ASSERT_TRUE(PumpUntil([&] { return peer.Received(XTYP_POKE).size() == 2; }));
+    EXPECT_EQ(peer.Received(XTYP_POKE)[0].data, QByteArray("later"));
+    EXPECT_TRUE(client.Disconnect(conversation));
+    EXPECT_FALSE(client.ClientTransaction(conversation, XTYP_EXECUTE, {}, 0, "x", 2000).ok);
+    EXPECT_EQ(client.GetLastError(), DdeError::NoConversation);
+}
+
+TEST_F(ConversationsTest, AMalformedFrameClosesOnlyItsConnection)
+{
+    Service service;
+    ConversationPeer peer;
+    HCONV good = 0;
+    ASSERT_TRUE(peer.Run([&](CDdeInstance& instance) { good = instance.Connect(SERVICE, QStringLiteral("Topic")); }));
+    ASSERT_NE(good, 0u);
+    const QString longName(MAX_DDE_NAME_UNITS + 1, QLatin1Char('n'));
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"length over the cap", ConnectFrame(QStringLiteral("Topic")) + LE32(10 * 1024 * 1024)},
+        {"truncated string", ConnectFrame(QStringLiteral("Topic")) + Frame(3, QByteArray(1, '\1') + Name(QStringLiteral("It"), 40))},
+        {"256-unit name", Frame(1, Name(SERVICE) + Name(longName))},
+        {"unknown kind", ConnectFrame(QStringLiteral("Topic")) + Frame(9, QByteArray(8, '\0'))},
+        {"transaction before connect", ExecuteFrame("run")},
+        {"second connect", ConnectFrame(QStringLiteral("Topic")) + ConnectFrame(QStringLiteral("Topic"))},
+        {"bad magic", ConnectFrame(QStringLiteral("Topic")) + LE32(9) + QByteArray("XXXX\2\7\0\0\0", 9)},
+        {"stalls mid-frame", ConnectFrame(QStringLiteral("Topic")) + LE32(60) + QByteArray("KDC1")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const size_t before = service.received.size();
+        QLocalSocket socket;
+        socket.connectToServer(ConversationServicePath(SERVICE));
+        ASSERT_TRUE(socket.waitForConnected(2000));
+        socket.write(c.bytes);
+        ASSERT_TRUE(socket.waitForBytesWritten(2000));
+        // The bad connection is cut off (a stalled one by the frame time-out) ...
+        EXPECT_TRUE(PumpUntil([&] { return socket.state() == QLocalSocket::UnconnectedState; }, 3000));
+        // ... having reached the callback with nothing but its connect.
+        for (size_t i = before; i < service.received.size(); ++i)
+            EXPECT_EQ(service.received[i].type, XTYP_CONNECT);
+        // The good client is still answered.
+        bool ok = false;
+        ASSERT_TRUE(peer.Run([&](CDdeInstance& instance) {
+            ok = instance.ClientTransaction(good, XTYP_EXECUTE, {}, 0, "still", 2000).ok;
+        }));
+        EXPECT_TRUE(ok);
+    }
+    EXPECT_EQ(service.Of(XTYP_EXECUTE).size(), std::size(cases));
+}
+
+TEST_F(ConversationsTest, AStaleSocketIsReplacedALiveServiceIsNotTakenOver)
+{
+    const QString path = ConversationServicePath(SERVICE);
+    ASSERT_FALSE(path.isEmpty());
+    struct stat info {};
+    ASSERT_EQ(::stat(QFile::encodeName(ConversationsFolder()).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+    {
+        // The socket file of an instance that died without removing it.
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        const QByteArray native = QFile::encodeName(path);
+        std::memcpy(address.sun_path, native.constData(), native.size());
+        ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+        ::close(fd);
+        ASSERT_TRUE(QFile::exists(path));
+    }
+    auto first = std::make_unique<Service>(); // registers over the stale socket
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 077, 0u);
+    ConversationPeer peer;
+    bool taken = true;
+    ASSERT_TRUE(peer.Run([&](CDdeInstance& instance) { taken = instance.RegisterService(QStringLiteral("QUILLON test")); }));
+    EXPECT_FALSE(taken);
+    EXPECT_FALSE(first->instance.RegisterService(SERVICE)); // not twice in one instance either
+    HCONV conversation = 0;
+    ASSERT_TRUE(peer.Run([&](CDdeInstance& instance) { conversation = instance.Connect(SERVICE, QStringLiteral("T")); }));
+    EXPECT_NE(conversation, 0u);
+    EXPECT_EQ(first->Of(XTYP_CONNECT).size(), 1u);
+    // Once unregistered, the service is another's to take.
+    EXPECT_TRUE(first->instance.UnregisterService(SERVICE));
+    EXPECT_FALSE(QFile::exists(path));
+    ASSERT_TRUE(peer.Run([&](CDdeInstance& instance) {
+        EXPECT_FALSE(instance.ClientTransaction(conversation, XTYP_EXECUTE, {}, 0, "x", 1000).ok);
+        EXPECT_EQ(instance.GetLastError(), DdeError::ServerDied);
+        taken = instance.RegisterService(SERVICE);
+    }));
+    EXPECT_TRUE(taken);
+}
+
+TEST_F(ConversationsTest, APeerOfAnotherUserIsRefused)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs to run as root to act as another user";
+    Service service;
+    const QByteArray runtime = QFile::encodeName(qEnvironmentVariable("XDG_RUNTIME_DIR"));
+    const QByteArray folder = QFile::encodeName(ConversationsFolder());
+    const QByteArray path = QFile::encodeName(ConversationServicePath(SERVICE));
+    ASSERT_TRUE(folder.startsWith(runtime + '/'));
+    const QByteArray connectFrame = ConnectFrame(QStringLiteral("Topic"));
+    const QString foreignService = QStringLiteral("Foreign");
+    const QByteArray foreignPath = QFile::encodeName(ConversationServicePath(foreignService));
+    ASSERT_FALSE(foreignPath.isEmpty());
+    // Open the way past the folder and socket permissions, so only the user checks are left.
+    ASSERT_EQ(::chmod(runtime.constData(), 0711), 0);
+    ASSERT_EQ(::chmod(path.constData(), 0777), 0);
+    ASSERT_EQ(::chmod(folder.constData(), 0777), 0);
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+
+    // The other user's program: it asks this service for a conversation, then offers a
+    // service of its own in the folder.
+    const pid_t child = testsupport::StartAsOtherUser([&] {
+        if (const int refused = testsupport::SendExpectingCutOff(path, connectFrame); refused != 0)
+            return refused;
+        sockaddr_un own {};
+        own.sun_family = AF_UNIX;
+        std::memcpy(own.sun_path, foreignPath.constData(), foreignPath.size());
+        const int listener = socket(AF_UNIX, SOCK_STREAM, 0);
+        if (listener < 0 || bind(listener, reinterpret_cast<sockaddr*>(&own), sizeof(own)) != 0 || listen(listener, 4) != 0)
+            return 5;
+        if (write(ready[1], "r", 1) != 1)
+            return 6;
+        const int peer = accept(listener, nullptr, nullptr);
+        char rest[64];
+        while (peer >= 0 && read(peer, rest, sizeof(rest)) > 0) {
+        }
+        return 0;
+    });
+    ASSERT_GT(child, 0);
+    ::close(ready[1]);
+    // The service refuses the other user while it keeps serving (the UI thread runs).
+    const bool started = PumpUntil([&] {
+        struct pollfd p { ready[0], POLLIN, 0 };
+        return ::poll(&p, 1, 0) > 0;
+    }, 5000);
+    ::chmod(folder.constData(), 0700);
+    ::chmod(runtime.constData(), 0700);
+    // The program does not talk to a service of another user.
+    EXPECT_TRUE(started);
+    CDdeInstance client([](const DdeTransaction& t) { return ConversationPeer::DefaultAnswer(t); });
+    EXPECT_EQ(client.Connect(foreignService, QStringLiteral("Topic")), 0u);
+    EXPECT_EQ(client.GetLastError(), DdeError::NoConversation);
+    ::close(ready[0]);
+    if (!started)
+        ::kill(child, SIGKILL);
+    const int status = testsupport::WaitForExitStatus(child);
+    ::unlink(foreignPath.constData());
+    ::chmod(path.constData(), 0700);
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(service.received.empty()); // the other user's connect never reached the callback
+}

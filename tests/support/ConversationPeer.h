@@ -1,0 +1,52 @@
+// Another program of the same user with a conversations instance on a thread of its own:
+// its callback answers as a test says and records what it was given, and a test runs
+// its client calls on that thread while the test's UI thread goes on serving.
+#pragma once
+
+#include "platform/Conversations.h"
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+class QThread;
+
+namespace testsupport {
+
+class ConversationPeer {
+public:
+    using Callback = platform::CDdeInstance::Callback;
+
+    // Starts the thread and its instance. Without a callback, connects and advise starts
+    // are accepted, executes and pokes acknowledged, and requests answered with no data.
+    explicit ConversationPeer(Callback callback = {});
+    ~ConversationPeer();
+    ConversationPeer(const ConversationPeer&) = delete;
+    ConversationPeer& operator=(const ConversationPeer&) = delete;
+
+    void SetCallback(Callback callback);
+    // Runs action with the peer's instance on its thread; the calling thread processes
+    // its events meanwhile. False when it did not finish within limitMs.
+    bool Run(std::function<void(platform::CDdeInstance&)> action, int limitMs = 10000);
+    // Every transaction the callback was given, in order.
+    std::vector<platform::DdeTransaction> Received() const;
+    // Those of one type.
+    std::vector<platform::DdeTransaction> Received(uint32_t type) const;
+    void ClearReceived();
+
+    // The default answers above.
+    static platform::DdeAnswer DefaultAnswer(const platform::DdeTransaction& transaction);
+
+private:
+    void Thread();
+    platform::DdeAnswer OnTransaction(const platform::DdeTransaction& transaction);
+
+    mutable std::mutex m_mutex;
+    Callback m_callback;
+    std::vector<platform::DdeTransaction> m_received;
+    QThread* m_thread = nullptr;
+    platform::CDdeInstance* m_instance = nullptr;
+};
+
+} // namespace testsupport

@@ -1,0 +1,29 @@
+// Peers that run as another user, for tests of the checks that refuse them: a child
+// process that drops to the unprivileged user nobody. Only root can start one.
+#pragma once
+
+#include <QByteArray>
+
+#include <functional>
+
+#include <sys/types.h>
+
+namespace testsupport {
+
+// The user and group the child runs as.
+constexpr uid_t OTHER_USER_ID = 65534;
+
+// Forks a child that becomes the other user and exits with body's result (2 when it
+// could not change user). body runs in a copy of a threaded process: it may use system
+// calls only. The child's pid, or -1.
+pid_t StartAsOtherUser(const std::function<int()>& body);
+
+// For such a child: connects to the socket at path and sends bytes. 0 when the server
+// cuts the connection off without answering (also before the bytes were all written);
+// 1 when it answered; 3 when it could not connect; 4 when the write failed otherwise.
+int SendExpectingCutOff(const QByteArray& path, const QByteArray& bytes);
+
+// Waits for the child; its exit status, or -1 when it did not exit normally.
+int WaitForExitStatus(pid_t child);
+
+} // namespace testsupport
