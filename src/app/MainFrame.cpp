@@ -43,7 +43,7 @@
 namespace {
 
 constexpr int STATUS_PANE_WIDTH = 240;
-constexpr int INFO_BAR_WIDTH = 110; // the view's information bar, about 70 dialog units
+constexpr int INFO_BAR_WIDTH = 110; // the view's information bar at least, about 70 dialog units
 // Marks the toolbar item that holds a selector, with the selector's command id.
 const char* const SELECTOR_PROPERTY = "kivraSelectorCommand";
 // The document a child window was made for (checked against the open documents before use).
@@ -540,7 +540,9 @@ QWidget* CMainFrame::CreateDocumentFrame(platform::CDocument& document)
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(0);
         QLabel* infoBar = view->InfoBar();
-        infoBar->setFixedWidth(INFO_BAR_WIDTH);
+        // As wide as its longest line of label and value, and never narrower than usual.
+        infoBar->setMinimumWidth(INFO_BAR_WIDTH);
+        infoBar->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
         infoBar->setFrameShape(QFrame::StyledPanel);
         infoBar->setMargin(4);
         layout->addWidget(infoBar);
@@ -558,8 +560,10 @@ QWidget* CMainFrame::CreateDocumentFrame(platform::CDocument& document)
     frame->setAttribute(Qt::WA_DeleteOnClose);
     frame->setProperty(DOCUMENT_PROPERTY, QVariant::fromValue(static_cast<void*>(&document)));
     frame->setWindowTitle(document.GetTitle());
-    // A document renamed by Save As renames its windows, and the main window's title follows.
+    // A document renamed by Save As renames its windows, and the main window's title
+    // follows; so it does when the window is maximised or restored.
     connect(frame, &QWidget::windowTitleChanged, this, [this] { UpdateFrameTitle(); });
+    connect(frame, &QMdiSubWindow::windowStateChanged, this, [this] { UpdateFrameTitle(); });
     frame->resize(600, 400);
     frame->show();
     m_mdiArea->setActiveSubWindow(frame);
@@ -646,9 +650,25 @@ void CMainFrame::UpdateActiveTargets()
 
 void CMainFrame::UpdateFrameTitle()
 {
+    ApplyFrameTitle();
+    // A maximised child window writes its own form of the title after its signals; the
+    // program's form is put back once that is done.
+    QMetaObject::invokeMethod(this, [this] { ApplyFrameTitle(); }, Qt::QueuedConnection);
+}
+
+void CMainFrame::ApplyFrameTitle()
+{
     const QString title = platform::LoadStringResource(CQuillonApp::IDR_MAINFRAME);
     const platform::CDocument* document = GetActiveDocument();
-    setWindowTitle(document ? title + QStringLiteral(" - ") + document->GetTitle() : title);
+    const QMdiSubWindow* child = ActiveChild();
+    QString shown = title;
+    // A maximised document window shows its document in brackets, as its own title bar is gone.
+    if (document && child && child->isMaximized())
+        shown = title + QStringLiteral(" - [") + document->GetTitle() + QLatin1Char(']');
+    else if (document)
+        shown = title + QStringLiteral(" - ") + document->GetTitle();
+    if (windowTitle() != shown)
+        setWindowTitle(shown);
 }
 
 void CMainFrame::ShowMenu(unsigned menuId)

@@ -139,8 +139,10 @@ private:
     // The active child window decides the routing chain's document and view, the menu and
     // the window title.
     void UpdateActiveTargets();
-    // "Kivra - " and the active document's title, or "Kivra" alone without one.
+    // "Kivra - " and the active document's title ("Kivra - [title]" while its window is
+    // maximised), or "Kivra" alone without one.
     void UpdateFrameTitle();
+    void ApplyFrameTitle();
     QMdiSubWindow* ActiveChild() const;
     platform::CDocument* DocumentOfChild(const QMdiSubWindow* child) const;
     static CQuillonView* ViewOfChild(const QMdiSubWindow* child);

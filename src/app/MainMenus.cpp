@@ -174,7 +174,7 @@ const std::vector<MenuEntry> g_documentMenu = {
         Separator(),
         Item(ID_SYSTEM_AUTOMATION, u"&Automation..."),
         Separator(),
-        Item(ID_SYSTEM_EXPORT_PROPERTIES, u"&Export Properties..."),
+        Item(ID_SYSTEM_EXPORT_PROPERTIES, u"E&xport Properties..."),
         Item(ID_SYSTEM_IMPORT_PROPERTIES, u"Im&port Properties..."),
         Separator(),
         Item(ID_SYSTEM_DIAGNOSTICS, u"&Diagnostics..."),

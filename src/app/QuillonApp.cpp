@@ -54,6 +54,7 @@ CQuillonApp::CQuillonApp()
         if (m_pSystemControl)
             m_pSystemControl->ShowDiagnostics(GetMainFrame());
     });
+    AddOptionCommands();
 }
 
 CQuillonApp::~CQuillonApp()

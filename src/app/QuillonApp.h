@@ -202,6 +202,7 @@ public:
     int m_nMarkerSearchRange = 20;   // "data_marker_search_range", eV
     bool m_bMarkAllElements = true;  // "data_mark_all_elememnts"
     bool m_bMarkerDialogWhileTracking = false; // not stored
+    int m_nDataOptionsReserved = 2;            // not stored; the Data Options dialog carries it through
     // Section "acquisition_general" ("acquisition_type" is m_nAcquisitionType, written only).
     bool m_bPromptSave = false;                     // "acquisition_prompt_save"
     bool m_bExportOnSave = false;                   // "accquisition_export_on_save"
@@ -225,6 +226,11 @@ protected:
     virtual bool IsAutomationRunning() const;
 
 private:
+    // The View, Data and Acquisition Options commands (QuillonAppOptionCommands.cpp):
+    // each copies the options into its dialog, and on OK back, and saves them.
+    void AddOptionCommands();
+    void OnOptionsAcquisition();
+    void OnOptionsData();
     void PublishOptions();
     // Runs action on every open document of the program's kind.
     void ForEachDocument(const std::function<void(CQuillonDoc&)>& action) const;

@@ -50,10 +50,13 @@ CQuillonView::CQuillonView(IViewDocument& document, IViewFrame* frame, QWidget* 
     // The point is the document's from the start: a window may be activated before its
     // initial update, and its activation must not move the document's point.
 
-    // The information bar sits at the left of the view's frame; the frame places it.
+    // The information bar sits at the left of the view's frame; the frame places it. Its
+    // lines are not wrapped: each label stands with its value, and the bar takes the width
+    // its longest line needs at its font.
     m_infoBar = new QLabel();
     m_infoBar->setObjectName(QStringLiteral("IDC_1825"));
-    m_infoBar->setWordWrap(true);
+    m_infoBar->setWordWrap(false);
+    m_infoBar->setTextFormat(Qt::PlainText);
     m_infoBar->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     setFocusPolicy(Qt::StrongFocus);
     AddCommands();

@@ -7,12 +7,15 @@
 #include "acquisition/AcquisitionTypes.h"
 #include "app/CommandIds.h"
 #include "app/MainMenus.h"
+#include "app/QuillonView.h"
+#include "app/UpdateHints.h"
 #include "platform/WindowState.h"
 #include "support/FileBytes.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTemporaryDir>
@@ -102,6 +105,15 @@ std::vector<float> Values(const CData<float>& curve)
 TEST_F(FileCommandsTest, NewSaveAsOpenSaveAndCloseFromTheMenusAndShortcuts)
 {
     EXPECT_EQ(frame->windowTitle(), QStringLiteral("Kivra - Acquisition1"));
+    EXPECT_EQ(Action(ID_SYSTEM_EXPORT_PROPERTIES)->text(), QStringLiteral("E&xport Properties..."));
+    // A maximised window shows its document in brackets, and restored without them again.
+    QMdiSubWindow* first = frame->MdiArea()->activeSubWindow();
+    first->showMaximized();
+    EXPECT_TRUE(PumpUntil([&] { return frame->windowTitle() == QStringLiteral("Kivra - [Acquisition1]"); }, 1000))
+        << frame->windowTitle().toStdString();
+    first->showNormal();
+    EXPECT_TRUE(PumpUntil([&] { return frame->windowTitle() == QStringLiteral("Kivra - Acquisition1"); }, 1000))
+        << frame->windowTitle().toStdString();
 
     // Ctrl+N: a second document, which the title follows.
     Press(Qt::Key_N);
@@ -261,6 +273,31 @@ TEST_F(FileCommandsTest, ImportingAKindNotBuiltYetLeavesTheSurveyDocumentAsItWas
     EXPECT_EQ(Document(0)->m_nAcquisitionType, ACQUISITION_TYPE_SURVEY);
     EXPECT_EQ(Document(0)->GetCurrentAcquisition(), survey);
     EXPECT_EQ(survey->GetRawCurve(0)->GetCount(), 5);
+}
+
+TEST_F(FileCommandsTest, TheInformationBarKeepsEachLabelWithItsValueOnOneLine)
+{
+    CAESSurvey* survey = Measured();
+    ASSERT_NE(survey, nullptr);
+    survey->m_bComplete = false;
+    survey->SetParameters(100, 104, 1, 1000, 3); // "T/S  1000 msec."
+    survey->m_bComplete = true;
+    survey->m_fMultiplierVoltage = 2150.5f;
+    Document(0)->UpdateAllViews(nullptr, HINT_REFRESH_DESCRIPTION);
+    QCoreApplication::processEvents();
+    CQuillonView* view = frame->GetActiveDocView();
+    ASSERT_NE(view, nullptr);
+    const QLabel* bar = view->InfoBar();
+    ASSERT_TRUE(bar->text().contains(QStringLiteral("T/S\t1000 msec.")));
+    ASSERT_TRUE(bar->text().contains(QStringLiteral("Beam\t")));
+    // Every line, its tab expanded as the bar draws it, fits the bar's width unwrapped.
+    const QFontMetrics metrics(bar->font());
+    const int room = bar->contentsRect().width() - 2 * bar->margin();
+    for (const QString& line : bar->text().split(QLatin1Char('\n'))) {
+        SCOPED_TRACE(line.toStdString());
+        EXPECT_LE(metrics.boundingRect(QRect(0, 0, 4000, 100), Qt::TextExpandTabs, line).width(), room);
+    }
+    EXPECT_EQ(bar->height(), view->height());
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLocalSocket>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QtEndian>
 
@@ -354,6 +355,39 @@ TEST_F(WindowDataTest, APeerOfAnotherUserIsNotServed)
     // The same request from this user is served.
     AwaitingWindow window;
     EXPECT_EQ(window.Request(50, 20), 1e-9);
+}
+
+// The tests' peers of another user wait on nothing without a limit: a server that
+// neither answers nor cuts the connection off, and a child that never ends, are given
+// up in time (the child killed and reaped), so such a test fails instead of hanging.
+TEST(OtherUserPeer, WaitsEndInTime)
+{
+    QTemporaryDir dir;
+    const QByteArray path = QFile::encodeName(dir.filePath(QStringLiteral("silent")));
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(path.size(), qsizetype(sizeof(address.sun_path)));
+    std::memcpy(address.sun_path, path.constData(), path.size());
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    ASSERT_EQ(::listen(listener, 4), 0); // connections wait in the backlog, never accepted
+    EXPECT_EQ(testsupport::SendExpectingCutOff(path, QByteArray("request"), 200), 5);
+    ::close(listener);
+
+    const pid_t stuck = ::fork();
+    if (stuck == 0) {
+        ::pause();
+        ::_exit(0);
+    }
+    ASSERT_GT(stuck, 0);
+    EXPECT_EQ(testsupport::WaitForExitStatus(stuck, 200), -1);
+    EXPECT_NE(::kill(stuck, 0), 0); // killed and reaped
+
+    const pid_t alarmed = testsupport::StartAsOtherUser([] { ::pause(); return 0; }, 1);
+    ASSERT_GT(alarmed, 0);
+    // Ended by its own limit (or at once, with 2, where the user cannot be changed).
+    EXPECT_NE(testsupport::WaitForExitStatus(alarmed, 10000), 0);
 }
 
 TEST(WindowDataText, Utf16WithTerminator)

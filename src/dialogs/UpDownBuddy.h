@@ -1,0 +1,15 @@
+// An up-down control that steps the whole number in its field by itself, within a range
+// whose lower end is below the upper one: the up arrow adds one, the down arrow takes
+// one away.
+#pragma once
+
+class QLineEdit;
+
+namespace platform {
+class CUpDownControl;
+}
+
+// The field's text read as a whole number is the position (a text that is not one counts
+// as the lower end); each press writes the stepped position, held within lower..upper,
+// back into the field as decimal digits.
+void SetUpDownBuddyInt(platform::CUpDownControl& upDown, QLineEdit& buddy, int lower, int upper);
