@@ -69,10 +69,11 @@ CQuillonApp::~CQuillonApp()
     if (m_pSettings)
         SaveAppProperties();
     // The automation scheduler is deleted here once it exists, then the gun properties;
-    // then the link with the mapping program once it exists.
+    // then the link with the mapping program, which unregisters its service.
     if (&SystemGunProperties() == m_pGunProperties.get())
         SetSystemGunProperties(nullptr);
     m_pGunProperties.reset();
+    m_pMapLink.reset();
     if (AcquisitionControl() == m_pSystemControl.get())
         SetAcquisitionControl(nullptr);
     // The controller goes without any board call: the outputs keep their last values.
@@ -98,7 +99,8 @@ bool CQuillonApp::InitApplication()
     // 3. The system gun properties: beam 3000 V, sputter rate 30, then their section.
     m_pGunProperties = std::make_unique<CAESGunProperties>();
     m_pGunProperties->InitSystemProperties();
-    // 4. The link with the mapping program comes here once it exists.
+    // 4. The link with the mapping program, which registers the program's service.
+    m_pMapLink = CreateMapLink();
     // 5. The hardware controller re-reads the settings file, loads its sections, probes
     //    the board and puts every output into its safe state.
     m_pSystemControl = std::make_unique<CSystemControl>();

@@ -338,10 +338,10 @@ TEST_F(DocCommandsTest, WithoutAControllerStartAndContinueAreRefusedAndNothingCh
 {
     StartRun();
     EndRun();
-    // The program as started with no board on the bus.
+    // The program as started with no board on the bus: the controller's probe finds none
+    // (the controller itself stays, as the main window's gun pane works with it).
     board->SetPresent(false);
-    app->m_pSystemControl = std::make_unique<CSystemControl>();
-    SetAcquisitionControl(app->m_pSystemControl.get());
+    app->m_pSystemControl->m_bBoardPresent = app->m_pSystemControl->OpenBoard();
     ASSERT_FALSE(app->m_pSystemControl->IsBoardPresent());
     document->CDocument::SetModifiedFlag(false);
     prompts.Clear();

@@ -223,16 +223,9 @@ protected:
     // gun at 3 kV with its beam on and about 10 uA of emission.
     void StartOnSimulator(uint32_t seed, int type = ACQUISITION_TYPE_ALIGNMENT)
     {
-        platform::board::SimulatorConfig config;
-        config.seed = seed;
-        platform::board::SetBackend(std::make_shared<platform::board::SimulatedBoard>(config));
+        UseSimulator(seed);
         Start(type);
-        CSystemControl& control = *app->m_pSystemControl;
-        control.m_dBeamVoltageSetpoint = 3000;
-        control.FilamentOn();
-        control.SetFilamentCurrent(0.78, true);
-        control.BeamOn(true);
-        control.WaitMilliseconds(30000);
+        ReadyGun(*app->m_pSystemControl);
     }
     CQuillonDoc* Document(size_t i) const
     {
