@@ -54,6 +54,11 @@ CQuillonApp::CQuillonApp()
         if (m_pSystemControl)
             m_pSystemControl->ShowDiagnostics(GetMainFrame());
     });
+    // The gun control window (the command stays disabled: the pane serves instead).
+    AddCommand(ID_SYSTEM_ELECTRON_GUN_CONTROL, [this] {
+        if (m_pSystemControl)
+            m_pSystemControl->ShowElectronGunControl();
+    });
     AddOptionCommands();
 }
 

@@ -8,6 +8,8 @@
 #include "app/CommandIds.h"
 #include "app/QuillonDocCommands.h"
 #include "app/QuillonView.h"
+#include "instrument/GunControlPanel.h"
+#include "instrument/PaneDlgElectronGunControl.h"
 #include "graph/Graph.h"
 #include "platform/StringTable.h"
 #include "platform/draw/DrawContext.h"
@@ -491,6 +493,37 @@ TEST_F(GunPaneSurveyTest, TheGunSwitchedOnFromThePaneGivesTheCarbonOxygenAndCopp
         EXPECT_GT(columns.Bump(line), 12.0);
     }
     EXPECT_LT(columns.Bump(430.0f), 7.0);
+}
+
+TEST_F(GunPaneSurveyTest, TheMainFrameLocksThePaneAndShowsItsStandby)
+{
+    CSystemControl& control = *app->m_pSystemControl;
+    CMainFrame& frame = *app->GetMainFrame();
+    control.m_dFilamentOperatingCurrent = 0.78;
+    control.m_dFilamentStandbyCurrent = 0.6;
+    frame.GunControlPane()->Dialog()->Panel().m_bWarmUpOffer = false;
+    PaneControl<QAbstractButton>(1736)->click();
+    testsupport::Type(PaneControl<QLineEdit>(1718), QStringLiteral("0.700"));
+    PaneControl<QAbstractButton>(1735)->click();
+    ASSERT_TRUE(PaneControl<QAbstractButton>(1735)->isChecked());
+
+    frame.LockGunControlPane(true);
+    for (unsigned id : {1735u, 1756u, 1736u, 1738u, 1714u, 1718u, 1302u, 1749u})
+        EXPECT_FALSE(PaneControl(id)->isEnabled()) << id;
+    EXPECT_FALSE(PaneControl<QAbstractButton>(1735)->isChecked());
+    EXPECT_FALSE(PaneControl<QAbstractButton>(1736)->isChecked());
+    // A conditioning that ends in standby, then its window goes.
+    control.SetStandby(true);
+    frame.SetGunPaneStandby(true);
+    frame.LockGunControlPane(false);
+    EXPECT_EQ(PaneControl<QLineEdit>(1718)->text(), "0.780");
+    EXPECT_TRUE(PaneControl<QAbstractButton>(1302)->isChecked());
+    EXPECT_TRUE(PaneControl(1302)->isEnabled());
+    EXPECT_FALSE(PaneControl(1735)->isEnabled());
+    // Leaving standby from the pane.
+    PaneControl<QAbstractButton>(1302)->click();
+    EXPECT_FALSE(control.m_bStandby);
+    EXPECT_TRUE(PaneControl<QAbstractButton>(1735)->isChecked());
 }
 
 } // namespace
