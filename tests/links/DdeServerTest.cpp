@@ -90,40 +90,59 @@ TEST_F(DdeServerTest, ServiceRegisteredAndConnectsAnswered)
     EXPECT_FALSE(other.RegisterService(QStringLiteral("Quillon")));
 }
 
-TEST_F(DdeServerTest, AdviseStartsAndWhatTheyChange)
+TEST_F(DdeServerTest, EveryRequestAndWhatItChanges)
 {
+    const QString path = SaveThreePoints();
+    const auto open = [](const QString& text) { return Utf16WithTerminator(text); };
+    QByteArray unterminated;
+    for (int i = 0; i < 512; ++i)
+        unterminated += QByteArray("a\0", 2);
     const QStringList none;
+    const std::optional<int> closed;
     const struct Case {
         const char* name;
+        uint32_t type;
         const char* topic;
         QString item;
+        QByteArray data;
         bool acquiring;
         uint32_t answer;
-        int count;           // requested points afterwards
-        QStringList labels;  // requested labels afterwards
-        bool active;         // the link afterwards
+        int count;                // requested points afterwards
+        QStringList labels;       // requested labels afterwards
+        bool active;              // the link afterwards
         bool notify;
-        float beamVoltage;   // of the saved system gun properties
+        float beamVoltage;        // of the saved system gun properties
+        std::optional<int> point; // the saved document's current point; none: not open
     } cases[] = {
-        {"three", "Acquire", QStringLiteral("3"), false, 1, 3, {"1", "2", "3"}, true, false, 3000},
-        {"two labels", "Acquire", QStringLiteral("2 A1\nB7\n"), false, 1, 2, {"A1", "B7"}, true, false, 3000},
-        {"last without line feed", "Acquire", QStringLiteral("2 A1\nB7"), false, 1, 2, {"A1"}, true, false, 3000},
-        {"one label", "acquire", QStringLiteral("1 Spot"), false, 1, 1, {"Spot"}, true, false, 3000},
-        {"as many as a map holds", "Acquire", QStringLiteral("4096 X"), false, 1, 4096, {"X"}, true, false, 3000},
-        {"no points", "Acquire", QStringLiteral("0"), false, 0, 1, none, false, false, 3000},
-        {"minus one", "Acquire", QStringLiteral("-1 A\n"), false, 0, 1, none, false, false, 3000},
-        {"not a number", "Acquire", QStringLiteral("Spot"), false, 0, 1, none, false, false, 3000},
-        {"too many points", "Acquire", QStringLiteral("4097"), false, 0, 1, none, false, false, 3000},
-        {"huge count", "Acquire", QStringLiteral("99999999999999999999"), false, 0, 1, none, false, false, 3000},
-        {"while acquiring", "Acquire", QStringLiteral("3"), true, 0, 1, none, false, false, 3000},
-        {"enable", "Notify", QStringLiteral("Enable"), false, 0, 1, none, false, true, 3000},
-        {"enable in lower case", "Notify", QStringLiteral("enable"), false, 0, 1, none, false, false, 3000},
-        {"enable while acquiring", "Notify", QStringLiteral("Enable"), true, 0, 1, none, false, false, 3000},
-        {"beam voltage", "UpdateSystemSettings", QStringLiteral("Beam Voltage: 5000"), false, 0, 1, none, false, false, 5000},
-        {"without the colon", "UpdateSystemSettings", QStringLiteral("Beam Voltage 5000"), false, 0, 1, none, false, false, 3000},
-        {"not a decimal", "UpdateSystemSettings", QStringLiteral("Beam Voltage:nan"), false, 0, 1, none, false, false, 0},
-        {"beam voltage while acquiring", "UpdateSystemSettings", QStringLiteral("Beam Voltage: 5000"), true, 0, 1, none, false, false, 3000},
-        {"another topic", "Open", QStringLiteral("3"), false, 0, 1, none, false, false, 3000},
+        {"three", XTYP_ADVSTART, "Acquire", "3", {}, false, 1, 3, {"1", "2", "3"}, true, false, 3000, closed},
+        {"two labels", XTYP_ADVSTART, "Acquire", "2 A1\nB7\n", {}, false, 1, 2, {"A1", "B7"}, true, false, 3000, closed},
+        {"last without line feed", XTYP_ADVSTART, "Acquire", "2 A1\nB7", {}, false, 1, 2, {"A1"}, true, false, 3000, closed},
+        {"one label", XTYP_ADVSTART, "acquire", "1 Spot", {}, false, 1, 1, {"Spot"}, true, false, 3000, closed},
+        {"as many as a map holds", XTYP_ADVSTART, "Acquire", "4096 X", {}, false, 1, 4096, {"X"}, true, false, 3000, closed},
+        {"no points", XTYP_ADVSTART, "Acquire", "0", {}, false, 0, 1, none, false, false, 3000, closed},
+        {"minus one", XTYP_ADVSTART, "Acquire", "-1 A\n", {}, false, 0, 1, none, false, false, 3000, closed},
+        {"not a number", XTYP_ADVSTART, "Acquire", "Spot", {}, false, 0, 1, none, false, false, 3000, closed},
+        {"too many points", XTYP_ADVSTART, "Acquire", "4097", {}, false, 0, 1, none, false, false, 3000, closed},
+        {"huge count", XTYP_ADVSTART, "Acquire", "99999999999999999999", {}, false, 0, 1, none, false, false, 3000, closed},
+        {"while acquiring", XTYP_ADVSTART, "Acquire", "3", {}, true, 0, 1, none, false, false, 3000, closed},
+        {"enable", XTYP_ADVSTART, "Notify", "Enable", {}, false, 0, 1, none, false, true, 3000, closed},
+        {"enable in lower case", XTYP_ADVSTART, "Notify", "enable", {}, false, 0, 1, none, false, false, 3000, closed},
+        {"enable while acquiring", XTYP_ADVSTART, "Notify", "Enable", {}, true, 0, 1, none, false, false, 3000, closed},
+        {"beam voltage", XTYP_ADVSTART, "UpdateSystemSettings", "Beam Voltage: 5000", {}, false, 0, 1, none, false, false, 5000, closed},
+        {"without the colon", XTYP_ADVSTART, "UpdateSystemSettings", "Beam Voltage 5000", {}, false, 0, 1, none, false, false, 3000, closed},
+        {"not a decimal", XTYP_ADVSTART, "UpdateSystemSettings", "Beam Voltage:nan", {}, false, 0, 1, none, false, false, 0, closed},
+        {"beam voltage while acquiring", XTYP_ADVSTART, "UpdateSystemSettings", "Beam Voltage: 5000", {}, true, 0, 1, none, false, false, 3000, closed},
+        {"advise start on Open", XTYP_ADVSTART, "Open", "3", {}, false, 0, 1, none, false, false, 3000, closed},
+        {"Open while acquiring", XTYP_EXECUTE, "Open", {}, open(path + "++2"), true, DDE_FBUSY, 1, none, false, false, 3000, closed},
+        {"Open with no terminator in the block", XTYP_EXECUTE, "Open", {}, unterminated + open(path), false, DDE_FBUSY, 1, none, false, false, 3000, closed},
+        {"execute on Acquire", XTYP_EXECUTE, "Acquire", {}, open(path), false, DDE_FNOTPROCESSED, 1, none, false, false, 3000, closed},
+        {"poke on Open", XTYP_POKE, "Open", "x", open(path), false, 0, 1, none, false, false, 3000, closed},
+        {"Open at index 2", XTYP_EXECUTE, "Open", {}, open(path + "++2"), false, DDE_FACK, 1, none, false, false, 3000, 2},
+        {"Open with the path alone", XTYP_EXECUTE, "Open", {}, open(path), false, DDE_FACK, 1, none, false, false, 3000, 0},
+        {"Open past the points", XTYP_EXECUTE, "Open", {}, open(path + "++3"), false, DDE_FBUSY, 1, none, false, false, 3000, 0},
+        {"Open with no number after the mark", XTYP_EXECUTE, "Open", {}, open(path + "++x") + "zzzz", false, DDE_FACK, 1, none, false, false, 3000, 0},
+        {"Open of a file that is not there", XTYP_EXECUTE, "Open", {}, open(path + ".gone++1"), false, DDE_FBUSY, 1, none, false, false, 3000, 0},
+        {"Open of an empty path", XTYP_EXECUTE, "Open", {}, open("++1"), false, DDE_FBUSY, 1, none, false, false, 3000, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -134,9 +153,10 @@ TEST_F(DdeServerTest, AdviseStartsAndWhatTheyChange)
         app->m_bNotifyEnabled = false;
         app->m_pGunProperties->m_fBeamVoltage = 3000;
         ASSERT_TRUE(app->m_pGunProperties->SaveSystemProperties());
-        app->m_bAcquiring = c.acquiring;
+        const size_t documents = app->GetDocTemplate()->GetDocuments().size();
 
-        EXPECT_EQ(Answer(Transaction(XTYP_ADVSTART, QString::fromLatin1(c.topic), c.item)).result, c.answer);
+        app->m_bAcquiring = c.acquiring;
+        EXPECT_EQ(Answer(Transaction(c.type, QString::fromLatin1(c.topic), c.item, c.data)).result, c.answer);
         app->m_bAcquiring = false;
         EXPECT_EQ(app->m_nRequestedPoints.load(), c.count);
         if (c.count != 4096) {
@@ -147,49 +167,15 @@ TEST_F(DdeServerTest, AdviseStartsAndWhatTheyChange)
         CAESGunProperties saved;
         ASSERT_TRUE(saved.LoadSystemProperties());
         EXPECT_EQ(saved.m_fBeamVoltage, c.beamVoltage);
-    }
-}
-
-TEST_F(DdeServerTest, OpenExecutes)
-{
-    const QString path = SaveThreePoints();
-    QByteArray unterminated;
-    for (int i = 0; i < 512; ++i)
-        unterminated += QByteArray("a\0", 2);
-    const struct Case {
-        const char* name;
-        QByteArray data;
-        bool acquiring;
-        uint32_t answer;
-        std::optional<int> point; // the open document's current point; none: not open
-    } cases[] = {
-        {"while acquiring", Utf16WithTerminator(path + QStringLiteral("++2")), true, DDE_FBUSY, std::nullopt},
-        {"with no terminator in the block", unterminated + Utf16WithTerminator(path), false, DDE_FBUSY, std::nullopt},
-        {"path and index 2", Utf16WithTerminator(path + QStringLiteral("++2")), false, DDE_FACK, 2},
-        {"the path alone", Utf16WithTerminator(path), false, DDE_FACK, 0},
-        {"index past the points", Utf16WithTerminator(path + QStringLiteral("++3")), false, DDE_FBUSY, 0},
-        {"no number after the mark", Utf16WithTerminator(path + QStringLiteral("++x")) + QByteArray(8, 'z'), false, DDE_FACK, 0},
-        {"a file that is not there", Utf16WithTerminator(path + QStringLiteral(".gone++1")), false, DDE_FBUSY, 0},
-        {"an empty path", Utf16WithTerminator(QStringLiteral("++1")), false, DDE_FBUSY, 0},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const size_t documents = app->GetDocTemplate()->GetDocuments().size();
-        app->m_bAcquiring = c.acquiring;
-        EXPECT_EQ(Answer(Transaction(XTYP_EXECUTE, QStringLiteral("Open"), QString(), c.data)).result, c.answer);
-        app->m_bAcquiring = false;
         CQuillonDoc* opened = OpenAt(path);
         ASSERT_EQ(opened != nullptr, c.point.has_value());
         if (opened) {
             EXPECT_EQ(opened->m_nCurrent, *c.point);
             EXPECT_EQ(opened->GetAcquisitionCount(), 3);
         }
-        // Only the first open adds a document; a file that is not there adds none.
+        // Only the first open adds a document; nothing else does.
         EXPECT_LE(app->GetDocTemplate()->GetDocuments().size(), documents + 1);
     }
-    EXPECT_EQ(Answer(Transaction(XTYP_EXECUTE, QStringLiteral("Acquire"), QString(), Utf16WithTerminator(path))).result,
-              DDE_FNOTPROCESSED);
-    EXPECT_EQ(Answer(Transaction(XTYP_POKE, QStringLiteral("Open"), QStringLiteral("x"), Utf16WithTerminator(path))).result, 0u);
 }
 
 TEST_F(DdeServerTest, AdviseRequestsAnswerTheLastFileName)
