@@ -128,10 +128,6 @@ private:
     std::unique_ptr<CAESSurveyGraph> m_pGraph;
 };
 
-// The lines of the info text on the conditions of a run: multiplier voltage, beam,
-// target current, filament, Wehnelt and emission.
-QString RunConditionsText(float multiplierVolts, const CAESGunProperties& gun);
-
 // The settings and continue dialogs' estimates: the sweeps that fill minutes (1 without
 // points) and the minutes that sweeps take.
 int EstimateSurveySweeps(float start, float end, float evPerStep, float msPerStep, float minutes);

@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <memory>
 #include <type_traits>
 #include <vector>
 
@@ -319,10 +318,3 @@ private:
 };
 
 extern template class CData<float>;
-
-// An owned array of value arrays as the archive blocks hold it: the count, then each
-// array's block. Reading throws CArchiveException on a negative count or one that runs
-// past the data (what names the array in the message).
-using CDataArray = std::vector<std::unique_ptr<CData<float>>>;
-void WriteDataArray(platform::CArchive& ar, const CDataArray& arrays);
-CDataArray ReadDataArray(platform::CArchive& ar, const char* what);

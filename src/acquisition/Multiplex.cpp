@@ -6,6 +6,7 @@
 #include "acquisition/AESMultiplex.h"
 #include "acquisition/AESSurvey.h"
 #include "acquisition/AcquisitionInstrument.h"
+#include "acquisition/CurveArray.h"
 #include "graph/Graph.h"
 #include "instrument/SystemControl.h"
 #include "platform/NumberFormat.h"
@@ -710,16 +711,16 @@ void CMultiplex::Serialize(CArchive& ar)
     if (ar.IsStoring()) {
         std::lock_guard<std::recursive_mutex> lock(DataMutex());
         ar << kMultiplexVersion << int32_t(m_nRegions) << int32_t(m_nCycles) << int32_t(m_bProcessed ? 1 : 0);
-        WriteDataArray(ar, m_rawResults);
-        WriteDataArray(ar, m_processedResults);
+        WriteCurveArray(ar, m_rawResults);
+        WriteCurveArray(ar, m_processedResults);
         return;
     }
     int32_t version = 0, regions = 0, cycles = 0, processed = 0;
     ar >> version >> regions >> cycles >> processed;
     if (regions < 0)
         throw platform::CArchiveException(platform::CArchiveException::badCount, "negative region count");
-    ResultArray raw = ReadDataArray(ar, "negative result count");
-    ResultArray processedResults = ReadDataArray(ar, "negative result count");
+    ResultArray raw = ReadCurveArray(ar);
+    ResultArray processedResults = ReadCurveArray(ar);
     std::lock_guard<std::recursive_mutex> lock(DataMutex());
     m_nRegions = regions;
     m_nCycles = cycles;

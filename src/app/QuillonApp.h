@@ -93,6 +93,8 @@ public:
     // first point, kept in its document.
     void SetSequenceMultiplierVoltage(CQuillonDoc* document, float volts) override;
     bool GetSequenceMultiplierVoltage(CQuillonDoc* document, float& volts) const override;
+    bool GetAuto2kVBeamAlignments() const override { return m_publishedAuto2kVBeamAlignments.load(); }
+    bool GetAutoDiffSmoothAlignments() const override { return m_publishedAutoDiffSmoothAlignments.load(); }
 
     // The start-up dialog; its check box decides whether it comes again. Saves the options.
     void ShowStartupDialog();
@@ -251,6 +253,8 @@ private:
     std::atomic<bool> m_publishedExportGunProperties{false};
     std::atomic<bool> m_publishedAutoDiffSmoothMultiplexes{false};
     std::atomic<bool> m_publishedLoadPreviousMuxProfileSettings{false};
+    std::atomic<bool> m_publishedAuto2kVBeamAlignments{false};
+    std::atomic<bool> m_publishedAutoDiffSmoothAlignments{false};
     std::unique_ptr<platform::CDocTemplate> m_pDocTemplate;
     std::unique_ptr<CMainFrame> m_pMainFrame;
     platform::CSingleInstance* m_pSingleInstance = nullptr;

@@ -248,4 +248,6 @@ void CQuillonApp::PublishOptions()
     m_publishedExportGunProperties.store(m_bExportGunProperties);
     m_publishedAutoDiffSmoothMultiplexes.store(m_bAutoDiffSmoothMultiplexes);
     m_publishedLoadPreviousMuxProfileSettings.store(m_bLoadPreviousMuxProfileSettings);
+    m_publishedAuto2kVBeamAlignments.store(m_bAuto2kVBeamAlignments);
+    m_publishedAutoDiffSmoothAlignments.store(m_bAutoDiffSmoothAlignments);
 }

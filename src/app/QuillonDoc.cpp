@@ -3,6 +3,7 @@
 #include "app/QuillonDoc.h"
 
 #include "acquisition/AESMultiplex.h"
+#include "acquisition/AESAlignment.h"
 #include "acquisition/AESSurvey.h"
 #include "acquisition/Acquisition.h"
 #include "acquisition/AcquisitionTypes.h"
@@ -157,11 +158,12 @@ CQuillonDoc::~CQuillonDoc()
 std::unique_ptr<CAcquisition> CQuillonDoc::CreateAcquisition(int type, int /*technique*/)
 {
     switch (type) {
+    case ACQUISITION_TYPE_ALIGNMENT:
+        return std::make_unique<CAESAlignment>();
     case ACQUISITION_TYPE_MULTIPLEX:
         return std::make_unique<CAESMultiplex>();
     // A kind that joins the program builds its class here, in place of its line in the
     // list of kinds not built yet.
-    case ACQUISITION_TYPE_ALIGNMENT:
     case ACQUISITION_TYPE_DEPTH_PROFILE:
         return nullptr;
     default:
