@@ -85,6 +85,8 @@ public:
     bool GetMarkAllElements() const override { return m_publishedMarkAllElements.load(); }
     bool GetExportSystemInformation() const override { return m_publishedExportSystemInformation.load(); }
     bool GetExportGunProperties() const override { return m_publishedExportGunProperties.load(); }
+    bool GetAuto2kVBeamAlignments() const override { return m_publishedAuto2kVBeamAlignments.load(); }
+    bool GetAutoDiffSmoothAlignments() const override { return m_publishedAutoDiffSmoothAlignments.load(); }
 
     // The start-up dialog; its check box decides whether it comes again. Saves the options.
     void ShowStartupDialog();
@@ -242,6 +244,8 @@ private:
     std::atomic<bool> m_publishedMarkAllElements{true};
     std::atomic<bool> m_publishedExportSystemInformation{false};
     std::atomic<bool> m_publishedExportGunProperties{false};
+    std::atomic<bool> m_publishedAuto2kVBeamAlignments{false};
+    std::atomic<bool> m_publishedAutoDiffSmoothAlignments{false};
     std::unique_ptr<platform::CDocTemplate> m_pDocTemplate;
     std::unique_ptr<CMainFrame> m_pMainFrame;
     platform::CSingleInstance* m_pSingleInstance = nullptr;

@@ -246,4 +246,6 @@ void CQuillonApp::PublishOptions()
     m_publishedMarkAllElements.store(m_bMarkAllElements);
     m_publishedExportSystemInformation.store(m_bExportSystemInformation);
     m_publishedExportGunProperties.store(m_bExportGunProperties);
+    m_publishedAuto2kVBeamAlignments.store(m_bAuto2kVBeamAlignments);
+    m_publishedAutoDiffSmoothAlignments.store(m_bAutoDiffSmoothAlignments);
 }

@@ -193,8 +193,8 @@ public:
     // standby current to the operating current over 5 minutes. True when it ran to its end.
     bool WarmUpFilament();
 
-    // How the warm-up window is run: (final A, intermediate A, start A, minutes) -> true
-    // when the warm-up completed. Without one no warm-up takes place.
+    // How the warm-up is run: (final A, intermediate A, start A, minutes) -> true when the
+    // warm-up completed. Null (the default) runs the warm-up window.
     using FilamentWarmup = bool (*)(CSystemControl& control, double finalCurrent, double intermediateCurrent,
                                     double startCurrent, int minutes);
     static void SetFilamentWarmup(FilamentWarmup warmup);

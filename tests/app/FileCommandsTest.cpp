@@ -35,7 +35,7 @@ protected:
     void SetUp() override
     {
         DocumentTest::SetUp();
-        Start();
+        Start(ACQUISITION_TYPE_SURVEY);
         frame = app->GetMainFrame();
         frame->activateWindow();
         PumpUntil([&] { return QApplication::activeWindow() == frame; }, 2000);

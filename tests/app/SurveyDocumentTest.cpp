@@ -48,7 +48,7 @@ protected:
     void SetUp() override
     {
         DocumentTest::SetUp();
-        StartOnSimulator(4711);
+        StartOnSimulator(4711, ACQUISITION_TYPE_SURVEY);
         app->m_nDifferentiatePoints = 7;
         app->m_nSmoothPoints = 9;
         app->SaveAppProperties(); // the acquisitions read the saved options
