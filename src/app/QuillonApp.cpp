@@ -103,6 +103,10 @@ bool CQuillonApp::InitApplication()
     // 1. The settings tree, empty: every settings reader and writer of the process uses it.
     m_pSettings = std::make_unique<CSettingsTree>();
     SetSettingsTree(m_pSettings.get());
+    // A settings file that cannot be written is told to the user (the old one stays).
+    m_pSettings->SetSaveFailureReporter([this](const QString& message) {
+        platform::AppMessageBox(m_pMainFrame.get(), message, platform::MB_OK | platform::MB_ICONEXCLAMATION);
+    });
     // 2. The automation scheduler comes here once it exists (it reads its save folder).
     // 3. The system gun properties: beam 3000 V, sputter rate 30, then their section.
     m_pGunProperties = std::make_unique<CAESGunProperties>();

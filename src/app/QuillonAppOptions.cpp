@@ -233,7 +233,7 @@ void CQuillonApp::SaveAppProperties()
     CSettingsTree& tree = GetSettingsTree();
     OptionSaver saver{tree};
     WalkOptions(*this, saver);
-    tree.SaveSettings(); // a failed write leaves the old file whole and is not reported
+    tree.SaveSettings(); // a failed write leaves the old file whole and is told to the user once
     PublishOptions();
 }
 
