@@ -409,9 +409,10 @@ int CMultiplex::EndAfterEmissionTrip()
     m_bEmissionTrip = true;
     if (m_nCurrentCycle <= 0) {
         // Nothing of the run is complete: it is cancelled as a Stop Now would.
+        // The message comes first, as the completion's does, before the run's last report.
         m_nStopRequest = STOP_NOW;
-        CancelRun();
         ShowEmissionTrip();
+        CancelRun();
         return 0;
     }
     // The regions go back to the start of the interrupted cycle, and the run completes
