@@ -4,6 +4,7 @@
 #pragma once
 
 #include "acquisition/AcquisitionOptions.h"
+#include "app/MapLinkInterface.h"
 #include "graph/ViewOptions.h"
 #include "platform/CommandRouting.h"
 
@@ -55,8 +56,9 @@ public:
     CQuillonApp(const CQuillonApp&) = delete;
     CQuillonApp& operator=(const CQuillonApp&) = delete;
 
-    // Creates the settings tree, the system gun properties and the hardware controller,
-    // then loads the options.
+    // Creates the settings tree, the system gun properties, the link with the mapping
+    // program (which registers its service) and the hardware controller, then loads the
+    // options.
     virtual bool InitApplication();
     // arguments: the command line without the program's name. instance: the guard that
     // made this process the running instance; later starts hand it their command lines.
@@ -83,6 +85,8 @@ public:
     bool GetMarkAllElements() const override { return m_publishedMarkAllElements.load(); }
     bool GetExportSystemInformation() const override { return m_publishedExportSystemInformation.load(); }
     bool GetExportGunProperties() const override { return m_publishedExportGunProperties.load(); }
+    bool GetAuto2kVBeamAlignments() const override { return m_publishedAuto2kVBeamAlignments.load(); }
+    bool GetAutoDiffSmoothAlignments() const override { return m_publishedAutoDiffSmoothAlignments.load(); }
 
     // The start-up dialog; its check box decides whether it comes again. Saves the options.
     void ShowStartupDialog();
@@ -106,8 +110,9 @@ public:
     void OnHandedCommandLine(const platform::HandedCommandLine& commandLine);
     void ActivateMainWindow();
 
-    // False: the link with the mapping program does not exist yet.
-    bool IsMapLinkActive() const { return false; }
+    // The link's active flag: a point request of the mapping program is pending. False
+    // without a link.
+    bool IsMapLinkActive() const { return m_pMapLink && m_pMapLink->IsActive(); }
 
     // ---- What the documents' Start and completion steps ask of the mapping program, the
     // automation run and batch control (QuillonAppPoints.cpp). Without the link and the
@@ -147,7 +152,7 @@ public:
     // The automation scheduler joins here, created and deleted in its place of
     // InitApplication and the destructor.
     std::unique_ptr<CAESGunProperties> m_pGunProperties; // the system instance
-    // The link with the mapping program joins here likewise.
+    std::unique_ptr<IMapLink> m_pMapLink; // the link with the mapping program
     std::unique_ptr<CSystemControl> m_pSystemControl;
 
     // ---- State ------------------------------------------------------------------------
@@ -239,6 +244,8 @@ private:
     std::atomic<bool> m_publishedMarkAllElements{true};
     std::atomic<bool> m_publishedExportSystemInformation{false};
     std::atomic<bool> m_publishedExportGunProperties{false};
+    std::atomic<bool> m_publishedAuto2kVBeamAlignments{false};
+    std::atomic<bool> m_publishedAutoDiffSmoothAlignments{false};
     std::unique_ptr<platform::CDocTemplate> m_pDocTemplate;
     std::unique_ptr<CMainFrame> m_pMainFrame;
     platform::CSingleInstance* m_pSingleInstance = nullptr;

@@ -233,7 +233,7 @@ void CQuillonApp::SaveAppProperties()
     CSettingsTree& tree = GetSettingsTree();
     OptionSaver saver{tree};
     WalkOptions(*this, saver);
-    tree.SaveSettings(); // a failed write leaves the old file whole and is not reported
+    tree.SaveSettings(); // a failed write leaves the old file whole and is told to the user once
     PublishOptions();
 }
 
@@ -246,4 +246,6 @@ void CQuillonApp::PublishOptions()
     m_publishedMarkAllElements.store(m_bMarkAllElements);
     m_publishedExportSystemInformation.store(m_bExportSystemInformation);
     m_publishedExportGunProperties.store(m_bExportGunProperties);
+    m_publishedAuto2kVBeamAlignments.store(m_bAuto2kVBeamAlignments);
+    m_publishedAutoDiffSmoothAlignments.store(m_bAutoDiffSmoothAlignments);
 }

@@ -2,6 +2,7 @@
 // and the save prompts.
 #include "app/QuillonDoc.h"
 
+#include "acquisition/AESAlignment.h"
 #include "acquisition/AESSurvey.h"
 #include "acquisition/Acquisition.h"
 #include "acquisition/AcquisitionTypes.h"
@@ -155,9 +156,10 @@ CQuillonDoc::~CQuillonDoc()
 std::unique_ptr<CAcquisition> CQuillonDoc::CreateAcquisition(int type, int /*technique*/)
 {
     switch (type) {
+    case ACQUISITION_TYPE_ALIGNMENT:
+        return std::make_unique<CAESAlignment>();
     // A kind that joins the program builds its class here, in place of its line in the
     // list of kinds not built yet.
-    case ACQUISITION_TYPE_ALIGNMENT:
     case ACQUISITION_TYPE_DEPTH_PROFILE:
     case ACQUISITION_TYPE_MULTIPLEX:
         return nullptr;

@@ -9,6 +9,7 @@
 #include "platform/Clock.h"
 #include "platform/UiBridge.h"
 #include "platform/board/Board.h"
+#include "platform/board/ScriptedBoard.h"
 #include "platform/board/SimulatedBoard.h"
 #include "settings/SettingsTree.h"
 #include "support/PumpEvents.h"
@@ -18,6 +19,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -115,8 +117,12 @@ public:
     int GetSmoothPoints() const override { return 5; }
     bool GetAutoDiffSmoothSurveys() const override { return autoDiffSmooth; }
     bool GetMarkAllElements() const override { return markAllElements; }
+    bool GetAuto2kVBeamAlignments() const override { return auto2kVBeamAlignments; }
+    bool GetAutoDiffSmoothAlignments() const override { return autoDiffSmoothAlignments; }
     bool autoDiffSmooth = false;
     bool markAllElements = true;
+    bool auto2kVBeamAlignments = false;
+    bool autoDiffSmoothAlignments = false;
 };
 
 // Clock, settings, options and prompts; the board and the controller come from Build.
@@ -162,10 +168,10 @@ protected:
         control->WaitMilliseconds(30000);
     }
     // Starts a run (or a continue) and takes the worker's messages until it has ended.
-    static bool RunToEnd(CAESSurvey& survey, RecordingWindow& window, float additional = 0.0f)
+    static bool RunToEnd(CAcquisition& acquisition, RecordingWindow& window, float additional = 0.0f)
     {
         window.Clear();
-        if (survey.Start(Document(), additional, true, 0) != 1)
+        if (acquisition.Start(Document(), additional, true, 0) != 1)
             return false;
         return testsupport::PumpUntil([&] { return window.RunEnded(); }, 60000);
     }
@@ -175,6 +181,35 @@ protected:
     Options options;
     testsupport::ScopedPrompts prompts;
     std::unique_ptr<CSystemControl> control;
+};
+
+// A scripted instrument: every read takes 1 ms; the counting input gives
+// 1000 x sweep + (analyzer output count / 8), where the sweep is told by the emission
+// reads taken so far (20 at the start of each sweep); the emission input reads 0 until
+// tripAfterReads emission reads have been taken, then full scale. The multiplier takes
+// its default voltage, 1250 V, and the filament is on so that each sweep reads the
+// emission.
+class ScriptedInstrumentTest : public SurveyFixture {
+protected:
+    void SetUp() override
+    {
+        SurveyFixture::SetUp();
+        board->SetReadTimeMicroseconds(1000);
+        board->SetSampleFunction(2, [this] {
+            const int sweep = std::max(board->ReadCount(1) / 20, 1);
+            return platform::board::FilledSamples(
+                static_cast<uint16_t>(1000 * sweep + board->DacCount(CSystemControl::DAC_ANALYZER) / 8));
+        });
+        board->SetSampleFunction(1, [this] {
+            return platform::board::FilledSamples(board->ReadCount(1) > tripAfterReads ? 65535 : 0);
+        });
+        Build(board);
+        control->m_bMultiplierAutoEms = false;
+        control->FilamentOn();
+    }
+
+    std::shared_ptr<platform::board::ScriptedBoard> board = std::make_shared<platform::board::ScriptedBoard>();
+    int tripAfterReads = 1 << 30;
 };
 
 } // namespace surveytest

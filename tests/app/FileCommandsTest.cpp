@@ -35,7 +35,7 @@ protected:
     void SetUp() override
     {
         DocumentTest::SetUp();
-        Start();
+        Start(ACQUISITION_TYPE_SURVEY);
         frame = app->GetMainFrame();
         frame->activateWindow();
         PumpUntil([&] { return QApplication::activeWindow() == frame; }, 2000);
@@ -106,6 +106,14 @@ TEST_F(FileCommandsTest, NewSaveAsOpenSaveAndCloseFromTheMenusAndShortcuts)
 {
     EXPECT_EQ(frame->windowTitle(), QStringLiteral("Kivra - Acquisition1"));
     EXPECT_EQ(Action(ID_SYSTEM_EXPORT_PROPERTIES)->text(), QStringLiteral("E&xport Properties..."));
+    // A maximised window shows its document in brackets, and restored without them again.
+    QMdiSubWindow* first = frame->MdiArea()->activeSubWindow();
+    first->showMaximized();
+    EXPECT_TRUE(PumpUntil([&] { return frame->windowTitle() == QStringLiteral("Kivra - [Acquisition1]"); }, 1000))
+        << frame->windowTitle().toStdString();
+    first->showNormal();
+    EXPECT_TRUE(PumpUntil([&] { return frame->windowTitle() == QStringLiteral("Kivra - Acquisition1"); }, 1000))
+        << frame->windowTitle().toStdString();
 
     // Ctrl+N: a second document, which the title follows.
     Press(Qt::Key_N);
