@@ -518,8 +518,10 @@ void CQuillonView::OnUpdate(long hint, void* object)
         break;
     case HINT_TRACKING_MODE:
         m_bTracking = object != nullptr;
-        if (!m_bTracking)
+        if (!m_bTracking) {
             EraseTrackingCursor();
+            DestroyMarkerDialog(); // tracking ended from another view of the document
+        }
         Invalidate();
         break;
     case HINT_ENDPOINT_MODE:

@@ -381,6 +381,15 @@ TEST_F(ViewInteractionTest, TheFloatingMarkerDialogFollowsTheMouseWhileTracking)
     EXPECT_EQ(log, QStringList({"destroy"}));
     EXPECT_EQ(view->GetMarkerDialog(), nullptr);
 
+    // Tracking switched off from another view of the document takes it away too.
+    view->OnCmdMsg(ID_EDIT_MARK_TRACK);
+    ASSERT_NE(view->GetMarkerDialog(), nullptr);
+    log.clear();
+    document->SetTrackingMode(false);
+    EXPECT_EQ(log, QStringList({"destroy"}));
+    EXPECT_EQ(view->GetMarkerDialog(), nullptr);
+    EXPECT_FALSE(view->IsTracking());
+
     // A dialog that cannot load its element table does not come into being.
     CQuillonView::SetMarkerDialogFactory([](CQuillonView&) -> IFloatingMarkerDialog* { return nullptr; });
     view->OnCmdMsg(ID_EDIT_MARK_TRACK);
