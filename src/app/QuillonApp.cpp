@@ -40,6 +40,7 @@ CQuillonApp::CQuillonApp()
     // owned objects are made by InitApplication.
     g_app = this;
     SetAcquisitionOptions(this);
+    SetAcquisitionDocuments(this);
     if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         QGuiApplication::setDesktopFileName(QString::fromLatin1(APPLICATION_ID));
     // New Depth Profile, Automation and Electron Gun Control stay disabled: a depth profile
@@ -91,6 +92,8 @@ CQuillonApp::~CQuillonApp()
     }
     if (&AcquisitionOptions() == this)
         SetAcquisitionOptions(nullptr);
+    if (AcquisitionDocuments() == this)
+        SetAcquisitionDocuments(nullptr);
     if (g_app == this)
         g_app = nullptr;
 }
