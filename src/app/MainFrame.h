@@ -8,6 +8,7 @@
 #include "app/CycleComboButton.h"
 #include "app/RegionComboButton.h"
 #include "app/ViewFrame.h"
+#include "instrument/PaneElectronGunControl.h"
 #include "platform/CommandRouting.h"
 #include "platform/UiBridge.h"
 #include "platform/WindowData.h"
@@ -109,7 +110,7 @@ public:
 
     // The docking pane "Electron Gun Control"; its panel locks (all controls disabled) while
     // the conditioning window runs and shows the standby after a conditioning that ends in it.
-    QDockWidget* GunControlPane() const { return m_gunPane; }
+    CPaneElectronGunControl* GunControlPane() const { return m_gunPane; }
     void LockGunControlPane(bool lock);
     void SetGunPaneStandby(bool standby);
 
@@ -174,7 +175,7 @@ private:
     QToolBar* m_acquisitionToolBar = nullptr;
     QPointer<CRegionComboButton> m_regionCombo;
     QPointer<CCycleComboButton> m_cycleCombo;
-    QDockWidget* m_gunPane = nullptr;
+    CPaneElectronGunControl* m_gunPane = nullptr;
     QPointer<CQuillonView> m_activeView; // the view told of its activation last
     QTimer m_emissionTimer;
     platform::CWindowDataEndpoint* m_dataEndpoint = nullptr;

@@ -131,6 +131,8 @@ public:
     // the document unchanged) when the bytes do not hold a whole document.
     QByteArray StoreContents();
     bool LoadContents(const QByteArray& data, QString* reason = nullptr);
+    // The acquisition type a serialised document names, or -1 when it is too short.
+    static int StoredAcquisitionType(const QByteArray& data);
 
     // A new document: the application's type and technique, one acquisition with the
     // settings' defaults, current point 0; then the settings dialog when the application

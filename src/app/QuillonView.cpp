@@ -1,6 +1,7 @@
 // The view of a document: drawing, zoom, selectors, information bar, commands and hints.
 #include "app/QuillonView.h"
 
+#include "acquisition/AESMultiplex.h"
 #include "acquisition/Acquisition.h"
 #include "app/CommandIds.h"
 #include "app/QuillonApp.h"
@@ -100,9 +101,9 @@ bool CQuillonView::IsActiveView() const
     return m_frame && m_frame->GetActiveQuillonView() == this;
 }
 
-QStringList CQuillonView::GetRegionNames(CAcquisition*) const
+QStringList CQuillonView::GetRegionNames(CAcquisition* acquisition) const
 {
-    return {};
+    return acquisition ? acquisition->GetRegionNames() : QStringList();
 }
 
 bool CQuillonView::GetCycleInfo(CAcquisition*, CycleInfo*) const
@@ -642,9 +643,18 @@ void CQuillonView::SetMultiplexGraph(bool surveyGraph)
     CAcquisition* acquisition = GetShownAcquisition();
     if (acquisition && acquisition->IsMultiplex())
         ClearSelection();
-    // The multiplex's own switch of graph follows when the multiplex graphs are in.
-    if (CQuillonApp* app = GetQuillonApp())
-        app->m_bMultiplexSurveyGraph = surveyGraph;
+    if (CQuillonApp* app = GetQuillonApp()) {
+        app->m_viewOptions.m_bMultiplexSurveyGraph = surveyGraph;
+        GetViewOptions().m_bMultiplexSurveyGraph = surveyGraph;
+    }
+    if (acquisition && acquisition->IsMultiplex()) {
+        if (auto* multiplex = dynamic_cast<CAESMultiplex*>(acquisition)) {
+            if (surveyGraph)
+                multiplex->UseRegionGraph();
+            else
+                multiplex->UseBarGraph();
+        }
+    }
     Invalidate();
 }
 
@@ -754,13 +764,13 @@ void CQuillonView::AddCommands()
     AddUpdate(ID_VIEW_MULTIPLEX_BAR_GRAPH, [](CCmdUI& ui) {
         CQuillonApp* app = GetQuillonApp();
         ui.Enable(true);
-        ui.SetCheck(app && !app->m_bMultiplexSurveyGraph ? 1 : 0);
+        ui.SetCheck(app && !app->m_viewOptions.m_bMultiplexSurveyGraph ? 1 : 0);
     });
     AddCommand(ID_VIEW_MULTIPLEX_SURVEY_GRAPH, [this]() { SetMultiplexGraph(true); });
     AddUpdate(ID_VIEW_MULTIPLEX_SURVEY_GRAPH, [](CCmdUI& ui) {
         CQuillonApp* app = GetQuillonApp();
         ui.Enable(true);
-        ui.SetCheck(app && app->m_bMultiplexSurveyGraph ? 1 : 0);
+        ui.SetCheck(app && app->m_viewOptions.m_bMultiplexSurveyGraph ? 1 : 0);
     });
 
     AddCommand(ID_EDIT_CLEAR, [this]() { OnEditDelete(); });
