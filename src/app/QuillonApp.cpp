@@ -3,6 +3,7 @@
 #include "app/QuillonApp.h"
 
 #include "acquisition/AcquisitionInstrument.h"
+#include "acquisition/ElementTable.h"
 #include "app/CommandIds.h"
 #include "app/MainFrame.h"
 #include "app/QuillonDoc.h"
@@ -41,6 +42,8 @@ CQuillonApp::CQuillonApp()
     g_app = this;
     SetAcquisitionOptions(this);
     SetAcquisitionDocuments(this);
+    // Element markers and concentrations read the element table of the settings.
+    SetElementLinesFactory(OpenElementTableLines);
     if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         QGuiApplication::setDesktopFileName(QString::fromLatin1(APPLICATION_ID));
     // New Depth Profile, Automation and Electron Gun Control stay disabled: a depth profile
@@ -94,6 +97,7 @@ CQuillonApp::~CQuillonApp()
         SetAcquisitionOptions(nullptr);
     if (AcquisitionDocuments() == this)
         SetAcquisitionDocuments(nullptr);
+    SetElementLinesFactory(nullptr);
     if (g_app == this)
         g_app = nullptr;
 }
