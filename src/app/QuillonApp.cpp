@@ -40,6 +40,7 @@ CQuillonApp::CQuillonApp()
     // owned objects are made by InitApplication.
     g_app = this;
     SetAcquisitionOptions(this);
+    SetAcquisitionDocuments(this);
     if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         QGuiApplication::setDesktopFileName(QString::fromLatin1(APPLICATION_ID));
     // New Depth Profile, Automation and Electron Gun Control stay disabled: a depth profile
@@ -102,6 +103,8 @@ CQuillonApp::~CQuillonApp()
     }
     if (&AcquisitionOptions() == this)
         SetAcquisitionOptions(nullptr);
+    if (AcquisitionDocuments() == this)
+        SetAcquisitionDocuments(nullptr);
     if (g_app == this)
         g_app = nullptr;
 }
@@ -111,6 +114,10 @@ bool CQuillonApp::InitApplication()
     // 1. The settings tree, empty: every settings reader and writer of the process uses it.
     m_pSettings = std::make_unique<CSettingsTree>();
     SetSettingsTree(m_pSettings.get());
+    // A settings file that cannot be written is told to the user (the old one stays).
+    m_pSettings->SetSaveFailureReporter([this](const QString& message) {
+        platform::AppMessageBox(m_pMainFrame.get(), message, platform::MB_OK | platform::MB_ICONEXCLAMATION);
+    });
     // 2. The automation scheduler comes here once it exists (it reads its save folder).
     // 3. The system gun properties: beam 3000 V, sputter rate 30, then their section.
     m_pGunProperties = std::make_unique<CAESGunProperties>();
