@@ -21,6 +21,7 @@
 #include <QMenu>
 
 #include <algorithm>
+#include <cmath>
 #include <mutex>
 
 using platform::CCmdUI;
@@ -60,11 +61,14 @@ CQuillonView::CQuillonView(IViewDocument& document, IViewFrame* frame, QWidget* 
     m_infoBar->setTextFormat(Qt::PlainText);
     m_infoBar->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     setFocusPolicy(Qt::StrongFocus);
+    // Moves without a button held move the tracking cursor.
+    setMouseTracking(true);
     AddCommands();
 }
 
 CQuillonView::~CQuillonView()
 {
+    DestroyMarkerDialog();
     delete m_infoBar.data();
 }
 
@@ -309,8 +313,11 @@ void CQuillonView::EraseTrackingCursor()
 void CQuillonView::OnScratchDC(const std::function<void(CDC*)>& use) const
 {
     // The window's mapping (device units are the window's pixels) over a one-pixel image
-    // whose drawing is thrown away.
+    // whose drawing is thrown away, at the window's resolution, so that text measures as
+    // it is drawn.
     QImage scratch(1, 1, QImage::Format_ARGB32);
+    scratch.setDotsPerMeterX(int(std::lround(logicalDpiX() / 0.0254)));
+    scratch.setDotsPerMeterY(int(std::lround(logicalDpiY() / 0.0254)));
     CDC dc(&scratch);
     dc.MapLogicalSquare(CRect(0, 0, std::max(1, width()), std::max(1, height())));
     use(&dc);
@@ -512,8 +519,10 @@ void CQuillonView::OnUpdate(long hint, void* object)
         break;
     case HINT_TRACKING_MODE:
         m_bTracking = object != nullptr;
-        if (!m_bTracking)
+        if (!m_bTracking) {
             EraseTrackingCursor();
+            DestroyMarkerDialog(); // tracking ended from another view of the document
+        }
         Invalidate();
         break;
     case HINT_ENDPOINT_MODE:
@@ -697,6 +706,10 @@ void CQuillonView::AddCommands()
             m_document.EditMarkers(m_strRegion);
     });
     AddUpdate(ID_EDIT_MARKERS, [markerRule](CCmdUI& ui) { ui.Enable(markerRule(false)); });
+
+    AddCommand(ID_CURSOR_LEFT, [this]() { MoveTrackingCursorLeft(); });
+    AddCommand(ID_CURSOR_RIGHT, [this]() { MoveTrackingCursorRight(); });
+    AddCommand(ID_MARKER_AT_CURSOR, [this]() { PlaceMarkerAtCursor(); });
 
     AddCommand(ID_EDIT_ANNOTATION, [this]() { OnInsertAnnotation(); });
     AddUpdate(ID_EDIT_ANNOTATION, [this](CCmdUI& ui) { ui.Enable(GetShownAcquisition() != nullptr); });

@@ -531,7 +531,9 @@ bool CSurveyGraph::PositionToPoint(const CPoint* position, int* index, int first
     const float step = float(m_rectPlot.Width()) / float(last - first);
     if (step <= 0.0f)
         return false;
-    *index = int(float(position->x - m_rectPlot.left) / step + float(first));
+    // Half a unit for the rounding of positions made from points, so that the position
+    // of a point reads back as that point and not as the one before it.
+    *index = int((float(position->x - m_rectPlot.left) + 0.5f) / step + float(first));
     return true;
 }
 
