@@ -409,7 +409,10 @@ void CSurvey::StorePoint(uint32_t count, int index, int sweep, bool end)
         } else {
             m_nSweeps = m_nRequestedSweeps.load();
             m_bComplete = false;
-            ClearData();
+            // A region stopped by an emission trip keeps its spectra: its parent decides
+            // which of them the run keeps.
+            if (!(m_pParent && m_bEmissionTrip))
+                ClearData();
             m_bAcquiring = false;
             ShowMessage(QStringLiteral("Survey Cancelled"));
         }

@@ -200,7 +200,6 @@ public:
     bool m_bAlignmentLargeFonts = true;  // "view_alignment_large_fonts"
     int m_nMultiplexRegionOrder = REGION_ORDER_ENERGY; // "view_multiplex_region_order"
     bool m_bProfileDepthAngstroms = true; // "view_profile_depth_angstroms": angstroms, or nm
-    bool m_bProfileZeroBaseline = false;  // "view_profile_zero_baseline"
     // Section "print".
     QString m_strPrintPageHeader = QStringLiteral("Dorvik"); // "print_page_header"
     bool m_bPrintShowDate = true;           // "print_page_show_date"

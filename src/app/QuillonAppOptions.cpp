@@ -139,7 +139,7 @@ void WalkOptions(CQuillonApp& app, Visitor& v)
 
     v.IntFlag(SECTION_VIEW_ALIGNMENT_GRAPH, Key("view_alignment_large_fonts"), app.m_bAlignmentLargeFonts);
     v.IntFlag(SECTION_VIEW_DEPTH_PROFILE_GRAPH, Key("view_profile_depth_angstroms"), app.m_bProfileDepthAngstroms);
-    v.IntFlag(SECTION_VIEW_DEPTH_PROFILE_GRAPH, Key("view_profile_zero_baseline"), app.m_bProfileZeroBaseline);
+    v.IntFlag(SECTION_VIEW_DEPTH_PROFILE_GRAPH, Key("view_profile_zero_baseline"), view.m_bProfileZeroBaseline);
 
     v.IntFlag(SECTION_VIEW_ANNOTATIONS, Key("view_vertical_markers"), view.m_bVerticalMarkers);
     v.Int(SECTION_VIEW_ANNOTATIONS, Key("view_annotation_tab_number_of_characters"), view.m_nAnnotationTabCharacters);

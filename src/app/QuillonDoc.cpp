@@ -2,6 +2,7 @@
 // and the save prompts.
 #include "app/QuillonDoc.h"
 
+#include "acquisition/AESDepthProfile.h"
 #include "acquisition/AESMultiplex.h"
 #include "acquisition/AESAlignment.h"
 #include "acquisition/AESSurvey.h"
@@ -162,10 +163,8 @@ std::unique_ptr<CAcquisition> CQuillonDoc::CreateAcquisition(int type, int /*tec
         return std::make_unique<CAESAlignment>();
     case ACQUISITION_TYPE_MULTIPLEX:
         return std::make_unique<CAESMultiplex>();
-    // A kind that joins the program builds its class here, in place of its line in the
-    // list of kinds not built yet.
     case ACQUISITION_TYPE_DEPTH_PROFILE:
-        return nullptr;
+        return std::make_unique<CAESDepthProfile>();
     default:
         return std::make_unique<CAESSurvey>();
     }

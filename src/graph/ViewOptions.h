@@ -51,6 +51,8 @@ struct ViewOptions {
     LineStyle m_profileRegionLines[REGION_LINE_STYLE_COUNT];   // width 1, colours by index
     LineStyle m_multiplexRegionLines[REGION_LINE_STYLE_COUNT]; // width 2, colours by index
     int m_nProfileLineStyleRepeat = 8;
+    // Section "view_depth_profile_graph": the profile's value axis starts at 0.
+    bool m_bProfileZeroBaseline = false;
     int m_nMultiplexLineStyleRepeat = 8;
     // "view_multiplex_survey_graph": a multiplex is drawn by its region graph (true) or
     // its bar graph.

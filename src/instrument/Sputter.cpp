@@ -8,8 +8,9 @@
 
 #include <ctime>
 
-#include <pthread.h>
-#include <sched.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 std::atomic<bool> CSputter::s_bSputterActive{false};
 
@@ -22,16 +23,10 @@ int LocalSecond(std::time_t t)
     return local.tm_sec;
 }
 
-// The sputter timer yields to everything else: the idle scheduling class where the
-// system allows it; otherwise it keeps the normal class (it sleeps between polls).
-void LowerWorkerPriority()
-{
-#ifdef SCHED_IDLE
-    sched_param param{};
-    param.sched_priority = 0;
-    pthread_setschedparam(pthread_self(), SCHED_IDLE, &param);
-#endif
-}
+// The sputter timer yields to everything else: the weakest share of the normal class.
+// (The idle class would starve it outright on a busy machine, and a sputter must end on
+// time.)
+void LowerWorkerPriority() { setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 19); }
 
 } // namespace
 

@@ -37,7 +37,8 @@ QString SputterCountdownText(int64_t remainingSeconds);
 
 class CSputter {
 public:
-    // How long the worker sleeps between polls of the clock.
+    // How long the worker sleeps between polls of the clock: well within a second, so
+    // each change of the second is reported on time.
     static constexpr int64_t POLL_MILLISECONDS = 20;
 
     // The owners (either may be null): an acquisition is called before a window.

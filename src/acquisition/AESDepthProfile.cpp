@@ -1,0 +1,426 @@
+// The AES depth profile: construction, the start with the gun preparation, the multiplier
+// search and the sputter, the sputter's progress, completion, the settings section, the
+// info text, setup copies and its archive block.
+#include "acquisition/AESDepthProfile.h"
+
+#include "acquisition/AESSurvey.h"
+#include "acquisition/AcquisitionDocuments.h"
+#include "acquisition/AcquisitionInstrument.h"
+#include "acquisition/AcquisitionOptions.h"
+#include "graph/AESDepthProfileGraph.h"
+#include "graph/ViewOptions.h"
+#include "instrument/SystemControl.h"
+#include "platform/NumberFormat.h"
+#include "platform/Prompts.h"
+#include "platform/UiBridge.h"
+#include "platform/WaitCursor.h"
+#include "settings/SettingsTree.h"
+
+#include <algorithm>
+#include <mutex>
+
+using platform::CArchive;
+
+namespace {
+
+constexpr int32_t kAESDepthProfileVersion = 1;
+constexpr int kDefaultCycles = 62;
+constexpr int kDefaultPreSputterCycles = 1;
+constexpr float kDefaultSputterMinutes = 1.0f;
+constexpr float kDefaultRegionTimePerStep = 50.0f;
+constexpr unsigned kDisplayAllRegions = 32950;
+// The fewest bytes of a region block: the acquisition base block opens with five ints.
+constexpr size_t kRegionBlockBytes = 5 * sizeof(int32_t);
+const SettingsSection kSection = SECTION_ACQUISITION_AES_DEPTH_PROFILES;
+
+QString RegionKey(const char* format, int index) { return platform::QFormatC(format, index); }
+
+bool CancelXAxis(CAESDepthProfile&) { return false; }
+
+std::atomic<ProfileXAxisEditor> g_xAxisEditor{&CancelXAxis};
+
+} // namespace
+
+void SetProfileXAxisEditor(ProfileXAxisEditor editor) { g_xAxisEditor = editor ? editor : &CancelXAxis; }
+
+IMPLEMENT_SERIAL_CLASS(CAESDepthProfile, 0)
+
+// ---- Construction ---------------------------------------------------------------------------
+
+CAESDepthProfile::CAESDepthProfile()
+{
+    m_fMultiplierVoltage = 0.0f;
+    m_nCycles = kDefaultCycles;
+    m_nPreSputterCycles = kDefaultPreSputterCycles;
+    m_fSputterMinutes = kDefaultSputterMinutes;
+    m_fRegionTimePerStep = kDefaultRegionTimePerStep;
+    LoadDefaults();
+    m_pGraph = std::make_unique<CAESDepthProfileGraph>();
+    UpdateGraph();
+}
+
+CAESDepthProfile::~CAESDepthProfile() { StopRun(); }
+
+std::unique_ptr<CAcquisition> CAESDepthProfile::CloneSetup() const
+{
+    auto clone = std::make_unique<CAESDepthProfile>();
+    clone->DeleteRegions();
+    clone->m_nSputterMode = m_nSputterMode.load();
+    clone->m_nCycles = m_nCycles.load();
+    clone->m_nPreSputterCycles = m_nPreSputterCycles.load();
+    clone->m_fSputterMinutes = m_fSputterMinutes.load();
+    for (int i = 0; i < m_nRegions; ++i) {
+        const CAESSurvey* region = GetRegion(i);
+        if (!region)
+            continue;
+        std::unique_ptr<CAcquisition> copy = region->CloneSetup();
+        auto* survey = dynamic_cast<CAESSurvey*>(copy.get());
+        if (!survey)
+            continue;
+        survey->m_strName = region->m_strName;
+        copy.release();
+        std::lock_guard<std::recursive_mutex> lock(clone->DataMutex());
+        clone->m_regions.emplace_back(survey);
+    }
+    clone->m_nRegions = clone->GetRegionListSize();
+    clone->ResetRawCurves();
+    clone->UpdateGraph();
+    return clone;
+}
+
+// ---- Regions ----------------------------------------------------------------------------------
+
+bool CAESDepthProfile::RemoveRegion(CAESSurvey* region)
+{
+    std::unique_ptr<CAESSurvey> removed;
+    {
+        std::lock_guard<std::recursive_mutex> lock(DataMutex());
+        const int inUse = std::min(m_nRegions.load(), static_cast<int>(m_regions.size()));
+        for (int i = 0; i < inUse; ++i) {
+            if (m_regions[static_cast<size_t>(i)].get() != region)
+                continue;
+            removed = std::move(m_regions[static_cast<size_t>(i)]);
+            m_regions.erase(m_regions.begin() + i);
+            break;
+        }
+    }
+    // Deleted without the lock: it joins its worker.
+    return removed != nullptr;
+}
+
+void CAESDepthProfile::RescaleSputterTime(int removedFirst, int removedLast, int oldPreSputterCycles)
+{
+    if (removedFirst + removedLast == 0)
+        return;
+    if (m_nSputterMode == SPUTTER_INTERVAL) {
+        m_fTotalSputterMinutes =
+            static_cast<float>(std::max(m_nCycles - m_nPreSputterCycles - 1, 0)) * m_fSputterMinutes;
+        return;
+    }
+    const int before = removedFirst + m_nCycles + removedLast - oldPreSputterCycles;
+    // No sputtered cycle before: nothing to scale.
+    if (before <= 0)
+        return;
+    m_fTotalSputterMinutes = m_fTotalSputterMinutes / static_cast<float>(before) *
+                             static_cast<float>(m_nCycles - m_nPreSputterCycles);
+}
+
+void CAESDepthProfile::CopyVoltageToRegions()
+{
+    const float volts = m_fMultiplierVoltage;
+    for (int i = 0; i < GetRegionListSize(); ++i)
+        GetRegion(i)->m_fMultiplierVoltage = volts;
+}
+
+// ---- The run ----------------------------------------------------------------------------------
+
+void CAESDepthProfile::RampMultiplier(CSystemControl& control, bool continued)
+{
+    if (continued) {
+        if (m_fMultiplierVoltage != 0.0f)
+            control.StartMultiplier(m_fMultiplierVoltage, true);
+        return;
+    }
+    // The middle of the highest region window.
+    float energy = 0.0f;
+    for (int i = 0; i < m_nRegions; ++i) {
+        const CAESSurvey* region = GetRegion(i);
+        energy = std::max(energy, region->m_fStartEnergy + (region->m_fEndEnergy - region->m_fStartEnergy) * 0.5f);
+    }
+    float volts = m_fMultiplierVoltage;
+    control.FindMultiplierVoltage(volts, energy, control.m_dMultiplierSetpointPercentProfile);
+    m_fMultiplierVoltage = volts;
+    CopyVoltageToRegions();
+}
+
+int CAESDepthProfile::RefuseStart(bool setUpHardware, int plannedCycles, bool continued)
+{
+    if (setUpHardware)
+        InstrumentOff();
+    m_bAcquiring = false;
+    m_nCurrentRegion = -1;
+    m_nCurrentCycle = -1;
+    if (continued)
+        m_nCycles = plannedCycles;
+    UpdateGraph();
+    return 0;
+}
+
+int CAESDepthProfile::Start(CQuillonDoc* notifyTarget, float additional, bool setUpHardware, int pointsRemaining)
+{
+    CSystemControl* control = AcquisitionControl();
+    if (!control || m_bAcquiring || m_nRegions < 1 || GetRegionListSize() < m_nRegions)
+        return 0;
+    const bool continued = additional > 0.0f;
+    if (continued && !m_bComplete)
+        return 0;
+    const bool continuous = m_nSputterMode == SPUTTER_CONTINUOUS;
+    if (continuous && (pointsRemaining > 0 || !setUpHardware)) {
+        // Its sputter would have to stay on while the other points are acquired.
+        platform::AppMessageBox(nullptr,
+                                QStringLiteral("A continuous depth profile cannot be acquired at several points. Use "
+                                               "the interval sputter mode for several points."),
+                                platform::MB_OK | platform::MB_ICONEXCLAMATION);
+        return 0;
+    }
+    const int plannedCycles = m_nCycles;
+    const float plannedMinutes = m_fSputterMinutes;
+    if (GetViewOptions().m_bRegionsOwnWindow)
+        platform::PostToMainWindow(platform::WM_COMMAND, kDisplayAllRegions, 0);
+    m_sputter.SetControl(control);
+    PrepareRun(notifyTarget, additional, setUpHardware, pointsRemaining);
+
+    IAcquisitionDocuments* documents = AcquisitionDocuments();
+    if (setUpHardware) {
+        platform::CWaitCursor waitCursor;
+        SetMessageText(QStringLiteral("Initializing Electron Gun..."));
+        control->UnblankForAcquisition();
+        LoadGunProperties();
+        if (control->m_bUse7406) {
+            SetMessageText(QStringLiteral("Reading Target Current..."));
+            ReadTargetCurrent();
+        }
+        SetMessageText(QStringLiteral("Ramping Multiplier..."));
+        RampMultiplier(*control, continued);
+        if (documents)
+            documents->SetSequenceMultiplierVoltage(notifyTarget, m_fMultiplierVoltage);
+        control->AnalyzerOn();
+        SetMessageText(QString());
+        SetStatusText(QString());
+    } else {
+        float volts = 0.0f;
+        if (documents && documents->GetSequenceMultiplierVoltage(notifyTarget, volts))
+            m_fMultiplierVoltage = volts;
+        CopyVoltageToRegions();
+    }
+
+    if (continuous && (m_nPreSputterCycles == 0 || continued)) {
+        if (!StartSputter(0.0f)) {
+            if (continued)
+                m_fSputterMinutes = plannedMinutes;
+            return RefuseStart(setUpHardware, plannedCycles, continued);
+        }
+    } else if (!continuous && continued) {
+        // A continued interval run begins with a sputter; its first new cycle follows it.
+        if (!StartSputter(m_fSputterMinutes))
+            return RefuseStart(setUpHardware, plannedCycles, continued);
+        return 1;
+    }
+    if (StartCurrentRegion())
+        return 1;
+    m_sputter.Stop(nullptr);
+    return RefuseStart(setUpHardware, plannedCycles, continued);
+}
+
+int CAESDepthProfile::OnRegionComplete(CAcquisition* sender, bool finished)
+{
+    return Sequence(sender, finished);
+}
+
+int CAESDepthProfile::OnSputterProgress(int64_t elapsedSeconds, bool done)
+{
+    return SputterProgress(elapsedSeconds, done);
+}
+
+int CAESDepthProfile::StartNextPoint(CQuillonDoc*) { return ContinueNextPoint(); }
+
+int CAESDepthProfile::FinishAcquisition() { return FinishRun(); }
+
+void CAESDepthProfile::OnAcquisitionComplete()
+{
+    CDepthProfile::OnAcquisitionComplete();
+    for (int i = 0; i < GetRegionListSize(); ++i)
+        GetRegion(i)->m_gunProperties = m_gunProperties;
+    ReplayHistory(true);
+}
+
+void CAESDepthProfile::LoadGunProperties()
+{
+    if (CSystemControl* control = AcquisitionControl())
+        SystemGunProperties().RefreshAndCopyTo(*control, m_gunProperties);
+    else
+        m_gunProperties = SystemGunProperties();
+    m_fSputterRate = m_gunProperties.m_fIonSputterRate;
+}
+
+void CAESDepthProfile::SetTargetCurrent(double amperes)
+{
+    CDepthProfile::SetTargetCurrent(amperes);
+    RecordTargetCurrent(amperes, m_gunProperties);
+}
+
+bool CAESDepthProfile::ComputeAtomicConcentration() { return false; }
+
+bool CAESDepthProfile::EditXAxis() { return g_xAxisEditor.load()(*this); }
+
+bool CAESDepthProfile::CanEditSelection(bool regionLevel, const QString& region)
+{
+    CAESSurvey* survey = region.isEmpty() ? nullptr : FindRegion(region);
+    if (!survey)
+        return !regionLevel;
+    return survey->CanEditSelection(regionLevel, region);
+}
+
+// ---- Graph ------------------------------------------------------------------------------------
+
+CGraph* CAESDepthProfile::GetGraph(const QString& region)
+{
+    if (region.isEmpty())
+        return m_pGraph.get();
+    CAESSurvey* survey = FindRegion(region);
+    return survey ? survey->GetGraph(QString()) : nullptr;
+}
+
+void CAESDepthProfile::UpdateGraph()
+{
+    if (m_pGraph && !IsDetachedProfile())
+        platform::RunOnUiThread([this] { m_pGraph->SetAcquisition(this); });
+}
+
+void CAESDepthProfile::ApplyViewSettings()
+{
+    UpdateGraph();
+    if (m_pGraph)
+        platform::RunOnUiThread([this] { m_pGraph->ApplyViewSettings(); });
+    for (int i = 0; i < m_nRegions; ++i) {
+        if (CAESSurvey* region = GetRegion(i))
+            region->ApplyViewSettings();
+    }
+}
+
+// ---- Settings ---------------------------------------------------------------------------------
+
+bool CAESDepthProfile::LoadDefaults()
+{
+    if (m_bComplete)
+        return false;
+    CSettingsTree& tree = GetSettingsTree();
+    tree.LoadSettings();
+    m_nCycles = tree.GetSetting(kSection, QStringLiteral("aes_depth_profile_number_of_cycles"), kDefaultCycles);
+    m_fRegionTimePerStep =
+        tree.GetSetting(kSection, QStringLiteral("aes_depth_profile_default_region_time_per_step"), m_fRegionTimePerStep);
+    const QString mode =
+        tree.GetSetting(kSection, QStringLiteral("aes_depth_profile_sputter_type"), QStringLiteral("interval"));
+    m_nSputterMode = mode == QLatin1String("continuous") ? SPUTTER_CONTINUOUS : SPUTTER_INTERVAL;
+    m_fSputterMinutes =
+        tree.GetSetting(kSection, QStringLiteral("aes_depth_profiile_sputter_interval_time"), kDefaultSputterMinutes);
+    if (AcquisitionOptions().GetLoadPreviousMuxProfileSettings()) {
+        DeleteRegions();
+        m_nRegions = 0;
+        const int count = tree.GetSetting(kSection, QStringLiteral("aes_depth_profile_number_of_regions"), 0);
+        for (int i = 0; i < count; ++i) {
+            auto region = std::make_unique<CAESSurvey>();
+            region->m_strName = tree.GetSetting(kSection, RegionKey("region_%d_name", i), QString());
+            region->LoadParameters(kSection, RegionKey("region_%d_", i));
+            AddRegion(std::move(region));
+        }
+        ResetRawCurves();
+    }
+    return true;
+}
+
+void CAESDepthProfile::SaveDefaults()
+{
+    CSettingsTree& tree = GetSettingsTree();
+    tree.SetSetting(kSection, QStringLiteral("aes_depth_profile_number_of_cycles"), m_nCycles.load());
+    tree.SetSetting(kSection, QStringLiteral("aes_depth_profile_default_region_time_per_step"), m_fRegionTimePerStep);
+    tree.SetSetting(kSection, QStringLiteral("aes_depth_profile_sputter_type"),
+                    m_nSputterMode == SPUTTER_CONTINUOUS ? QStringLiteral("continuous") : QStringLiteral("interval"));
+    tree.SetSetting(kSection, QStringLiteral("aes_depth_profiile_sputter_interval_time"), m_fSputterMinutes.load());
+    tree.SetSetting(kSection, QStringLiteral("aes_depth_profile_number_of_regions"), m_nRegions.load());
+    const int inUse = std::min(m_nRegions.load(), GetRegionListSize());
+    for (int i = 0; i < inUse; ++i) {
+        CAESSurvey* region = GetRegion(i);
+        tree.SetSetting(kSection, RegionKey("region_%d_name", i), region->m_strName);
+        region->SaveParameters(kSection, RegionKey("region_%d_", i));
+    }
+    tree.SaveSettings();
+}
+
+// ---- Info text --------------------------------------------------------------------------------
+
+void CAESDepthProfile::GetInfoText(QString& text, const QString& region)
+{
+    if (!region.isEmpty()) {
+        if (CAESSurvey* survey = FindRegion(region)) {
+            survey->GetInfoText(text, QString());
+            return;
+        }
+    }
+    if (m_nSputterMode == SPUTTER_CONTINUOUS)
+        text = platform::QFormatC("AES Profile\n\nContinuous\nTime\t%.0f min",
+                                  static_cast<double>(m_fTotalSputterMinutes.load()));
+    else
+        text = platform::QFormatC("AES Profile\n\nInterval\nT/Cyc\t%.02f min",
+                                  static_cast<double>(m_fSputterMinutes.load()));
+    if (m_bComplete || m_bAcquiring)
+        text += RunConditionsText(m_fMultiplierVoltage, m_gunProperties);
+}
+
+// ---- Archive ----------------------------------------------------------------------------------
+
+void CAESDepthProfile::Serialize(CArchive& ar)
+{
+    CDepthProfile::Serialize(ar);
+    if (ar.IsStoring()) {
+        std::lock_guard<std::recursive_mutex> lock(DataMutex());
+        ar << kAESDepthProfileVersion << int32_t(m_regions.size());
+        for (const auto& region : m_regions)
+            region->Serialize(ar);
+        ar << m_fMultiplierVoltage.load() << uint8_t(0);
+        m_gunProperties.Serialize(ar);
+        m_pGraph->Serialize(ar);
+        return;
+    }
+    int32_t version = 0, count = 0;
+    ar >> version >> count;
+    if (count < 0)
+        throw platform::CArchiveException(platform::CArchiveException::badCount, "negative region list");
+    ar.CheckCount(static_cast<uint64_t>(count), kRegionBlockBytes);
+    // Regions beyond the count in use stay in the list; a count in use above the list
+    // is damage.
+    if (m_nRegions > count)
+        throw platform::CArchiveException(platform::CArchiveException::badCount, "more regions in use than stored");
+    RegionArray regions;
+    regions.reserve(static_cast<size_t>(count));
+    for (int32_t i = 0; i < count; ++i) {
+        auto region = std::make_unique<CAESSurvey>();
+        region->Serialize(ar);
+        regions.push_back(std::move(region));
+    }
+    float volts = 0.0f;
+    ar >> volts;
+    if (version >= 1) {
+        uint8_t reserved = 0;
+        ar >> reserved;
+    }
+    m_gunProperties.Serialize(ar);
+    m_pGraph->Serialize(ar);
+    DeleteRegions();
+    {
+        std::lock_guard<std::recursive_mutex> lock(DataMutex());
+        m_regions = std::move(regions);
+    }
+    m_fMultiplierVoltage = volts;
+    UpdateGraph();
+}

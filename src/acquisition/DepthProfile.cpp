@@ -1,0 +1,724 @@
+// The generic depth profile: its regions and curves, the run's bookkeeping, the sequencing
+// of regions, cycles and sputters from the regions' and the sputter's workers, the
+// operations handed to a named region, and the generic archive block.
+#include "acquisition/DepthProfile.h"
+
+#include "acquisition/AESSurvey.h"
+#include "acquisition/AcquisitionInstrument.h"
+#include "acquisition/CurveArray.h"
+#include "acquisition/CurveProcessing.h"
+#include "graph/DepthProfileGraph.h"
+#include "instrument/SystemControl.h"
+#include "platform/Prompts.h"
+#include "platform/UiBridge.h"
+
+#include <algorithm>
+
+using platform::CArchive;
+
+namespace {
+
+constexpr int32_t kDepthProfileVersion = 1;
+
+} // namespace
+
+IMPLEMENT_SERIAL_CLASS(CDepthProfile, 0)
+
+std::atomic<int> CDepthProfile::s_bProfileStopAtEnd{0};
+std::atomic<int> CDepthProfile::s_nProfileSavedCycles{0};
+
+CDepthProfile::CDepthProfile() : m_sputter(this) { RegisterFamily(this); }
+
+CDepthProfile::~CDepthProfile() { StopRun(); }
+
+void CDepthProfile::StopRun()
+{
+    // No report of a region or of the sputter that is stopping may go on with the run.
+    m_bDetached = true;
+    m_nStopRequest = STOP_NOW;
+    m_sputter.Stop(nullptr);
+    m_sputter.Join();
+    DeleteRegions();
+}
+
+// ---- Regions and curves ---------------------------------------------------------------------
+
+CAESSurvey* CDepthProfile::GetRegion(int index) const
+{
+    std::lock_guard<std::recursive_mutex> lock(DataMutex());
+    return index >= 0 && index < static_cast<int>(m_regions.size()) ? m_regions[static_cast<size_t>(index)].get()
+                                                                     : nullptr;
+}
+
+int CDepthProfile::GetRegionListSize() const
+{
+    std::lock_guard<std::recursive_mutex> lock(DataMutex());
+    return static_cast<int>(m_regions.size());
+}
+
+CAESSurvey* CDepthProfile::FindRegion(const QString& name) const
+{
+    std::lock_guard<std::recursive_mutex> lock(DataMutex());
+    const int inUse = std::min(m_nRegions.load(), static_cast<int>(m_regions.size()));
+    for (int i = 0; i < inUse; ++i) {
+        CAESSurvey* region = m_regions[static_cast<size_t>(i)].get();
+        if (region && region->m_strName == name)
+            return region;
+    }
+    return nullptr;
+}
+
+QStringList CDepthProfile::GetRegionNames() const
+{
+    std::lock_guard<std::recursive_mutex> lock(DataMutex());
+    QStringList names;
+    const int inUse = std::min(m_nRegions.load(), static_cast<int>(m_regions.size()));
+    for (int i = 0; i < inUse; ++i)
+        names << m_regions[static_cast<size_t>(i)]->m_strName;
+    return names;
+}
+
+void CDepthProfile::AddRegion(std::unique_ptr<CAESSurvey> region)
+{
+    std::lock_guard<std::recursive_mutex> lock(DataMutex());
+    m_regions.push_back(std::move(region));
+    m_nRegions = static_cast<int>(m_regions.size());
+}
+
+const CDepthProfile::Curve* CDepthProfile::GetCurve(int index) const
+{
+    std::lock_guard<std::recursive_mutex> lock(DataMutex());
+    const CurveList& curves = m_bViewProcessed ? m_processedCurves : m_rawCurves;
+    return index >= 0 && index < static_cast<int>(curves.size()) ? curves[static_cast<size_t>(index)].get() : nullptr;
+}
+
+void CDepthProfile::ResetRawCurves()
+{
+    std::lock_guard<std::recursive_mutex> lock(DataMutex());
+    m_rawCurves.clear();
+    for (int i = 0; i < m_nRegions; ++i)
+        m_rawCurves.push_back(std::make_unique<Curve>(0));
+}
+
+void CDepthProfile::DeleteRawCurves()
+{
+    std::lock_guard<std::recursive_mutex> lock(DataMutex());
+    m_rawCurves.clear();
+}
+
+void CDepthProfile::DeleteProcessedCurves()
+{
+    std::lock_guard<std::recursive_mutex> lock(DataMutex());
+    m_processedCurves.clear();
+}
+
+void CDepthProfile::DeleteRegions()
+{
+    RegionArray regions;
+    {
+        std::lock_guard<std::recursive_mutex> lock(DataMutex());
+        regions.swap(m_regions);
+    }
+    // Each region joins its worker as it goes, without the lock.
+    regions.clear();
+}
+
+void CDepthProfile::ClearRegionData()
+{
+    for (int i = 0; i < m_nRegions; ++i) {
+        if (CAESSurvey* region = GetRegion(i))
+            region->ClearData();
+    }
+}
+
+void CDepthProfile::KeepCycles(int cycles)
+{
+    for (int i = 0; i < m_nRegions; ++i) {
+        CAESSurvey* region = GetRegion(i);
+        if (!region)
+            continue;
+        CSurvey::CurveArray curves = region->CopyRawCurves();
+        if (static_cast<int>(curves.size()) > cycles)
+            curves.resize(static_cast<size_t>(std::max(cycles, 0)));
+        region->RestoreRawCurves(std::move(curves), region->m_nSweeps);
+    }
+}
+
+float CDepthProfile::GetCycleAcquisitionMinutes() const
+{
+    float minutes = 0.0f;
+    for (int i = 0; i < m_nRegions; ++i) {
+        if (const CAESSurvey* region = GetRegion(i))
+            minutes += region->GetAcquisitionMinutes();
+    }
+    return minutes;
+}
+
+bool CDepthProfile::GetValueRange(float* minimum, float* maximum) const
+{
+    if (HasAtomicConcentration() && m_bViewProcessed) {
+        *minimum = 0.0f;
+        *maximum = 100.0f;
+        return true;
+    }
+    std::lock_guard<std::recursive_mutex> lock(DataMutex());
+    *minimum = VALUE_UNSET;
+    *maximum = 0.0f;
+    for (int i = 0; i < m_nRegions; ++i) {
+        const Curve* curve = GetCurve(i);
+        if (!curve || curve->GetCount() == 0)
+            return false;
+        *minimum = std::min(*minimum, curve->GetMinimum());
+        *maximum = std::max(*maximum, curve->GetMaximum());
+    }
+    return true;
+}
+
+CDepthProfileGraph* CDepthProfile::GetProfileGraph() const { return dynamic_cast<CDepthProfileGraph*>(m_pGraph.get()); }
+
+// ---- Curves -----------------------------------------------------------------------------------
+
+bool CDepthProfile::BuildRawCurves(bool rebuild)
+{
+    if (m_nRegions < 1)
+        return false;
+    std::lock_guard<std::recursive_mutex> lock(DataMutex());
+    if (rebuild)
+        m_rawCurves.clear();
+    for (int i = 0; i < m_nRegions; ++i) {
+        CAESSurvey* region = GetRegion(i);
+        if (!region)
+            continue;
+        if (rebuild || i >= static_cast<int>(m_rawCurves.size()))
+            m_rawCurves.push_back(std::make_unique<Curve>(0));
+        Curve& curve = *m_rawCurves[static_cast<size_t>(i)];
+        std::lock_guard<std::recursive_mutex> spectra(region->DataMutex());
+        // The raw spectra, whatever the region shows.
+        for (int c = curve.GetCount(); c < region->GetRawCurveCount(); ++c) {
+            const CSurvey::Curve* spectrum = region->GetRawCurve(c);
+            curve.Set(spectrum && spectrum->GetCount() > 0 ? spectrum->GetMaximum() - spectrum->GetMinimum() : 0.0f, c);
+        }
+    }
+    return true;
+}
+
+bool CDepthProfile::BuildProcessedCurves()
+{
+    std::lock_guard<std::recursive_mutex> lock(DataMutex());
+    m_processedCurves.clear();
+    for (int i = 0; i < m_nRegions; ++i) {
+        auto curve = std::make_unique<Curve>(0);
+        if (CAESSurvey* region = GetRegion(i)) {
+            std::lock_guard<std::recursive_mutex> spectra(region->DataMutex());
+            for (int c = 0; c < region->GetProcessedCurveCount(); ++c) {
+                const CSurvey::Curve* spectrum = region->GetProcessedCurve(c);
+                curve->Set(spectrum && spectrum->GetCount() > 0 ? spectrum->GetMaximum() - spectrum->GetMinimum() : 0.0f,
+                           c);
+            }
+        }
+        m_processedCurves.push_back(std::move(curve));
+    }
+    return m_nRegions >= 1;
+}
+
+bool CDepthProfile::ApplyDepthProfileSmooth()
+{
+    if (!m_bProcessed)
+        return false;
+    float minimum = VALUE_UNSET, maximum = 0.0f;
+    GetValueRange(&minimum, &maximum);
+    std::lock_guard<std::recursive_mutex> lock(DataMutex());
+    return SmoothDepthProfileCurves(m_processedCurves, minimum, maximum) != 0;
+}
+
+bool CDepthProfile::RebuildCurves(bool rebuild)
+{
+    const bool built = BuildRawCurves(rebuild);
+    ReplayHistory(true);
+    UpdateGraph();
+    return built;
+}
+
+// ---- Time and depth -----------------------------------------------------------------------------
+
+float CDepthProfile::GetMinutesPerCycle() const
+{
+    if (m_bComplete) {
+        const int steps = m_nCycles - m_nPreSputterCycles - 1;
+        if (steps <= 0)
+            return 0.0f;
+        float minutes = m_fTotalSputterMinutes;
+        if (m_bAcquiring && m_nSputterMode == SPUTTER_CONTINUOUS && m_nStopRequest == STOP_NONE)
+            minutes += m_fSputterMinutes;
+        return minutes / static_cast<float>(steps);
+    }
+    return m_nSputterMode == SPUTTER_CONTINUOUS ? GetCycleAcquisitionMinutes() : m_fSputterMinutes.load();
+}
+
+float CDepthProfile::GetDepthPerCycle() const { return m_fSputterRate * GetMinutesPerCycle(); }
+
+void CDepthProfile::LoadGunProperties() {}
+
+bool CDepthProfile::EditXAxis() { return false; }
+
+// ---- The run ----------------------------------------------------------------------------------
+
+int CDepthProfile::PrepareRun(CQuillonDoc* notifyTarget, float x, bool setUpHardware, int pointsRemaining)
+{
+    m_bHardwareRun = setUpHardware;
+    m_nPointsRemaining = pointsRemaining;
+    const bool newRun = x < 1.0f;
+    if (newRun) {
+        ResetRawCurves();
+        ClearRegionData();
+        m_fTotalSputterMinutes = 0.0f;
+    }
+    m_pNotifyTarget = notifyTarget;
+    m_bAcquiring = true;
+    m_nCurrentRegion = 0;
+    m_nStopRequest = STOP_NONE;
+    m_bEmissionTrip = false;
+    if (setUpHardware)
+        m_sputter.SetElapsedMinutes(0.0f);
+    if (newRun) {
+        m_nCurrentCycle = 0;
+        m_bComplete = false;
+    } else if (m_nSputterMode == SPUTTER_INTERVAL) {
+        m_nCurrentCycle = m_nCycles - 1;
+        m_nCycles += static_cast<int>(x);
+    } else {
+        m_nCurrentCycle = m_nCycles.load();
+        m_fSputterMinutes = x;
+        const float cycleMinutes = GetCycleAcquisitionMinutes();
+        // Without regions' time no cycles can be added.
+        if (cycleMinutes > 0.0f)
+            m_nCycles += static_cast<int>(x / cycleMinutes);
+    }
+    UpdateGraph();
+    if (CDepthProfileGraph* graph = GetProfileGraph())
+        platform::RunOnUiThread([graph, this] { graph->ResetAxisCycles(m_nCycles); });
+    return 1;
+}
+
+void CDepthProfile::InstrumentOff()
+{
+    if (CSystemControl* control = AcquisitionControl()) {
+        control->AnalyzerOff();
+        control->MultiplierOff();
+        control->ReblankAfterAcquisition();
+    }
+}
+
+bool CDepthProfile::StartCurrentRegion()
+{
+    CAESSurvey* region = GetRegion(m_nCurrentRegion);
+    if (!region || IsDetachedProfile())
+        return false;
+    // Every scan adds a new spectrum: one per cycle.
+    return region->AcquireRegion(this, 0.0f) == 1;
+}
+
+bool CDepthProfile::StartSputter(float minutes)
+{
+    if (m_sputter.Start(nullptr, minutes))
+        return true;
+    // Another sputter runs (the timed-sputter window, the automation): the run cannot go
+    // on without its sputter, so it ends with what every region holds.
+    platform::AppMessageBox(nullptr,
+                            QStringLiteral("The depth profile cannot sputter: another sputter is running. The profile "
+                                           "ends with the cycles acquired."),
+                            platform::MB_OK | platform::MB_ICONEXCLAMATION);
+    return false;
+}
+
+void CDepthProfile::CancelRun()
+{
+    m_nCurrentRegion = -1;
+    m_nCurrentCycle = -1;
+    m_fTotalSputterMinutes = 0.0f;
+    m_bAcquiring = false;
+    m_bComplete = false;
+    ResetRawCurves();
+    ClearRegionData();
+    UpdateGraph();
+    SetMessageText(QStringLiteral("Profile Cancelled"));
+    SetStatusText(QString());
+}
+
+void CDepthProfile::CompleteRun()
+{
+    const bool last = m_bHardwareRun && m_nPointsRemaining == 0;
+    if (last)
+        InstrumentOff();
+    if (m_nSputterMode == SPUTTER_CONTINUOUS) {
+        // A continuous profile never shares its run with other points: its sputter ends
+        // with it.
+        m_sputter.Stop(nullptr);
+        m_fTotalSputterMinutes = m_fTotalSputterMinutes + m_sputter.GetElapsedMinutes();
+    } else {
+        m_fTotalSputterMinutes =
+            static_cast<float>(std::max(m_nCycles - m_nPreSputterCycles - 1, 0)) * m_fSputterMinutes;
+    }
+    s_bProfileStopAtEnd = 0;
+    OnAcquisitionComplete();
+    SendProgress(m_pNotifyTarget, platform::PROGRESS_STEP);
+    SetMessageText(QStringLiteral("Profile Complete"));
+    SetStatusText(QString());
+}
+
+int CDepthProfile::EndWithCompleteCycles()
+{
+    const int cycles = m_nCurrentCycle;
+    if (cycles <= 0) {
+        if (m_bHardwareRun)
+            InstrumentOff();
+        m_sputter.Stop(nullptr);
+        s_bProfileStopAtEnd = 0;
+        m_nStopRequest = STOP_NOW;
+        CancelRun();
+        SendProgress(m_pNotifyTarget, platform::PROGRESS_STEP);
+        return 0;
+    }
+    // The interrupted cycle's spectra go; what every region holds stays.
+    KeepCycles(cycles);
+    m_nCycles = cycles;
+    CompleteRun();
+    return 1;
+}
+
+int CDepthProfile::Sequence(CAcquisition* sender, bool finished)
+{
+    // One thread at a time: a Stop Now seen by a region's worker and by the sputter's
+    // must not cancel twice.
+    std::lock_guard<std::recursive_mutex> lock(m_sequenceMutex);
+    return SequenceRegions(sender, finished);
+}
+
+int CDepthProfile::SequenceRegions(CAcquisition* sender, bool finished)
+{
+    if (IsDetachedProfile())
+        return 0;
+    const bool fromRegion = sender && sender != this;
+
+    // An emission trip ends the run with the cycles complete (message 160 with the
+    // completion), or cancels it before any is complete.
+    if (finished && fromRegion && sender->m_bEmissionTrip && m_nCurrentRegion >= 0) {
+        m_bEmissionTrip = true;
+        m_sputter.Stop(nullptr);
+        if (m_nCurrentCycle <= 0)
+            ShowEmissionTrip();
+        return EndWithCompleteCycles();
+    }
+
+    // 1. Cancel test.
+    if (finished && m_nStopRequest == STOP_NOW) {
+        if (m_nCurrentRegion == -1)
+            return 0;
+        const CAESSurvey* current = GetRegion(m_nCurrentRegion);
+        if (!current || !current->m_bAcquiring) {
+            if (m_bHardwareRun)
+                InstrumentOff();
+            s_bProfileStopAtEnd = 0;
+            m_sputter.Stop(nullptr);
+            CancelRun();
+            SendProgress(m_pNotifyTarget, platform::PROGRESS_STEP);
+            return 0;
+        }
+    }
+
+    // 2. Flags.
+    const bool own = finished && !fromRegion;
+    const bool advance = finished && fromRegion;
+    const bool lastRegion = advance && m_nCurrentRegion == m_nRegions - 1;
+    const bool continuous = m_nSputterMode == SPUTTER_CONTINUOUS;
+
+    // 3. Continuous time rule: the run ends when less sputter time is left than half the
+    // time of one cycle's scans, whatever cycle count was planned.
+    bool timeUp = false;
+    if (continuous && lastRegion && m_nStopRequest != STOP_AT_END) {
+        const float half = 0.5f * GetCycleAcquisitionMinutes();
+        const float left = m_fSputterMinutes - m_sputter.GetElapsedMinutes();
+        if (half > left) {
+            timeUp = true;
+            m_nCycles = m_nCurrentCycle + 1;
+        } else if (m_nCurrentCycle >= m_nCycles - 1) {
+            m_nCycles += 1;
+        }
+    }
+
+    // 4. Stop-at-end bookkeeping.
+    if (m_nStopRequest == STOP_AT_END && s_bProfileStopAtEnd == 0) {
+        s_nProfileSavedCycles = m_nCycles.load();
+        s_bProfileStopAtEnd = 1;
+        // A request first seen as a sputter ends lets the cycle after it be acquired.
+        m_nCycles = m_nCurrentCycle + 1 + (own ? 1 : 0);
+        UpdateGraph();
+    } else if (m_nStopRequest == STOP_NONE && s_bProfileStopAtEnd == 1) {
+        m_nCycles = s_nProfileSavedCycles.load();
+        s_bProfileStopAtEnd = 0;
+        UpdateGraph();
+    }
+    // Decided after the bookkeeping, so that a Stop at End first seen at the last
+    // region's end still ends the run after this cycle.
+    const bool lastCycle = lastRegion && (timeUp || m_nCurrentCycle >= m_nCycles - 1);
+
+    // 5. The last region of the last cycle.
+    if (lastCycle) {
+        CompleteRun();
+        return 1;
+    }
+
+    // 6. A sputter has ended (or StartNextPoint resumes): the next cycle.
+    if (own && !continuous) {
+        ++m_nCurrentCycle;
+        m_nCurrentRegion = 0;
+        if (!StartCurrentRegion())
+            return EndWithCompleteCycles();
+        SendProgress(m_pNotifyTarget, platform::PROGRESS_STEP);
+        return 1;
+    }
+
+    // 7. The last region of a cycle that is not the last.
+    if (lastRegion) {
+        RebuildCurves(false);
+        if (!continuous && m_nCurrentCycle >= m_nPreSputterCycles) {
+            if (m_bHardwareRun && m_nPointsRemaining <= 0) {
+                SendProgress(m_pNotifyTarget, platform::PROGRESS_SWEEP_DONE);
+                if (!StartSputter(m_fSputterMinutes)) {
+                    ++m_nCurrentCycle; // this cycle is complete
+                    return EndWithCompleteCycles();
+                }
+                return 1;
+            }
+            // The document sees the profile idle and runs the other points; it comes
+            // back through StartNextPoint.
+            m_bAcquiring = false;
+            SendProgress(m_pNotifyTarget, platform::PROGRESS_STEP);
+            return 1;
+        }
+        SendProgress(m_pNotifyTarget, platform::PROGRESS_SWEEP_DONE);
+        if (continuous && m_nCurrentCycle == m_nPreSputterCycles && !m_sputter.IsRunning()) {
+            // The continuous sputtering starts after the last unsputtered cycle.
+            if (!StartSputter(0.0f)) {
+                ++m_nCurrentCycle;
+                return EndWithCompleteCycles();
+            }
+        }
+        ++m_nCurrentCycle;
+        m_nCurrentRegion = 0;
+        if (!StartCurrentRegion())
+            return EndWithCompleteCycles();
+        return 1;
+    }
+
+    // 8. The next region of the same cycle.
+    if (advance) {
+        ++m_nCurrentRegion;
+        if (!StartCurrentRegion())
+            return EndWithCompleteCycles();
+        SendProgress(m_pNotifyTarget, platform::PROGRESS_STEP);
+        return 1;
+    }
+
+    // 9. A stored point, or a continuous sputter's report.
+    SendProgress(m_pNotifyTarget, platform::PROGRESS_STEP);
+    return 1;
+}
+
+int CDepthProfile::SputterProgress(int64_t elapsedSeconds, bool done)
+{
+    if (m_nStopRequest == STOP_NOW) {
+        Sequence(this, true);
+        SetStatusText(QString());
+        return 0;
+    }
+    if (done) {
+        Sequence(this, true);
+        SetStatusText(QString());
+        return 1;
+    }
+    SetStatusText(SputterCountdownText(MinutesToSeconds(m_fSputterMinutes) - elapsedSeconds));
+    return 1;
+}
+
+int CDepthProfile::OnSputterProgress(int64_t, bool) { return 0; }
+
+int CDepthProfile::ContinueNextPoint()
+{
+    if (m_nSputterMode == SPUTTER_CONTINUOUS || m_nCurrentCycle < 0 || m_nRegions < 1)
+        return 0;
+    if (m_nStopRequest != STOP_NOW)
+        m_bAcquiring = true;
+    if (m_bHardwareRun && m_nCurrentCycle >= m_nPreSputterCycles) {
+        // The point that set up the hardware sputters the sample; its next cycle follows
+        // the sputter.
+        if (!StartSputter(m_fSputterMinutes)) {
+            std::lock_guard<std::recursive_mutex> lock(m_sequenceMutex);
+            ++m_nCurrentCycle;
+            return EndWithCompleteCycles();
+        }
+        SendProgress(m_pNotifyTarget, platform::PROGRESS_STEP);
+        return 1;
+    }
+    Sequence(this, true);
+    return 1;
+}
+
+int CDepthProfile::FinishRun()
+{
+    if (m_nStopRequest == STOP_NOW) {
+        if (m_bHardwareRun)
+            InstrumentOff();
+        CancelRun();
+        return 0;
+    }
+    if (m_bHardwareRun)
+        InstrumentOff();
+    if (m_nCurrentCycle != -1)
+        m_nCycles = m_nCurrentCycle + 1;
+    if (m_nSputterMode == SPUTTER_CONTINUOUS)
+        m_fTotalSputterMinutes = m_fTotalSputterMinutes + m_sputter.GetElapsedMinutes();
+    else
+        m_fTotalSputterMinutes =
+            static_cast<float>(std::max(m_nCycles - m_nPreSputterCycles - 1, 0)) * m_fSputterMinutes;
+    OnAcquisitionComplete();
+    SetMessageText(QStringLiteral("Profile Complete"));
+    SetStatusText(QString());
+    return 1;
+}
+
+void CDepthProfile::OnAcquisitionComplete()
+{
+    CompleteRunState(true);
+    LoadGunProperties();
+    m_nCurrentRegion = -1;
+    m_nCurrentCycle = -1;
+    RebuildCurves(true);
+}
+
+// ---- Operations handed to the named region --------------------------------------------------
+
+float CDepthProfile::TrackCursor(platform::CDC* pDC, platform::CPoint point, const platform::CRect& zoom, int* index,
+                                 const QString& region, int curve)
+{
+    CAESSurvey* survey = region.isEmpty() ? nullptr : FindRegion(region);
+    if (!survey) {
+        // The profile's own read-out comes with its graph's drawing.
+        if (index)
+            *index = -1;
+        return 0.0f;
+    }
+    return survey->TrackCursor(pDC, point, zoom, index, region, curve);
+}
+
+int CDepthProfile::EndTrackCursor(platform::CDC* pDC, const QString& region, int curve)
+{
+    CAESSurvey* survey = region.isEmpty() ? nullptr : FindRegion(region);
+    return survey ? survey->EndTrackCursor(pDC, region, curve) : 0;
+}
+
+int CDepthProfile::SetEndpoints(platform::CDC* pDC, platform::CPoint first, platform::CPoint second,
+                                const platform::CRect& zoom, const QString& region)
+{
+    CAESSurvey* survey = FindRegion(region);
+    if (!survey)
+        return 2;
+    const int result = survey->SetEndpoints(pDC, first, second, zoom, region);
+    if (result == 1)
+        ReplayHistory(true);
+    return result;
+}
+
+void CDepthProfile::EditMarkers(const QString& region)
+{
+    if (region.isEmpty())
+        return;
+    if (CAESSurvey* survey = FindRegion(region)) {
+        survey->EditMarkers(QString());
+        ReplayHistory(true);
+    }
+}
+
+int CDepthProfile::EditData(const QString& region, int curve)
+{
+    CAESSurvey* survey = FindRegion(region);
+    if (!survey)
+        return 2;
+    const int result = survey->EditData(region, curve);
+    if (result == 1)
+        RebuildCurves(true);
+    return result;
+}
+
+CTextAnnotation* CDepthProfile::InsertAnnotation(const QString& region)
+{
+    if (!region.isEmpty()) {
+        CAESSurvey* survey = FindRegion(region);
+        return survey ? survey->InsertAnnotation(QString()) : nullptr;
+    }
+    return m_pGraph ? m_pGraph->NewTextAnnotation() : nullptr;
+}
+
+QString CDepthProfile::GetCurrentRegionName() const
+{
+    const CAESSurvey* region = GetRegion(m_nCurrentRegion);
+    return region ? region->m_strName : QString();
+}
+
+bool CDepthProfile::HasEndpointMarker(bool want, const QString& region) const
+{
+    if (region.isEmpty())
+        return CAcquisition::HasEndpointMarker(want, region);
+    const CAESSurvey* survey = FindRegion(region);
+    return survey && survey->HasEndpointMarker(want, QString());
+}
+
+void CDepthProfile::SetViewProcessed(bool viewProcessed)
+{
+    CAcquisition::SetViewProcessed(viewProcessed);
+    for (int i = 0; i < m_nRegions; ++i) {
+        if (CAESSurvey* region = GetRegion(i))
+            region->SetViewProcessed(viewProcessed);
+    }
+}
+
+// ---- Archive ----------------------------------------------------------------------------------
+
+void CDepthProfile::Serialize(CArchive& ar)
+{
+    CAcquisition::Serialize(ar);
+    if (ar.IsStoring()) {
+        std::lock_guard<std::recursive_mutex> lock(DataMutex());
+        ar << kDepthProfileVersion << int32_t(m_nSputterMode) << int32_t(m_nCycles) << int32_t(m_nPreSputterCycles)
+           << int32_t(m_nRegions) << m_fTotalSputterMinutes.load() << m_fSputterMinutes.load()
+           << m_fSputterRate.load() << int32_t(0) << int32_t(m_bProcessed ? 1 : 0);
+        WriteCurveArray(ar, m_rawCurves);
+        WriteCurveArray(ar, m_processedCurves);
+        return;
+    }
+    int32_t version = 0, mode = 0, cycles = 0, preSputter = 0, regions = 0, processed = 0;
+    float total = 0.0f, minutes = 0.0f, rate = 0.0f;
+    ar >> version >> mode >> cycles >> preSputter >> regions >> total >> minutes >> rate;
+    if (version >= 1) {
+        int32_t reserved = 0;
+        ar >> reserved;
+    }
+    ar >> processed;
+    if (regions < 0)
+        throw platform::CArchiveException(platform::CArchiveException::badCount, "negative region count");
+    CurveList raw = ReadCurveArray(ar);
+    CurveList processedCurves = ReadCurveArray(ar);
+    std::lock_guard<std::recursive_mutex> lock(DataMutex());
+    m_nSputterMode = mode;
+    m_nCycles = cycles;
+    m_nPreSputterCycles = preSputter;
+    m_nRegions = regions;
+    m_fTotalSputterMinutes = total;
+    m_fSputterMinutes = minutes;
+    m_fSputterRate = rate;
+    m_bProcessed = processed != 0;
+    m_rawCurves = std::move(raw);
+    m_processedCurves = std::move(processedCurves);
+    m_nCurrentRegion = -1;
+    m_nCurrentCycle = -1;
+}

@@ -1,0 +1,165 @@
+// CDepthProfile: element regions, each a small survey, acquired cycle after cycle while
+// the ion gun sputters the sample between cycles (interval mode) or throughout the run
+// (continuous mode). Each region keeps one spectrum per cycle; the profile reduces every
+// spectrum to its peak-to-peak value, giving one curve per region over the cycles. It
+// holds the regions, the curves, the sputter timing, the sequencing that the regions'
+// and the sputter's workers drive, and the generic archive block.
+#pragma once
+
+#include "acquisition/Acquisition.h"
+#include "acquisition/Data.h"
+#include "instrument/Sputter.h"
+
+#include <QString>
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+class CAESSurvey;
+class CGraph;
+class CDepthProfileGraph;
+
+// The sputter modes.
+enum SputterMode : int {
+    SPUTTER_INTERVAL = 0,   // a cycle, a sputter of fixed time, the next cycle
+    SPUTTER_CONTINUOUS = 1, // the gun sputters while the cycles are acquired
+};
+
+class CDepthProfile : public CAcquisition, public ISputterOwner {
+    DECLARE_SERIAL_CLASS(CDepthProfile)
+public:
+    using Curve = CData<float>;
+    using CurveList = std::vector<std::unique_ptr<Curve>>;
+    using RegionArray = std::vector<std::unique_ptr<CAESSurvey>>;
+
+    // The stop-at-end bookkeeping shared by every depth profile (one acquisition runs at
+    // a time): set while a Stop at End has cut the cycles, with the cycles it set aside.
+    static std::atomic<int> s_bProfileStopAtEnd;
+    static std::atomic<int> s_nProfileSavedCycles;
+
+    CDepthProfile();
+    // Stops the sputter and a running region first (no report reaches the windows).
+    ~CDepthProfile() override;
+
+    // ---- Operations of the base ----------------------------------------------------
+    // The base block, then version 1, the sputter parameters, a reserved int, the
+    // processed flag and the two curve arrays, each after its count.
+    void Serialize(platform::CArchive& ar) override;
+    float TrackCursor(platform::CDC* pDC, platform::CPoint point, const platform::CRect& zoom, int* index,
+                      const QString& region, int curve) override;
+    int EndTrackCursor(platform::CDC* pDC, const QString& region, int curve) override;
+    int SetEndpoints(platform::CDC* pDC, platform::CPoint first, platform::CPoint second, const platform::CRect& zoom,
+                     const QString& region) override;
+    void EditMarkers(const QString& region) override;
+    int EditData(const QString& region, int curve) override;
+    CTextAnnotation* InsertAnnotation(const QString& region) override;
+    bool IsProcessed() const override { return m_bProcessed.load(); }
+    bool CanStart() const override { return m_nRegions != 0; }
+    QString GetCurrentRegionName() const override;
+    bool HasEndpointMarker(bool want, const QString& region) const override;
+    void SetViewProcessed(bool viewProcessed) override;
+    // The completion: the base step, the gun properties, the counters at -1, the curves
+    // rebuilt.
+    void OnAcquisitionComplete() override;
+    QStringList GetRegionNames() const override;
+
+    // ---- The depth profile's own operations ---------------------------------------------
+    // The sputter's once-a-second call (its worker thread); generic: 0.
+    int OnSputterProgress(int64_t elapsedSeconds, bool done) override;
+    // The x-axis dialog on the graph; true when it changed the axis.
+    virtual bool EditXAxis();
+    virtual float GetMinutesPerCycle() const;
+    virtual float GetDepthPerCycle() const;
+    virtual void LoadGunProperties();
+    // One value per region and cycle: the raw spectra's peak-to-peak values; without
+    // rebuild only the cycles acquired since the last call are added. False without
+    // regions.
+    virtual bool BuildRawCurves(bool rebuild);
+    virtual bool BuildProcessedCurves();
+    virtual bool ApplyDepthProfileSmooth();
+    // The run's bookkeeping: x < 1 a new run; otherwise a continue by (int)x cycles
+    // (interval) or by x minutes (continuous).
+    virtual int PrepareRun(CQuillonDoc* notifyTarget, float x, bool setUpHardware, int pointsRemaining);
+    // BuildRawCurves, the history replayed, the graph updated; the first result.
+    virtual bool RebuildCurves(bool rebuild);
+
+    // ---- Regions and curves (the data mutex guards them) ----------------------------------
+    CAESSurvey* GetRegion(int index) const;
+    CAESSurvey* FindRegion(const QString& name) const;
+    int GetRegionListSize() const;
+    // Appends a region in use; the profile takes it.
+    void AddRegion(std::unique_ptr<CAESSurvey> region);
+    // The shown curve of region i (processed while those are viewed), or nullptr.
+    const Curve* GetCurve(int index) const;
+    void ResetRawCurves();
+    void DeleteRawCurves();
+    void DeleteProcessedCurves();
+    void DeleteRegions();
+    void ClearRegionData();
+    // The time one cycle's scans take, in minutes.
+    float GetCycleAcquisitionMinutes() const;
+    // The range of the shown curves; 0..100 for concentrations in percent. False as soon
+    // as one region has no value.
+    bool GetValueRange(float* minimum, float* maximum) const;
+    // Drops the run's data and flags: "Profile Cancelled".
+    void CancelRun();
+    // The sputter (its elapsed minutes are read by the sequencing).
+    CSputter& Sputter() { return m_sputter; }
+    // The graph of the profile, as its own class (nullptr until the AES class makes one).
+    CDepthProfileGraph* GetProfileGraph() const;
+
+    // ---- Fields ------------------------------------------------------------------------
+    CurveList m_rawCurves;
+    CurveList m_processedCurves;
+    RegionArray m_regions;
+    std::atomic<bool> m_bProcessed{false};
+    std::atomic<int> m_nSputterMode{SPUTTER_INTERVAL};
+    std::atomic<int> m_nCycles{0};
+    std::atomic<int> m_nPreSputterCycles{0};
+    std::atomic<int> m_nRegions{0};
+    std::atomic<float> m_fTotalSputterMinutes{0.0f};
+    std::atomic<float> m_fSputterMinutes{0.0f};
+    std::atomic<float> m_fSputterRate{0.0f};
+    std::atomic<int> m_nCurrentRegion{-1};
+    std::atomic<int> m_nCurrentCycle{-1};
+    CQuillonDoc* m_pNotifyTarget = nullptr;
+
+protected:
+    // Stops the sputter and the regions (their reports no longer reach the profile);
+    // every class of the profile calls it first in its destructor.
+    void StopRun();
+    bool IsDetachedProfile() const { return m_bDetached.load(); }
+    // The instrument at rest after a run.
+    static void InstrumentOff();
+    // Starts region m_nCurrentRegion of the current cycle (a new spectrum). False when it
+    // did not start.
+    bool StartCurrentRegion();
+    // Starts a sputter of minutes (0: until stopped). When it cannot start, the run ends
+    // with what it holds and the user is told why; false then.
+    bool StartSputter(float minutes);
+    // The end of the run's last cycle: completion, "Profile Complete".
+    void CompleteRun();
+    // Ends the run with the cycles every region holds (as Stop at End would), or cancels
+    // when no cycle is complete.
+    int EndWithCompleteCycles();
+    // The sequencing of regions and cycles, one thread at a time (Sequence takes the
+    // lock, SequenceRegions is the work).
+    int Sequence(CAcquisition* sender, bool finished);
+    int SequenceRegions(CAcquisition* sender, bool finished);
+    // StartNextPoint's and FinishAcquisition's work.
+    int ContinueNextPoint();
+    int FinishRun();
+    // The sputter's call of the AES class: status countdown, the sequencing at its end.
+    int SputterProgress(int64_t elapsedSeconds, bool done);
+
+    std::unique_ptr<CGraph> m_pGraph;
+    CSputter m_sputter;
+
+private:
+    // Every region keeps only its first cycles spectra.
+    void KeepCycles(int cycles);
+    std::recursive_mutex m_sequenceMutex;
+    std::atomic<bool> m_bDetached{false};
+};

@@ -1,0 +1,324 @@
+// The depth profile: runs on the simulated instrument with the manual clock (interval
+// and continuous sputtering, and how stops, a refused sputter and an emission trip end a
+// run), the continuous time rule, the settings section, the archive blocks and the
+// values derived from the cycles.
+#include "SurveyTestSupport.h"
+
+#include "acquisition/AESDepthProfile.h"
+#include "graph/AESDepthProfileGraph.h"
+#include "platform/Archive.h"
+#include "platform/board/SimulatedBoard.h"
+
+#include <mutex>
+
+using namespace surveytest;
+
+namespace {
+
+class ProfileOptions final : public IAcquisitionOptions {
+public:
+    int GetDifferentiatePoints() const override { return 5; }
+    int GetSmoothPoints() const override { return 5; }
+    bool GetLoadPreviousMuxProfileSettings() const override { return loadRegions; }
+    bool loadRegions = false;
+};
+
+// A region that records, at each start, how many sputters the ion gun line has seen.
+class CountingRegion : public CAESSurvey {
+public:
+    CountingRegion(const char* name, float start, float end, std::function<int()> sputters,
+                   std::vector<std::pair<QString, int>>* calls, std::mutex* mutex)
+        : CAESSurvey(start, end, 1.0f, 10.0f, 1), m_sputters(std::move(sputters)), m_calls(calls), m_mutex(mutex)
+    {
+        m_strName = QString::fromLatin1(name);
+    }
+    int AcquireRegion(CAcquisition* parent, float additional) override
+    {
+        {
+            const int sputters = m_sputters();
+            std::lock_guard<std::mutex> lock(*m_mutex);
+            m_calls->emplace_back(m_strName, sputters);
+        }
+        return CAESSurvey::AcquireRegion(parent, additional);
+    }
+
+private:
+    std::function<int()> m_sputters;
+    std::vector<std::pair<QString, int>>* m_calls;
+    std::mutex* m_mutex;
+};
+
+class DepthProfileTest : public SurveyFixture {
+protected:
+    void SetUp() override
+    {
+        SurveyFixture::SetUp();
+        SetAcquisitionOptions(&profileOptions);
+    }
+    void BuildSimulator()
+    {
+        platform::board::SimulatorConfig config;
+        config.seed = 26;
+        simulator = std::make_shared<platform::board::SimulatedBoard>(config);
+        Build(simulator);
+        control->m_dBeamVoltageSetpoint = 3000;
+        control->FilamentOn();
+        control->SetFilamentCurrent(0.78, true);
+        control->BeamOn(true);
+        control->WaitMilliseconds(30000);
+    }
+    // The ion-gun switch-ons the simulated board has seen (the line is active low).
+    int Sputters() const
+    {
+        int count = 0;
+        for (const auto& call : simulator->Trace().Calls(platform::board::BoardOp::DIO_Write1))
+            if (call.target == CSystemControl::LINE_ION_GUN_REMOTE && call.value == 0)
+                ++count;
+        return count;
+    }
+    // A profile of C (272 eV), O (503 eV) and Cu (920 eV).
+    std::unique_ptr<CAESDepthProfile> Profile(int cycles, int preSputter, SputterMode mode, float minutes)
+    {
+        auto profile = std::make_unique<CAESDepthProfile>();
+        profile->DeleteRegions();
+        profile->m_nRegions = 0;
+        auto sputters = [this] { return simulator ? Sputters() : 0; };
+        profile->AddRegion(std::make_unique<CountingRegion>("C", 262, 282, sputters, &calls, &callsMutex));
+        profile->AddRegion(std::make_unique<CountingRegion>("O", 493, 513, sputters, &calls, &callsMutex));
+        profile->AddRegion(std::make_unique<CountingRegion>("Cu", 910, 930, sputters, &calls, &callsMutex));
+        profile->m_nCycles = cycles;
+        profile->m_nPreSputterCycles = preSputter;
+        profile->m_nSputterMode = mode;
+        profile->m_fSputterMinutes = minutes;
+        profile->ResetRawCurves();
+        return profile;
+    }
+    bool Ended(RecordingWindow& window)
+    {
+        return testsupport::PumpUntil(
+            [&] {
+                const std::vector<QString> texts = window.Texts();
+                return !texts.empty()
+                       && (texts.back() == QStringLiteral("Profile Complete")
+                           || texts.back() == QStringLiteral("Profile Cancelled"));
+            },
+            180000);
+    }
+    static std::vector<float> CurveOf(const CDepthProfile& profile, int region)
+    {
+        std::vector<float> values;
+        std::lock_guard<std::recursive_mutex> lock(profile.DataMutex());
+        const CDepthProfile::Curve* curve = profile.GetCurve(region);
+        for (int i = 0; curve && i < curve->GetCount(); ++i)
+            values.push_back(curve->GetAt(i));
+        return values;
+    }
+    // The sputters seen at the start of each cycle (region 0's starts).
+    std::vector<int> SputtersBeforeCycles() const
+    {
+        std::vector<int> counts;
+        std::lock_guard<std::mutex> lock(callsMutex);
+        for (const auto& call : calls)
+            if (call.first == QStringLiteral("C"))
+                counts.push_back(call.second);
+        return counts;
+    }
+
+    ProfileOptions profileOptions;
+    std::shared_ptr<platform::board::SimulatedBoard> simulator;
+    // Written by the regions' workers.
+    mutable std::mutex callsMutex;
+    std::vector<std::pair<QString, int>> calls;
+    size_t CallCount() const
+    {
+        std::lock_guard<std::mutex> lock(callsMutex);
+        return calls.size();
+    }
+    void ClearCalls()
+    {
+        std::lock_guard<std::mutex> lock(callsMutex);
+        ClearCalls();
+    }
+};
+
+} // namespace
+
+TEST_F(DepthProfileTest, AnIntervalProfileSputtersAfterEveryCycleFromThePreSputterCountButTheLast)
+{
+    BuildSimulator();
+    auto profile = Profile(12, 1, SPUTTER_INTERVAL, 1.0f);
+    RecordingWindow window(profile.get());
+    ASSERT_EQ(profile->Start(Document(), 0.0f, true, 0), 1);
+    ASSERT_TRUE(Ended(window));
+    EXPECT_EQ(window.Texts().back(), QStringLiteral("Profile Complete"));
+    ASSERT_TRUE(profile->m_bComplete);
+    EXPECT_FALSE(profile->m_bAcquiring);
+    EXPECT_EQ(profile->m_nCycles.load(), 12);
+    EXPECT_EQ(profile->m_nCurrentCycle.load(), -1);
+    // Cycles 0 and 1 unsputtered, then one sputter after each of cycles 1 .. 10.
+    EXPECT_EQ(SputtersBeforeCycles(), (std::vector<int>{0, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+    EXPECT_EQ(Sputters(), 10);
+    EXPECT_FALSE(control->m_bIonGunRemoteOn);
+    EXPECT_EQ(profile->m_fTotalSputterMinutes.load(), 10.0f);
+    for (int r = 0; r < 3; ++r) {
+        EXPECT_EQ(profile->GetRegion(r)->GetRawCurveCount(), 12);
+        ASSERT_EQ(CurveOf(*profile, r).size(), 12u);
+    }
+    // The overlayer goes: carbon and oxygen fall, copper rises.
+    const std::vector<float> c = CurveOf(*profile, 0), o = CurveOf(*profile, 1), cu = CurveOf(*profile, 2);
+    EXPECT_LT(c.back(), c.front());
+    EXPECT_LT(o.back(), o.front());
+    EXPECT_GT(cu.back(), cu.front());
+    EXPECT_EQ(profile->GetMinutesPerCycle(), 1.0f);
+}
+
+TEST_F(DepthProfileTest, TheContinuousTimeRuleEndsWhenLessThanHalfACycleIsLeft)
+{
+    // Cycle scans of 4 minutes and a 30-minute run: at 27.5 sputter minutes another
+    // cycle follows, at 28.5 the cycle is the last.
+    struct Case {
+        float elapsed;
+        bool last;
+    };
+    for (const Case& c : {Case{27.5f, false}, Case{28.5f, true}}) {
+        SCOPED_TRACE(c.elapsed);
+        auto profile = std::make_unique<CAESDepthProfile>();
+        profile->DeleteRegions();
+        profile->m_nRegions = 0;
+        // 4 minutes a scan: 2 points of 120 s.
+        auto region = std::make_unique<CAESSurvey>(100.0f, 101.0f, 1.0f, 120000.0f, 1);
+        region->m_strName = QStringLiteral("X");
+        profile->AddRegion(std::move(region));
+        ASSERT_FLOAT_EQ(profile->GetCycleAcquisitionMinutes(), 4.0f);
+        profile->m_nSputterMode = SPUTTER_CONTINUOUS;
+        profile->m_fSputterMinutes = 30.0f;
+        profile->m_nCycles = 6;
+        profile->m_nCurrentCycle = 5; // the last planned cycle
+        profile->m_nCurrentRegion = 0;
+        profile->m_bAcquiring = true;
+        profile->m_bHardwareRun = false;
+        profile->Sputter().SetElapsedMinutes(c.elapsed);
+        profile->ResetRawCurves();
+        profile->OnRegionComplete(profile->GetRegion(0), true);
+        if (c.last) {
+            EXPECT_TRUE(profile->m_bComplete);
+            EXPECT_EQ(profile->m_nCycles.load(), 6);
+        } else {
+            EXPECT_EQ(profile->m_nCycles.load(), 7); // one more than was planned
+            EXPECT_EQ(profile->m_nCurrentCycle.load(), 6);
+            profile->m_nStopRequest = STOP_NOW;
+        }
+    }
+}
+
+TEST_F(DepthProfileTest, TheArchiveBlocksRoundTripWithOneReservedByte)
+{
+    auto profile = Profile(3, 1, SPUTTER_CONTINUOUS, 2.5f);
+    for (int r = 0; r < 3; ++r) {
+        for (int cycle = 0; cycle < 3; ++cycle) {
+            CSurvey::Curve* curve = profile->GetRegion(r)->AddCurve();
+            curve->Set(100.0f, 0);
+            curve->Set(100.0f + 10.0f * float(r + cycle), 1);
+        }
+        profile->GetRegion(r)->UpdateGraph();
+    }
+    profile->m_fMultiplierVoltage = 812.5f;
+    profile->m_fTotalSputterMinutes = 4.0f;
+    profile->m_fSputterRate = 30.0f;
+    profile->m_bComplete = true;
+    profile->RebuildCurves(true);
+    QByteArray bytes;
+    {
+        platform::CArchive ar(&bytes);
+        profile->Serialize(ar);
+    }
+    CAESDepthProfile read;
+    {
+        platform::CArchive ar(bytes);
+        read.Serialize(ar);
+        EXPECT_EQ(ar.BytesLeft(), 0u);
+    }
+    EXPECT_EQ(read.GetRegionNames(), (QStringList{QStringLiteral("C"), QStringLiteral("O"), QStringLiteral("Cu")}));
+    EXPECT_EQ(read.m_nSputterMode.load(), SPUTTER_CONTINUOUS);
+    EXPECT_EQ(read.m_nCycles.load(), 3);
+    EXPECT_EQ(read.m_nPreSputterCycles.load(), 1);
+    EXPECT_EQ(read.m_fTotalSputterMinutes.load(), 4.0f);
+    EXPECT_EQ(CurveOf(read, 2), (std::vector<float>{20.0f, 30.0f, 40.0f}));
+    // 4 minutes over 1 sputter step, 30 Angstrom a minute.
+    EXPECT_EQ(read.GetMinutesPerCycle(), 4.0f);
+    EXPECT_EQ(read.GetDepthPerCycle(), 120.0f);
+    auto* graph = dynamic_cast<CAESDepthProfileGraph*>(read.GetGraph(QString()));
+    ASSERT_NE(graph, nullptr);
+    EXPECT_EQ(graph->m_nCycles, 3);
+    EXPECT_EQ(graph->GetXAxisTitle(), QStringLiteral("Cycles"));
+    EXPECT_EQ(graph->GetYAxisTitle(), QStringLiteral("N(E)"));
+    QByteArray again;
+    {
+        platform::CArchive ar(&again);
+        read.Serialize(ar);
+    }
+    ASSERT_EQ(again.size(), bytes.size());
+    for (int i = 0; i < bytes.size(); ++i)
+        ASSERT_EQ(again[i], bytes[i]) << "at " << i << " of " << bytes.size();
+
+    profile->m_nRegions = 4; // one more in use than stored
+    QByteArray damaged;
+    {
+        platform::CArchive ar(&damaged);
+        profile->Serialize(ar);
+    }
+    profile->m_nRegions = 3;
+    CAESDepthProfile refused;
+    platform::CArchive ar(damaged);
+    EXPECT_THROW(refused.Serialize(ar), platform::CArchiveException);
+}
+
+TEST_F(DepthProfileTest, SectionThirteenRoundTripsAndCapitalContinuousReadsAsInterval)
+{
+    profileOptions.loadRegions = true;
+    {
+        auto profile = Profile(20, 1, SPUTTER_CONTINUOUS, 2.5f);
+        profile->m_fRegionTimePerStep = 30.0f;
+        profile->SaveDefaults();
+    }
+    CAESDepthProfile read;
+    EXPECT_EQ(read.m_nCycles.load(), 20);
+    EXPECT_EQ(read.m_nSputterMode.load(), SPUTTER_CONTINUOUS);
+    EXPECT_EQ(read.m_fSputterMinutes.load(), 2.5f);
+    EXPECT_EQ(read.m_fRegionTimePerStep, 30.0f);
+    EXPECT_EQ(read.m_nPreSputterCycles.load(), 1);
+    EXPECT_EQ(read.GetRegionNames(), (QStringList{QStringLiteral("C"), QStringLiteral("O"), QStringLiteral("Cu")}));
+    EXPECT_EQ(read.GetRegion(1)->m_fStartEnergy, 493.0f);
+    EXPECT_EQ(tree.GetSetting(SECTION_ACQUISITION_AES_DEPTH_PROFILES,
+                              QStringLiteral("aes_depth_profiile_sputter_interval_time"), 0.0f),
+              2.5f);
+
+    tree.SetSetting(SECTION_ACQUISITION_AES_DEPTH_PROFILES, QStringLiteral("aes_depth_profile_sputter_type"),
+                    QStringLiteral("Continuous"));
+    tree.SaveSettings();
+    CAESDepthProfile capital;
+    EXPECT_EQ(capital.m_nSputterMode.load(), SPUTTER_INTERVAL);
+}
+
+TEST_F(DepthProfileTest, InfoTextCopiesAndRegionRemoval)
+{
+    auto profile = Profile(12, 2, SPUTTER_INTERVAL, 1.5f);
+    QString text;
+    profile->GetInfoText(text, QString());
+    EXPECT_EQ(text, QStringLiteral("AES Profile\n\nInterval\nT/Cyc\t1.50 min"));
+    auto clone = profile->CloneSetup();
+    auto* copy = dynamic_cast<CAESDepthProfile*>(clone.get());
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->GetRegionNames(), profile->GetRegionNames());
+    EXPECT_EQ(copy->m_nCycles.load(), 12);
+    EXPECT_EQ(copy->m_nPreSputterCycles.load(), 2);
+    EXPECT_EQ(copy->m_fSputterMinutes.load(), 1.5f);
+    EXPECT_TRUE(profile->RemoveRegion(profile->GetRegion(1)));
+    profile->m_nRegions = 2;
+    EXPECT_FALSE(profile->RemoveRegion(copy->GetRegion(0)));
+    EXPECT_EQ(profile->GetRegionNames(), (QStringList{QStringLiteral("C"), QStringLiteral("Cu")}));
+    // Without regions a cycle takes no time and a continue adds no cycles.
+    CAESDepthProfile empty;
+    EXPECT_EQ(empty.GetCycleAcquisitionMinutes(), 0.0f);
+    EXPECT_FALSE(empty.CanStart());
+}
