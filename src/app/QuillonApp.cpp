@@ -4,9 +4,11 @@
 
 #include "acquisition/AcquisitionInstrument.h"
 #include "acquisition/ElementTable.h"
+#include "acquisition/SettingsDialogs.h"
 #include "app/CommandIds.h"
 #include "app/MainFrame.h"
 #include "app/QuillonDoc.h"
+#include "dialogs/ProgramSettingsDialogs.h"
 #include "instrument/AESGunProperties.h"
 #include "instrument/SystemControl.h"
 #include "platform/DocTemplate.h"
@@ -44,6 +46,9 @@ CQuillonApp::CQuillonApp()
     SetAcquisitionDocuments(this);
     // Element markers and concentrations read the element table of the settings.
     SetElementLinesFactory(OpenElementTableLines);
+    // The acquisitions' settings dialogs, and what those dialogs ask of the application.
+    SetSettingsDialogs(&ProgramSettingsDialogs());
+    SetSettingsDialogHost(this);
     if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         QGuiApplication::setDesktopFileName(QString::fromLatin1(APPLICATION_ID));
     // New Depth Profile, Automation and Electron Gun Control stay disabled: a depth profile
@@ -109,6 +114,9 @@ CQuillonApp::~CQuillonApp()
     if (AcquisitionDocuments() == this)
         SetAcquisitionDocuments(nullptr);
     SetElementLinesFactory(nullptr);
+    SetSettingsDialogs(nullptr);
+    if (&SettingsDialogHost() == this)
+        SetSettingsDialogHost(nullptr);
     if (g_app == this)
         g_app = nullptr;
 }
