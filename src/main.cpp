@@ -1,6 +1,7 @@
 // Kivra: the control and data program of the Auger spectrometer.
 #include "app/QuillonApp.h"
 #include "app/StartCheck.h"
+#include "links/MapLink.h"
 #include "platform/Prompts.h"
 #include "platform/SingleInstance.h"
 #include "platform/UiBridge.h"
@@ -31,6 +32,7 @@ int main(int argc, char* argv[])
     }
 
     QApplication qtApplication(argc, argv);
+    InstallMapLink();
     int result = 0;
     {
         CQuillonApp app;

@@ -43,17 +43,6 @@ constexpr float kDefaultEnd = 1030.0f;
 constexpr float kDefaultEvPerStep = 1.0f;
 constexpr float kDefaultTimePerStep = 50.0f;
 constexpr int kDefaultSweeps = 10;
-// More points than any survey the settings allow (2400 eV at 0.025 eV is 96,001).
-constexpr float kPointLimit = 1.0e8f;
-
-// The ranges of the survey settings dialog; a value outside its range gives way to
-// fallback, or to the survey's default when that is outside too.
-template <typename T>
-T Checked(T value, T low, T high, T fallback, T preset)
-{
-    auto inside = [&](T v) { return v >= low && v <= high; };
-    return inside(value) ? value : inside(fallback) ? fallback : preset;
-}
 
 // The whole sweeps of points points at msPerStep that fill minutes, rounded; 1 without
 // points.
@@ -104,11 +93,7 @@ std::unique_ptr<CAcquisition> CAESSurvey::CloneSetup() const
 
 int CAESSurvey::ComputePoints(float start, float end, float evPerStep)
 {
-    const float points = (end - start) / evPerStep + 1.0f + 0.5f;
-    // A zero step or a range beyond any survey's has no point count.
-    if (!std::isfinite(points) || std::fabs(points) > kPointLimit)
-        return 0;
-    return static_cast<int>(points);
+    return SweepPointCount(start, end, evPerStep);
 }
 
 void CAESSurvey::ComputePoints() { m_nPoints = ComputePoints(m_fStartEnergy, m_fEndEnergy, m_fEvPerStep); }
@@ -164,11 +149,11 @@ bool CAESSurvey::LoadParameters(SettingsSection section, const QString& prefix)
     const float evPerStep = tree.GetSetting(section, key("aes_survey_ev_per_step"), m_fEvPerStep);
     const float msPerStep = tree.GetSetting(section, key("aes_survey_time_per_step"), m_fTimePerStep);
     const int sweeps = tree.GetSetting(section, key("aes_survey_number_of_sweeps"), m_nSweeps.load());
-    m_fStartEnergy = Checked(start, 0.0f, 2399.0f, kDefaultStart, kDefaultStart);
-    m_fEndEnergy = Checked(end, 1.0f, 2400.0f, kDefaultEnd, kDefaultEnd);
-    m_fEvPerStep = Checked(evPerStep, 0.025f, 100.0f, m_fEvPerStep, kDefaultEvPerStep);
-    m_fTimePerStep = Checked(msPerStep, 0.1f, 655.3f, m_fTimePerStep, kDefaultTimePerStep);
-    m_nSweeps = Checked(sweeps, 1, 1000, m_nSweeps.load(), kDefaultSweeps);
+    m_fStartEnergy = WithinRange(start, 0.0f, 2399.0f, kDefaultStart, kDefaultStart);
+    m_fEndEnergy = WithinRange(end, 1.0f, 2400.0f, kDefaultEnd, kDefaultEnd);
+    m_fEvPerStep = WithinRange(evPerStep, 0.025f, 100.0f, m_fEvPerStep, kDefaultEvPerStep);
+    m_fTimePerStep = WithinRange(msPerStep, 0.1f, 655.3f, m_fTimePerStep, kDefaultTimePerStep);
+    m_nSweeps = WithinRange(sweeps, 1, 1000, m_nSweeps.load(), kDefaultSweeps);
     ComputePoints();
     UpdateGraph();
     return true;
@@ -328,7 +313,10 @@ int CAESSurvey::RunSweeps()
 
 void CAESSurvey::OnAcquisitionComplete()
 {
-    CSurvey::OnAcquisitionComplete();
+    if (m_pParent)
+        CompleteRunState(false);
+    else
+        CSurvey::OnAcquisitionComplete();
     ReplayHistory(true);
     if (AcquisitionOptions().GetAutoDiffSmoothSurveys() && !IsDifferentiated() && !m_pParent)
         ApplyAutoDiffSmooth();
@@ -337,9 +325,7 @@ void CAESSurvey::OnAcquisitionComplete()
 void CAESSurvey::SetTargetCurrent(double amperes)
 {
     CSurvey::SetTargetCurrent(amperes);
-    const float nanoamps = static_cast<float>(amperes * 1e9);
-    m_gunProperties.m_fTargetCurrent = nanoamps;
-    SystemGunProperties().m_fTargetCurrent = nanoamps;
+    RecordTargetCurrent(amperes, m_gunProperties);
 }
 
 // ---- Graph --------------------------------------------------------------------------------
@@ -601,13 +587,8 @@ void CAESSurvey::GetInfoText(QString& text, const QString&)
         text += m_strName + QLatin1Char('\n');
     text += platform::QFormatC("\neV/S\t%g eV\nT/S\t%g msec.\nSwps\t%d", double(m_fEvPerStep), double(m_fTimePerStep),
                                m_nSweeps.load());
-    if (m_bComplete || m_bAcquiring) {
-        const CAESGunProperties& gun = m_gunProperties;
-        text += platform::QFormatC("\n\nMult.\t%g V\n\nBeam\t%g V\nTarget\t%.1f nA\nFilmt.\t%g A \nWehn.\t%g %%\nEmis.\t%.3f uA",
-                                   double(m_fMultiplierVoltage.load()), double(gun.m_fBeamVoltage),
-                                   double(gun.m_fTargetCurrent), double(gun.m_fFilamentCurrent), double(gun.m_fWehnelt),
-                                   double(gun.m_fEmissionCurrent));
-    }
+    if (m_bComplete || m_bAcquiring)
+        text += RunConditionsText(m_fMultiplierVoltage, m_gunProperties);
 }
 
 // ---- Archive ------------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 // point store with its reports, the sweep worker's threads and the survey's archive block.
 #include "acquisition/Survey.h"
 
+#include "acquisition/CurveCommand.h"
 #include "acquisition/CurveProcessing.h"
 #include "graph/Graph.h"
 #include "graph/TextAnnotation.h"
@@ -9,9 +10,6 @@
 #include "platform/NumberFormat.h"
 #include "platform/Prompts.h"
 #include "platform/UiBridge.h"
-
-#include <QCoreApplication>
-#include <QThread>
 
 #include <algorithm>
 #include <utility>
@@ -23,44 +21,8 @@ namespace {
 constexpr int32_t kSurveyVersion = 0;
 constexpr unsigned IDS_MARKER_EXISTS = 117;
 constexpr unsigned IDS_SURVEY_TOO_FEW_POINTS = 62500;
-// The smallest archive block of a curve: version, count, minimum and maximum.
-constexpr size_t kCurveBlockBytes = 16;
 
 bool Has(const QString& text, const char* what) { return text.contains(QLatin1String(what), Qt::CaseSensitive); }
-
-// The integer that follows the first skip characters of command; fallback when it is 0
-// or missing.
-int NumberAfter(const QString& command, int skip, int fallback)
-{
-    const std::string rest = command.mid(skip).toStdString();
-    const long long n = platform::ParseIntegerC(rest);
-    return n == 0 ? fallback : static_cast<int>(std::clamp<long long>(n, INT32_MIN, INT32_MAX));
-}
-
-// Reads a curve array written as its count and the curves.
-CSurvey::CurveArray ReadCurves(CArchive& ar)
-{
-    int32_t count = 0;
-    ar >> count;
-    if (count < 0)
-        throw platform::CArchiveException(platform::CArchiveException::badCount, "negative curve count");
-    ar.CheckCount(static_cast<uint64_t>(count), kCurveBlockBytes);
-    CSurvey::CurveArray curves;
-    curves.reserve(static_cast<size_t>(count));
-    for (int32_t i = 0; i < count; ++i) {
-        auto curve = std::make_unique<CSurvey::Curve>();
-        curve->Serialize(ar);
-        curves.push_back(std::move(curve));
-    }
-    return curves;
-}
-
-void WriteCurves(CArchive& ar, const CSurvey::CurveArray& curves)
-{
-    ar << int32_t(curves.size());
-    for (const auto& curve : curves)
-        curve->Serialize(ar);
-}
 
 } // namespace
 
@@ -72,62 +34,10 @@ CSurvey::~CSurvey() { StopWorkers(); }
 
 void CSurvey::StartWorker()
 {
-    std::lock_guard<std::mutex> lock(m_workerMutex);
-    // Workers that have ended are joined; the one calling (a region restarted from its
-    // own end report) ends right after this call and is joined later.
-    const std::thread::id self = std::this_thread::get_id();
-    for (auto it = m_workers.begin(); it != m_workers.end();) {
-        if (it->thread.get_id() != self && it->done->load()) {
-            it->thread.join();
-            it = m_workers.erase(it);
-        } else {
-            ++it;
-        }
-    }
-    auto done = std::make_shared<std::atomic<bool>>(false);
-    Worker worker;
-    worker.done = done;
-    worker.thread = std::thread([this, done] {
-        SurveyThreadProc(this);
-        done->store(true);
-    });
-    m_workers.push_back(std::move(worker));
+    m_workers.Start([this] { SurveyThreadProc(this); });
 }
 
-void CSurvey::StopWorkers()
-{
-    m_bDetached = true;
-    std::vector<Worker> workers;
-    {
-        std::lock_guard<std::mutex> lock(m_workerMutex);
-        workers.swap(m_workers);
-    }
-    if (workers.empty())
-        return;
-    m_nStopRequest = STOP_NOW;
-    const std::thread::id self = std::this_thread::get_id();
-    for (Worker& worker : workers) {
-        if (worker.thread.get_id() == self) {
-            // Deleted from its own worker (a parent dropping its regions from a report):
-            // the worker touches nothing of the survey after this.
-            worker.thread.detach();
-            continue;
-        }
-        // A worker may be waiting for the UI thread (a text, a message box, a graph
-        // update): on the UI thread, keep delivering what it sends until it has ended.
-        // The posted calls are delivered explicitly, since an event loop entered from a
-        // posted call's handler does not deliver posted calls again.
-        if (platform::IsUiThread()) {
-            while (!worker.done->load()) {
-                QCoreApplication::sendPostedEvents();
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-                if (!worker.done->load())
-                    QThread::msleep(1);
-            }
-        }
-        worker.thread.join();
-    }
-}
+void CSurvey::StopWorkers() { m_workers.StopAll([this] { m_nStopRequest = STOP_NOW; }); }
 
 void CSurvey::ShowMessage(const QString& text)
 {
@@ -218,6 +128,31 @@ void CSurvey::CopyPreviousSweep(int i)
         ScaleCurve(*source, *m_previousSweepCurves.front(), 1.0f);
 }
 
+CSurvey::CurveArray CSurvey::CopyRawCurves() const
+{
+    std::lock_guard<std::recursive_mutex> lock(DataMutex());
+    CurveArray copies;
+    copies.reserve(m_rawCurves.size());
+    for (const auto& curve : m_rawCurves)
+        copies.push_back(std::make_unique<Curve>(*curve));
+    return copies;
+}
+
+void CSurvey::RestoreRawCurves(CurveArray curves, int sweeps)
+{
+    {
+        std::lock_guard<std::recursive_mutex> lock(DataMutex());
+        m_rawCurves = std::move(curves);
+        m_processedCurves.clear();
+        m_bProcessed = false;
+        m_nCurrentCurve = std::max(GetRawCurveCount() - 1, 0);
+        m_nLastStored = std::max(m_nPoints - 1, 0);
+    }
+    m_nSweeps = sweeps;
+    m_nRequestedSweeps = sweeps;
+    SetViewProcessed(false);
+}
+
 void CSurvey::ClearData()
 {
     {
@@ -232,57 +167,14 @@ void CSurvey::ClearData()
 
 // ---- Processing ---------------------------------------------------------------------------
 
-int CSurvey::ShiftPoints(float shift) const
-{
-    const float points = shift / GetEvPerStep();
-    return static_cast<int>(shift >= 0 ? points + 0.5f : points - 0.5f);
-}
+int CSurvey::ShiftPoints(float shift) const { return ShiftPointsFor(shift, GetEvPerStep()); }
 
-bool CSurvey::ApplyCurveCommand(const QString& command)
+bool CSurvey::ApplyCurveCommand(const QString& line)
 {
-    enum class Rule { Differentiate, Smooth, Scale, ConvertToCounts, Shift };
-    Rule rule;
-    if (Has(command, "Differentiate"))
-        rule = Rule::Differentiate;
-    else if (Has(command, "Smooth"))
-        rule = Rule::Smooth;
-    else if (Has(command, "Scale"))
-        rule = Rule::Scale;
-    else if (Has(command, "ConvertToCounts"))
-        rule = Rule::ConvertToCounts;
-    else if (Has(command, "Shift"))
-        rule = Rule::Shift;
-    else
+    const std::optional<CurveCommand> command = ParseCurveCommand(line);
+    if (!command)
         return false;
-
-    int points = 5;
-    float factor = 1.0f;
-    int shiftPoints = 0;
-    int onlyCurve = -1; // every curve
-    switch (rule) {
-    case Rule::Differentiate:
-        points = NumberAfter(command, 14, 5);
-        break;
-    case Rule::Smooth:
-        points = NumberAfter(command, 7, 5);
-        break;
-    case Rule::Scale:
-        if (command.size() > 6)
-            factor = static_cast<float>(platform::ParseDoubleC(command.mid(6)));
-        break;
-    case Rule::Shift: {
-        // "Shift dE", optionally followed by " region" and ":curve".
-        const QString text = command.mid(6);
-        const int blank = text.indexOf(QLatin1Char(' '));
-        shiftPoints = ShiftPoints(static_cast<float>(platform::ParseDoubleC(blank < 0 ? text : text.left(blank))));
-        const int colon = text.indexOf(QLatin1Char(':'));
-        if (colon >= 0)
-            onlyCurve = static_cast<int>(platform::ParseIntegerC(text.mid(colon + 1).toStdString()));
-        break;
-    }
-    case Rule::ConvertToCounts:
-        break;
-    }
+    const int shiftPoints = command->rule == CurveCommand::Rule::Shift ? ShiftPoints(command->shift) : 0;
 
     std::lock_guard<std::recursive_mutex> lock(DataMutex());
     const bool inPlace = m_bProcessed;
@@ -296,25 +188,11 @@ bool CSurvey::ApplyCurveCommand(const QString& command)
             m_processedCurves.push_back(std::make_unique<Curve>(input->GetCount()));
             output = m_processedCurves.back().get();
         }
-        switch (rule) {
-        case Rule::Differentiate:
-            DifferentiateCurve(*input, *output, points);
-            break;
-        case Rule::Smooth:
-            SmoothCurve(*input, *output, points);
-            break;
-        case Rule::Scale:
-            ScaleCurve(*input, *output, factor);
-            break;
-        case Rule::ConvertToCounts:
-            break;
-        case Rule::Shift:
-            if (onlyCurve < 0 || onlyCurve == i)
-                ShiftCurve(*input, *output, shiftPoints);
-            else
-                ScaleCurve(*input, *output, 1.0f);
-            break;
-        }
+        // A shift of one region's curve copies the others unchanged.
+        if (command->rule == CurveCommand::Rule::Shift && command->onlyCurve >= 0 && command->onlyCurve != i)
+            ScaleCurve(*input, *output, 1.0f);
+        else
+            RunCurveCommand(*command, *input, *output, shiftPoints);
     }
     m_bProcessed = true;
     return true;
@@ -555,8 +433,8 @@ void CSurvey::Serialize(CArchive& ar)
         ar << kSurveyVersion;
         ar.WriteString(m_strName);
         ar << int32_t(m_nPoints) << int32_t(m_nSweeps) << int32_t(m_nLastStored) << int32_t(m_bProcessed ? 1 : 0);
-        WriteCurves(ar, m_rawCurves);
-        WriteCurves(ar, m_processedCurves);
+        WriteCurveArray(ar, m_rawCurves);
+        WriteCurveArray(ar, m_processedCurves);
         return;
     }
     int32_t version = 0, points = 0, sweeps = 0, lastStored = 0, processed = 0;
@@ -565,8 +443,8 @@ void CSurvey::Serialize(CArchive& ar)
     ar >> points >> sweeps >> lastStored >> processed;
     if (points < 0)
         throw platform::CArchiveException(platform::CArchiveException::badCount, "negative point count");
-    CurveArray raw = ReadCurves(ar);
-    CurveArray processedCurves = ReadCurves(ar);
+    CurveArray raw = ReadCurveArray(ar);
+    CurveArray processedCurves = ReadCurveArray(ar);
     std::lock_guard<std::recursive_mutex> lock(DataMutex());
     m_strName = std::move(name);
     m_nPoints = points;

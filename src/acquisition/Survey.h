@@ -4,7 +4,9 @@
 #pragma once
 
 #include "acquisition/Acquisition.h"
+#include "acquisition/CurveArray.h"
 #include "acquisition/Data.h"
+#include "acquisition/WorkerThreads.h"
 #include "graph/SurveyGraphSource.h"
 #include "settings/SettingsSection.h"
 
@@ -20,7 +22,7 @@
 class CSurvey : public CAcquisition, public ISurveyGraphSource {
 public:
     using Curve = CData<float>;
-    using CurveArray = std::vector<std::unique_ptr<Curve>>;
+    using CurveArray = ::CurveArray;
 
     // Number of the point whose replay and report stand for the points between them
     // while processed curves are shown.
@@ -102,6 +104,11 @@ public:
     int RemoveLastCurves(int n);
     // Copies shown curve i into the first previous-sweep curve.
     void CopyPreviousSweep(int i);
+    // Copies of the raw curves, and their return with the sweep count they stood for (a
+    // multiplex puts back a region that an interrupted cycle left half-acquired); the
+    // processed curves go.
+    CurveArray CopyRawCurves() const;
+    void RestoreRawCurves(CurveArray curves, int sweeps);
 
     // ---- What the survey graph reads (SurveyGraphLink.cpp) ---------------------------------
     std::recursive_mutex& CurveLock() const override { return DataMutex(); }
@@ -150,7 +157,7 @@ protected:
     // first in its destructor, so no worker runs on a partly destroyed survey.
     void StopWorkers();
     // While set, the worker sends no text and no progress (the survey is being deleted).
-    bool IsDetached() const { return m_bDetached.load(); }
+    bool IsDetached() const { return m_workers.IsStopping(); }
     // True with two points or more; otherwise the user is told why the run cannot start.
     bool HasPointsToRun() const;
     // The message pane text, unless the survey is being deleted.
@@ -168,13 +175,7 @@ private:
     // The run's bookkeeping and curves, shared by a run and a region run.
     void PrepareCurves(float additional, bool keepCurves);
 
-    struct Worker {
-        std::thread thread;
-        std::shared_ptr<std::atomic<bool>> done;
-    };
-    std::mutex m_workerMutex;
-    std::vector<Worker> m_workers;
-    std::atomic<bool> m_bDetached{false};
+    CWorkerThreads m_workers;
 };
 
 // The survey's sweep worker: ends at once with -1 unless survey is an AES survey;

@@ -2,33 +2,8 @@
 // plain value arrays, and the kind of data they hold.
 #include "acquisition/Survey.h"
 
-namespace {
+SurveyCurve CSurvey::ShownCurve(int index) const { return SweepCurveOf(GetCurve(index)); }
 
-SurveyCurve CurveOf(const CData<float>* data)
-{
-    SurveyCurve curve;
-    if (!data)
-        return curve;
-    curve.values = data->GetData();
-    curve.count = data->GetCount();
-    curve.size = data->GetSize();
-    curve.minimum = data->GetMinimum();
-    curve.maximum = data->GetMaximum();
-    return curve;
-}
+SurveyCurve CSurvey::PreviousSweepCurve() const { return SweepCurveOf(GetPreviousSweepCurve()); }
 
-} // namespace
-
-SurveyCurve CSurvey::ShownCurve(int index) const { return CurveOf(GetCurve(index)); }
-
-SurveyCurve CSurvey::PreviousSweepCurve() const { return CurveOf(GetPreviousSweepCurve()); }
-
-SurveyDataState CSurvey::DataState() const
-{
-    SurveyDataState state;
-    state.viewProcessed = m_bViewProcessed;
-    state.differentiated = IsDifferentiated();
-    state.storedDifferentiated = m_bStoredDifferentiated;
-    state.atomicConcentration = HasAtomicConcentration();
-    return state;
-}
+SurveyDataState CSurvey::DataState() const { return DataStateOf(*this); }

@@ -14,6 +14,8 @@
 #include "app/QuillonView.h"
 #include "app/RegionComboButton.h"
 #include "app/ToolbarImages.h"
+#include "instrument/PaneDlgElectronGunControl.h"
+#include "instrument/PaneElectronGunControl.h"
 #include "instrument/SystemControl.h"
 #include "platform/DocTemplate.h"
 #include "platform/Messages.h"
@@ -86,13 +88,6 @@ QString Literal(const QString& text)
 {
     QString escaped = text;
     return escaped.replace(QLatin1Char('&'), QLatin1String("&&"));
-}
-
-// The names of the regions of a multiplex or depth profile, in order. The families with
-// regions list them here; the others have none.
-QStringList RegionNamesOf(const CAcquisition& /*acquisition*/)
-{
-    return {};
 }
 
 QString RecentFileText(int index, const QString& path)
@@ -219,15 +214,11 @@ void CMainFrame::CreateStatusBar()
 
 void CMainFrame::CreateGunControlPane()
 {
-    m_gunPane = new QDockWidget(QStringLiteral("Electron Gun Control"), this);
+    m_gunPane = new CPaneElectronGunControl(m_app.m_pSystemControl.get(), this);
     m_gunPane->setObjectName(QStringLiteral("IDW_%1").arg(ID_GUN_CONTROL_PANE));
     m_gunPane->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable |
                            QDockWidget::DockWidgetClosable);
     m_gunPane->setAllowedAreas(Qt::AllDockWidgetAreas);
-    // The gun control panel takes this place; until then the pane is empty.
-    auto* panel = new QWidget(m_gunPane);
-    panel->setObjectName(QStringLiteral("gunControlPanel"));
-    m_gunPane->setWidget(panel);
     addDockWidget(Qt::RightDockWidgetArea, m_gunPane);
     resizeDocks({m_gunPane}, {GUN_PANE_WIDTH}, Qt::Horizontal);
 }
@@ -509,14 +500,16 @@ CCycleComboButton* CMainFrame::GetCycleCombo() const
     return m_cycleCombo.data();
 }
 
-void CMainFrame::LockGunControlPane(bool /*lock*/)
+void CMainFrame::LockGunControlPane(bool lock)
 {
-    // The gun control panel locks and unlocks its controls here once it is in the pane.
+    if (CPaneDlgElectronGunControl* dialog = m_gunPane ? m_gunPane->Dialog() : nullptr)
+        dialog->LockControls(lock);
 }
 
-void CMainFrame::SetGunPaneStandby(bool /*standby*/)
+void CMainFrame::SetGunPaneStandby(bool standby)
 {
-    // The gun control panel shows the standby here once it is in the pane.
+    if (CPaneDlgElectronGunControl* dialog = m_gunPane ? m_gunPane->Dialog() : nullptr)
+        dialog->ShowStandby(standby);
 }
 
 void CMainFrame::ToggleVisible(QWidget* widget)
@@ -560,8 +553,10 @@ QWidget* CMainFrame::CreateDocumentFrame(platform::CDocument& document)
     frame->setAttribute(Qt::WA_DeleteOnClose);
     frame->setProperty(DOCUMENT_PROPERTY, QVariant::fromValue(static_cast<void*>(&document)));
     frame->setWindowTitle(document.GetTitle());
-    // A document renamed by Save As renames its windows, and the main window's title follows.
+    // A document renamed by Save As renames its windows, and the main window's title
+    // follows; so it does when the window is maximised or restored.
     connect(frame, &QWidget::windowTitleChanged, this, [this] { UpdateFrameTitle(); });
+    connect(frame, &QMdiSubWindow::windowStateChanged, this, [this] { UpdateFrameTitle(); });
     frame->resize(600, 400);
     frame->show();
     m_mdiArea->setActiveSubWindow(frame);
@@ -648,9 +643,25 @@ void CMainFrame::UpdateActiveTargets()
 
 void CMainFrame::UpdateFrameTitle()
 {
+    ApplyFrameTitle();
+    // A maximised child window writes its own form of the title after its signals; the
+    // program's form is put back once that is done.
+    QMetaObject::invokeMethod(this, [this] { ApplyFrameTitle(); }, Qt::QueuedConnection);
+}
+
+void CMainFrame::ApplyFrameTitle()
+{
     const QString title = platform::LoadStringResource(CQuillonApp::IDR_MAINFRAME);
     const platform::CDocument* document = GetActiveDocument();
-    setWindowTitle(document ? title + QStringLiteral(" - ") + document->GetTitle() : title);
+    const QMdiSubWindow* child = ActiveChild();
+    QString shown = title;
+    // A maximised document window shows its document in brackets, as its own title bar is gone.
+    if (document && child && child->isMaximized())
+        shown = title + QStringLiteral(" - [") + document->GetTitle() + QLatin1Char(']');
+    else if (document)
+        shown = title + QStringLiteral(" - ") + document->GetTitle();
+    if (windowTitle() != shown)
+        setWindowTitle(shown);
 }
 
 void CMainFrame::ShowMenu(unsigned menuId)
@@ -687,7 +698,7 @@ void CMainFrame::OnDisplayAllRegions()
     if (!shown.contains(QString()))
         OpenRegionWindow(*document, QString());
     if (acquisition && (acquisition->IsDepthProfile() || acquisition->IsMultiplex())) {
-        for (const QString& region : RegionNamesOf(*acquisition)) {
+        for (const QString& region : acquisition->GetRegionNames()) {
             if (!shown.contains(region))
                 OpenRegionWindow(*document, region);
         }

@@ -8,6 +8,7 @@
 #include "app/CycleComboButton.h"
 #include "app/RegionComboButton.h"
 #include "app/ViewFrame.h"
+#include "instrument/PaneElectronGunControl.h"
 #include "platform/CommandRouting.h"
 #include "platform/UiBridge.h"
 #include "platform/WindowData.h"
@@ -109,7 +110,7 @@ public:
 
     // The docking pane "Electron Gun Control"; its panel locks (all controls disabled) while
     // the conditioning window runs and shows the standby after a conditioning that ends in it.
-    QDockWidget* GunControlPane() const { return m_gunPane; }
+    CPaneElectronGunControl* GunControlPane() const { return m_gunPane; }
     void LockGunControlPane(bool lock);
     void SetGunPaneStandby(bool standby);
 
@@ -139,8 +140,10 @@ private:
     // The active child window decides the routing chain's document and view, the menu and
     // the window title.
     void UpdateActiveTargets();
-    // "Kivra - " and the active document's title, or "Kivra" alone without one.
+    // "Kivra - " and the active document's title ("Kivra - [title]" while its window is
+    // maximised), or "Kivra" alone without one.
     void UpdateFrameTitle();
+    void ApplyFrameTitle();
     QMdiSubWindow* ActiveChild() const;
     platform::CDocument* DocumentOfChild(const QMdiSubWindow* child) const;
     static CQuillonView* ViewOfChild(const QMdiSubWindow* child);
@@ -172,7 +175,7 @@ private:
     QToolBar* m_acquisitionToolBar = nullptr;
     QPointer<CRegionComboButton> m_regionCombo;
     QPointer<CCycleComboButton> m_cycleCombo;
-    QDockWidget* m_gunPane = nullptr;
+    CPaneElectronGunControl* m_gunPane = nullptr;
     QPointer<CQuillonView> m_activeView; // the view told of its activation last
     QTimer m_emissionTimer;
     platform::CWindowDataEndpoint* m_dataEndpoint = nullptr;

@@ -40,6 +40,7 @@ CQuillonApp::CQuillonApp()
     // owned objects are made by InitApplication.
     g_app = this;
     SetAcquisitionOptions(this);
+    SetAcquisitionDocuments(this);
     if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         QGuiApplication::setDesktopFileName(QString::fromLatin1(APPLICATION_ID));
     // New Depth Profile, Automation and Electron Gun Control stay disabled: a depth profile
@@ -53,6 +54,11 @@ CQuillonApp::CQuillonApp()
     AddCommand(ID_SYSTEM_DIAGNOSTICS, [this] {
         if (m_pSystemControl)
             m_pSystemControl->ShowDiagnostics(GetMainFrame());
+    });
+    // The gun control window (the command stays disabled: the pane serves instead).
+    AddCommand(ID_SYSTEM_ELECTRON_GUN_CONTROL, [this] {
+        if (m_pSystemControl)
+            m_pSystemControl->ShowElectronGunControl();
     });
     AddOptionCommands();
 }
@@ -69,10 +75,11 @@ CQuillonApp::~CQuillonApp()
     if (m_pSettings)
         SaveAppProperties();
     // The automation scheduler is deleted here once it exists, then the gun properties;
-    // then the link with the mapping program once it exists.
+    // then the link with the mapping program, which unregisters its service.
     if (&SystemGunProperties() == m_pGunProperties.get())
         SetSystemGunProperties(nullptr);
     m_pGunProperties.reset();
+    m_pMapLink.reset();
     if (AcquisitionControl() == m_pSystemControl.get())
         SetAcquisitionControl(nullptr);
     // The controller goes without any board call: the outputs keep their last values.
@@ -85,6 +92,8 @@ CQuillonApp::~CQuillonApp()
     }
     if (&AcquisitionOptions() == this)
         SetAcquisitionOptions(nullptr);
+    if (AcquisitionDocuments() == this)
+        SetAcquisitionDocuments(nullptr);
     if (g_app == this)
         g_app = nullptr;
 }
@@ -94,11 +103,16 @@ bool CQuillonApp::InitApplication()
     // 1. The settings tree, empty: every settings reader and writer of the process uses it.
     m_pSettings = std::make_unique<CSettingsTree>();
     SetSettingsTree(m_pSettings.get());
+    // A settings file that cannot be written is told to the user (the old one stays).
+    m_pSettings->SetSaveFailureReporter([this](const QString& message) {
+        platform::AppMessageBox(m_pMainFrame.get(), message, platform::MB_OK | platform::MB_ICONEXCLAMATION);
+    });
     // 2. The automation scheduler comes here once it exists (it reads its save folder).
     // 3. The system gun properties: beam 3000 V, sputter rate 30, then their section.
     m_pGunProperties = std::make_unique<CAESGunProperties>();
     m_pGunProperties->InitSystemProperties();
-    // 4. The link with the mapping program comes here once it exists.
+    // 4. The link with the mapping program, which registers the program's service.
+    m_pMapLink = CreateMapLink();
     // 5. The hardware controller re-reads the settings file, loads its sections, probes
     //    the board and puts every output into its safe state.
     m_pSystemControl = std::make_unique<CSystemControl>();

@@ -3,7 +3,9 @@
 // runs the start-up and the shut-down.
 #pragma once
 
+#include "acquisition/AcquisitionDocuments.h"
 #include "acquisition/AcquisitionOptions.h"
+#include "app/MapLinkInterface.h"
 #include "graph/ViewOptions.h"
 #include "platform/CommandRouting.h"
 
@@ -39,7 +41,7 @@ QString RegionOrderToText(int order);
 // The three words other than "Energy" compared exactly; anything else is REGION_ORDER_ENERGY.
 int RegionOrderFromText(const QString& text);
 
-class CQuillonApp : public platform::CCommandTarget, public IAcquisitionOptions {
+class CQuillonApp : public platform::CCommandTarget, public IAcquisitionOptions, public IAcquisitionDocuments {
 public:
     // The application's identifier for the desktop (taskbar and launcher).
     static constexpr const char* APPLICATION_ID = "ZelkorRadirudizuv.Dorvik.Kivra.1";
@@ -55,8 +57,9 @@ public:
     CQuillonApp(const CQuillonApp&) = delete;
     CQuillonApp& operator=(const CQuillonApp&) = delete;
 
-    // Creates the settings tree, the system gun properties and the hardware controller,
-    // then loads the options.
+    // Creates the settings tree, the system gun properties, the link with the mapping
+    // program (which registers its service) and the hardware controller, then loads the
+    // options.
     virtual bool InitApplication();
     // arguments: the command line without the program's name. instance: the guard that
     // made this process the running instance; later starts hand it their command lines.
@@ -83,6 +86,15 @@ public:
     bool GetMarkAllElements() const override { return m_publishedMarkAllElements.load(); }
     bool GetExportSystemInformation() const override { return m_publishedExportSystemInformation.load(); }
     bool GetExportGunProperties() const override { return m_publishedExportGunProperties.load(); }
+    bool GetAutoDiffSmoothMultiplexes() const override { return m_publishedAutoDiffSmoothMultiplexes.load(); }
+    bool GetLoadPreviousMuxProfileSettings() const override { return m_publishedLoadPreviousMuxProfileSettings.load(); }
+
+    // The documents' side of the runs: the multiplier voltage of a multi-point run's
+    // first point, kept in its document.
+    void SetSequenceMultiplierVoltage(CQuillonDoc* document, float volts) override;
+    bool GetSequenceMultiplierVoltage(CQuillonDoc* document, float& volts) const override;
+    bool GetAuto2kVBeamAlignments() const override { return m_publishedAuto2kVBeamAlignments.load(); }
+    bool GetAutoDiffSmoothAlignments() const override { return m_publishedAutoDiffSmoothAlignments.load(); }
 
     // The start-up dialog; its check box decides whether it comes again. Saves the options.
     void ShowStartupDialog();
@@ -106,8 +118,9 @@ public:
     void OnHandedCommandLine(const platform::HandedCommandLine& commandLine);
     void ActivateMainWindow();
 
-    // False: the link with the mapping program does not exist yet.
-    bool IsMapLinkActive() const { return false; }
+    // The link's active flag: a point request of the mapping program is pending. False
+    // without a link.
+    bool IsMapLinkActive() const { return m_pMapLink && m_pMapLink->IsActive(); }
 
     // ---- What the documents' Start and completion steps ask of the mapping program, the
     // automation run and batch control (QuillonAppPoints.cpp). Without the link and the
@@ -147,7 +160,7 @@ public:
     // The automation scheduler joins here, created and deleted in its place of
     // InitApplication and the destructor.
     std::unique_ptr<CAESGunProperties> m_pGunProperties; // the system instance
-    // The link with the mapping program joins here likewise.
+    std::unique_ptr<IMapLink> m_pMapLink; // the link with the mapping program
     std::unique_ptr<CSystemControl> m_pSystemControl;
 
     // ---- State ------------------------------------------------------------------------
@@ -183,7 +196,6 @@ public:
     ViewOptions m_viewOptions;
     int m_nDepthProfileXAxis = 0;        // "view_depth_profile_x_axis": 0 cycles, 1 time, 2 depth
     bool m_bAlignmentLargeFonts = true;  // "view_alignment_large_fonts"
-    bool m_bMultiplexSurveyGraph = true; // "view_multiplex_survey_graph": region graph, or bar graph
     int m_nMultiplexRegionOrder = REGION_ORDER_ENERGY; // "view_multiplex_region_order"
     bool m_bProfileDepthAngstroms = true; // "view_profile_depth_angstroms": angstroms, or nm
     bool m_bProfileZeroBaseline = false;  // "view_profile_zero_baseline"
@@ -240,6 +252,10 @@ private:
     std::atomic<bool> m_publishedMarkAllElements{true};
     std::atomic<bool> m_publishedExportSystemInformation{false};
     std::atomic<bool> m_publishedExportGunProperties{false};
+    std::atomic<bool> m_publishedAutoDiffSmoothMultiplexes{false};
+    std::atomic<bool> m_publishedLoadPreviousMuxProfileSettings{false};
+    std::atomic<bool> m_publishedAuto2kVBeamAlignments{false};
+    std::atomic<bool> m_publishedAutoDiffSmoothAlignments{false};
     std::unique_ptr<platform::CDocTemplate> m_pDocTemplate;
     std::unique_ptr<CMainFrame> m_pMainFrame;
     platform::CSingleInstance* m_pSingleInstance = nullptr;

@@ -2,11 +2,29 @@
 // program's requests and reports, the automation run's completion and batch feedback.
 #include "app/QuillonApp.h"
 
+#include "acquisition/Multiplex.h"
 #include "app/MainFrame.h"
 #include "app/QuillonDoc.h"
 #include "instrument/DialogRoutines.h"
 #include "platform/Prompts.h"
 #include "platform/StringTable.h"
+
+namespace {
+
+MapLinkFactory& LinkFactory()
+{
+    static MapLinkFactory factory;
+    return factory;
+}
+
+} // namespace
+
+void SetMapLinkFactory(MapLinkFactory factory) { LinkFactory() = std::move(factory); }
+
+std::unique_ptr<IMapLink> CreateMapLink()
+{
+    return LinkFactory() ? LinkFactory()() : nullptr;
+}
 
 bool CQuillonApp::SetRequestedPoints(int count, const QStringList& labels)
 {
@@ -23,33 +41,38 @@ void CQuillonApp::SetNotifyEnabled(bool enabled)
     m_bNotifyEnabled = enabled;
 }
 
-bool CQuillonApp::MoveBeamToPoint(int /*index*/)
+bool CQuillonApp::MoveBeamToPoint(int index)
 {
-    // The link with the mapping program moves the beam once it exists; without it no
-    // program answers.
-    return false;
+    // Without the link no program answers.
+    return m_pMapLink && m_pMapLink->MoveBeam(index);
 }
 
-void CQuillonApp::StartMapRegistration(bool /*survey*/)
+void CQuillonApp::StartMapRegistration(bool survey)
 {
-    // The link with the mapping program starts its registration here once it exists.
+    if (m_pMapLink)
+        m_pMapLink->NotifyStart(survey);
 }
 
 void CQuillonApp::RegisterWithMap()
 {
-    // The link with the mapping program registers the point here once it exists.
+    if (m_pMapLink)
+        m_pMapLink->NotifyRegister();
 }
 
-void CQuillonApp::ReportPointAcquired(CQuillonDoc* /*document*/)
+void CQuillonApp::ReportPointAcquired(CQuillonDoc* document)
 {
     m_nRequestedPoints = 1;
-    // The link saves the document and posts its name to the mapping program here.
+    // The link saves the document and posts its name to the mapping program.
+    if (m_pMapLink)
+        m_pMapLink->OnPointAcquisitionSaved(document);
 }
 
-void CQuillonApp::CancelPointAcquisition(CQuillonDoc* /*document*/)
+void CQuillonApp::CancelPointAcquisition(CQuillonDoc* document)
 {
     m_nRequestedPoints = 1;
-    // The link posts an empty file name to the mapping program here.
+    // The link posts an empty file name to the mapping program.
+    if (m_pMapLink)
+        m_pMapLink->OnAcquisitionCancelled(document);
 }
 
 void CQuillonApp::ShowBatchFeedback(const QString& text)
@@ -66,8 +89,24 @@ bool CQuillonApp::NotifyAutomationComplete(CAcquisition* /*acquisition*/)
     return false;
 }
 
-bool CQuillonApp::AutoCalibrateMultiplex(CAcquisition* /*acquisition*/)
+bool CQuillonApp::AutoCalibrateMultiplex(CAcquisition* acquisition)
 {
-    // Only a multiplex is checked, and multiplexes are not built yet.
-    return false;
+    // Every multiplex is an AES one: it is checked, and its end is handled whatever the
+    // check found.
+    CMultiplex* multiplex = acquisition ? acquisition->AsMultiplex() : nullptr;
+    if (!multiplex || multiplex->GetTechnique() != TECHNIQUE_AES)
+        return false;
+    multiplex->AutoCalibrate();
+    return true;
+}
+
+void CQuillonApp::SetSequenceMultiplierVoltage(CQuillonDoc* document, float volts)
+{
+    if (document)
+        document->m_fSequenceMultiplierVoltage = volts;
+}
+
+bool CQuillonApp::GetSequenceMultiplierVoltage(CQuillonDoc* document, float& volts) const
+{
+    return document && document->GetSequenceMultiplierVoltage(volts);
 }

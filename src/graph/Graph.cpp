@@ -73,6 +73,24 @@ void CGraph::Serialize(CArchive& ar)
     m_annotations.Serialize(ar);
 }
 
+void CGraph::SetAESAxisTitles(const SurveyDataState& state)
+{
+    m_strXAxisTitle = QStringLiteral("Kinetic Energy (eV)");
+    const bool differentiated = (state.viewProcessed && state.differentiated) || state.storedDifferentiated;
+    m_strYAxisTitle = differentiated ? QStringLiteral("dN(E)") : QStringLiteral("N(E)");
+}
+
+void CGraph::SerializeAESTail(CArchive& ar)
+{
+    if (ar.IsStoring()) {
+        ar << int32_t(0) << 0.0f << 0.0f;
+        return;
+    }
+    int32_t version = 0;
+    float ignored = 0.0f;
+    ar >> version >> ignored >> ignored;
+}
+
 bool CGraph::Draw(CDC*, CRect, CRect, int) { return false; }
 
 bool CGraph::DrawIncremental(CDC*) { return false; }

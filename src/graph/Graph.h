@@ -15,6 +15,7 @@
 
 #include "graph/AnnotationList.h"
 #include "graph/LineStyle.h"
+#include "graph/SweepGraphSource.h"
 #include "graph/TextAnnotation.h"
 #include "platform/Archive.h"
 #include "platform/draw/DrawContext.h"
@@ -89,6 +90,12 @@ public:
     static void DrawBitmap(platform::CDC* pDC, const QImage* image, int x, int y);
 
 protected:
+    // The AES graphs' axis titles: kinetic energy, and the value axis "dN(E)" when the
+    // data shown are differentiated, else "N(E)".
+    void SetAESAxisTitles(const SurveyDataState& state);
+    // The AES graphs' block tail: version 0 and two reserved floats (read and discarded).
+    static void SerializeAESTail(platform::CArchive& ar);
+
     CAnnotationList m_annotations;
     LineStyle m_axisStyle{platform::PS_SOLID, 1, 0};
     LineStyle m_gridStyle{platform::PS_DOT, 1, 0};

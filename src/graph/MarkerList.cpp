@@ -51,6 +51,12 @@ bool CMarkerList::Add(std::unique_ptr<CMarker> marker)
     return true;
 }
 
+void CMarkerList::AddUntested(std::unique_ptr<CMarker> marker)
+{
+    if (marker)
+        m_markers.push_front(std::move(marker));
+}
+
 CMarker* CMarkerList::Find(const QString& label) const
 {
     for (const auto& marker : m_markers) {

@@ -23,6 +23,10 @@ public:
     // Adds the marker at the head and takes it, unless a marker of the list has the same
     // label (exact comparison): then false, and the marker is deleted.
     bool Add(std::unique_ptr<CMarker> marker);
+    // Adds the marker at the head without the label test, in constant time: for a reader
+    // that takes a file's markers as they are (their labels are not tested against each
+    // other).
+    void AddUntested(std::unique_ptr<CMarker> marker);
     // The first marker from the head with exactly this label, or nullptr.
     CMarker* Find(const QString& label) const;
     // Removes and deletes the first marker with this label; false when there is none.

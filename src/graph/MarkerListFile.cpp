@@ -69,11 +69,12 @@ std::unique_ptr<CMarkerList> ImportMarkers(platform::CTextFile& file)
 
     for (long long i = 0; i < count; ++i) {
         // The marker joins the list before its line is read: the labels of the file are
-        // not tested against each other.
+        // not tested against each other. (It joins with an empty label, and every marker
+        // before it has the non-empty label of its line, so a label test could never
+        // refuse it; without one each marker is added in constant time.)
         auto owned = std::make_unique<CMarker>();
         CMarker* marker = owned.get();
-        if (!list->Add(std::move(owned)))
-            return nullptr;
+        list->AddUntested(std::move(owned));
         // A line is read whole, however long, so a long comment cannot spill into the
         // next marker's line.
         if (file.ReadLine(line) != platform::CTextFile::ReadResult::Ok)

@@ -9,12 +9,12 @@ CDialogExt::CDialogExt(unsigned templateId, QWidget* parent) : QDialog(parent), 
 
 CDialogExt::~CDialogExt() = default;
 
-float CDialogExt::GetControlFloat(const QWidget* control)
+float CDialogNumberRoutines::GetControlFloat(const QWidget* control)
 {
     return ReadFloatFromText(GetWindowTextOf(control));
 }
 
-float CDialogExt::GetWindowFloat(const QWidget* window)
+float CDialogNumberRoutines::GetWindowFloat(const QWidget* window)
 {
     return ::GetWindowFloat(window);
 }
@@ -33,12 +33,12 @@ T StepWithin(NMUPDOWN& notify, T value, T step, T minimum, T maximum)
 
 } // namespace
 
-float CDialogExt::SpinStep(NMUPDOWN& notify, float value, float step, float minimum, float maximum)
+float CDialogNumberRoutines::SpinStep(NMUPDOWN& notify, float value, float step, float minimum, float maximum)
 {
     return StepWithin(notify, value, step, minimum, maximum);
 }
 
-double CDialogExt::SpinStep(NMUPDOWN& notify, double value, double step, double minimum, double maximum)
+double CDialogNumberRoutines::SpinStep(NMUPDOWN& notify, double value, double step, double minimum, double maximum)
 {
     return StepWithin(notify, value, step, minimum, maximum);
 }

@@ -8,6 +8,8 @@
 #include "platform/StringTable.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QMainWindow>
 #include <QAbstractSpinBox>
 #include <QComboBox>
 #include <QLabel>
@@ -33,6 +35,15 @@ void SelectAllText(QWidget* edit)
 }
 
 } // namespace
+
+QWidget* ApplicationMainWindow()
+{
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (qobject_cast<QMainWindow*>(window))
+            return window;
+    }
+    return QApplication::activeWindow();
+}
 
 QString GetWindowTextOf(const QWidget* window)
 {

@@ -11,6 +11,10 @@ class QWidget;
 // The one technique of the program (Auger electron spectroscopy).
 constexpr int TECHNIQUE_AES = 0;
 
+// The program's main window (the owner of the instrument's messages): the first
+// top-level main window, else the active window; null when there is neither.
+QWidget* ApplicationMainWindow();
+
 // The window's text as the user sees it: a line edit's or spin box's text, a combo
 // box's current text, a label's or button's text, else the window title.
 QString GetWindowTextOf(const QWidget* window);

@@ -188,6 +188,17 @@ public:
     void IonGunRemoteOn();
     void IonGunRemoteOff();
     bool IsGunOff() const { return !m_bBeamOn && !m_bFilamentOn; }
+    // The filament warm-up: refused with message 5 when the standby current is above
+    // "filament_operating_current"; otherwise the warm-up window runs from 0 A through the
+    // standby current to the operating current over 5 minutes. True when it ran to its end.
+    bool WarmUpFilament();
+
+    // How the warm-up is run: (final A, intermediate A, start A, minutes) -> true when the
+    // warm-up completed. Null (the default) runs the warm-up window.
+    using FilamentWarmup = bool (*)(CSystemControl& control, double finalCurrent, double intermediateCurrent,
+                                    double startCurrent, int minutes);
+    static void SetFilamentWarmup(FilamentWarmup warmup);
+
     // The diagnostics window wrote level volts to the beam output: the present beam
     // voltage and the ramp's last-written voltage become the beam voltage it stands for.
     void OnRawBeamWrite(float volts);
@@ -196,6 +207,8 @@ public:
     // The diagnostics window, after the password prompt was accepted; nothing while one
     // is open. parent owns the prompt and the window.
     void ShowDiagnostics(QWidget* parent = nullptr);
+    // The modeless gun control window, made when none is open.
+    void ShowElectronGunControl();
 
     // Whether an acquisition runs: the application answers (its m_bAcquiring); without
     // an answer none runs. Read from any thread.

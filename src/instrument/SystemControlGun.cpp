@@ -3,8 +3,13 @@
 #include "instrument/SystemControl.h"
 
 #include "instrument/DiagnosticsPassword.h"
+#include "instrument/DialogRoutines.h"
 #include "instrument/DlgDiagnosticsDorv.h"
+#include "instrument/DlgElectronGunControl.h"
+#include "instrument/DlgFilamentWarmup.h"
 #include "instrument/DlgPassword.h"
+#include "platform/Prompts.h"
+#include "platform/StringTable.h"
 #include "platform/UiBridge.h"
 #include "platform/WaitCursor.h"
 
@@ -31,6 +36,11 @@ constexpr double EMISSION_ACQUISITION_CORRECTION = 0.25;
 
 std::atomic<CSystemControl::AcquiringQuery> g_acquiringQuery{nullptr};
 std::atomic<CSystemControl::GunControlRefresh> g_gunControlRefresh{nullptr};
+std::atomic<CSystemControl::FilamentWarmup> g_filamentWarmup{nullptr};
+
+constexpr unsigned IDS_WARMUP_OPERATING_BELOW_STANDBY = 5;
+constexpr double WARMUP_START_CURRENT = 0.0;
+constexpr int WARMUP_MINUTES = 5;
 
 } // namespace
 
@@ -43,6 +53,30 @@ bool CSystemControl::IsAcquiring()
 }
 
 void CSystemControl::SetGunControlRefresh(GunControlRefresh refresh) { g_gunControlRefresh = refresh; }
+
+void CSystemControl::SetFilamentWarmup(FilamentWarmup warmup) { g_filamentWarmup = warmup; }
+
+bool CSystemControl::WarmUpFilament()
+{
+    if (m_dFilamentStandbyCurrent > m_dFilamentOperatingCurrent) {
+        platform::CaptionMessageBox(ApplicationMainWindow(), IDS_WARMUP_OPERATING_BELOW_STANDBY,
+                                    platform::ApplicationTitle(), platform::MB_OK | platform::MB_ICONINFORMATION);
+        return false;
+    }
+    FilamentWarmup warmup = g_filamentWarmup.load();
+    if (!warmup)
+        warmup = &CDlgFilamentWarmup::Run;
+    return warmup(*this, m_dFilamentOperatingCurrent, m_dFilamentStandbyCurrent, WARMUP_START_CURRENT, WARMUP_MINUTES);
+}
+
+void CSystemControl::ShowElectronGunControl()
+{
+    if (m_pGunControlDialog)
+        return;
+    m_pGunControlDialog = new CDlgElectronGunControl(*this, ApplicationMainWindow());
+    m_pGunControlDialog->OnInitDialog();
+    m_pGunControlDialog->show();
+}
 
 void CSystemControl::BeamOn(bool ramp)
 {

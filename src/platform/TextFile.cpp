@@ -71,7 +71,11 @@ QByteArray CTextFile::ToLatin1(const QString& text)
 void CTextFile::Write(const QString& text)
 {
     const QByteArray bytes = ToLatin1(text);
-    m_data.reserve(m_data.size() + bytes.size() + bytes.size() / 8);
+    // Room for the text and some CRs; grown by doubling, so that many small writes
+    // (a line each) take linear time.
+    const qsizetype needed = m_data.size() + bytes.size() + bytes.size() / 8;
+    if (needed > m_data.capacity())
+        m_data.reserve(std::max(needed, 2 * m_data.capacity()));
     for (char c : bytes) {
         if (c == '\n')
             m_data.append('\r');

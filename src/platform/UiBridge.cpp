@@ -2,11 +2,13 @@
 #include "platform/UiBridge.h"
 
 #include <QCoreApplication>
-#include <QMetaObject>
+#include <QEvent>
+#include <QObject>
 #include <QThread>
 
 #include <atomic>
 #include <condition_variable>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -35,7 +37,87 @@ struct PendingCall {
     bool done = false;
 };
 
+// The functions handed to the UI thread wait in one queue under a lock of the program's
+// own; Qt's event queue carries only a wake-up event per function, which holds nothing
+// of them. So everything a function captures reaches the UI thread through that lock
+// (which a race checker sees), not through Qt's internal one (which it cannot).
+class CallDispatcher final : public QObject {
+public:
+    static QEvent::Type CallEventType()
+    {
+        static const QEvent::Type type = static_cast<QEvent::Type>(QEvent::registerEventType());
+        return type;
+    }
+
+protected:
+    // Only the wake-ups come here (QObject::event hands every user event type on): the
+    // event is not read, so nothing of it is touched before the queue's lock is taken.
+    void customEvent(QEvent*) override;
+};
+
+std::mutex g_callsMutex;
+std::deque<std::function<void()>> g_calls; // guarded by g_callsMutex
+CallDispatcher* g_dispatcher = nullptr;    // guarded by g_callsMutex; lives on the UI thread
+
+void CallDispatcher::customEvent(QEvent*)
+{
+    // One wake-up per queued function: the oldest one runs.
+    std::function<void()> function;
+    {
+        std::lock_guard<std::mutex> lock(g_callsMutex);
+        if (g_calls.empty())
+            return;
+        function = std::move(g_calls.front());
+        g_calls.pop_front();
+    }
+    function();
+}
+
+// The dispatcher is made on the UI thread as the application is built, and goes with it.
+void DestroyCallDispatcher()
+{
+    std::deque<std::function<void()>> dropped;
+    CallDispatcher* dispatcher = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(g_callsMutex);
+        dispatcher = g_dispatcher;
+        g_dispatcher = nullptr;
+        dropped.swap(g_calls);
+    }
+    delete dispatcher;
+}
+
+void CreateCallDispatcher()
+{
+    CallDispatcher::CallEventType();
+    auto* dispatcher = new CallDispatcher;
+    {
+        std::lock_guard<std::mutex> lock(g_callsMutex);
+        delete g_dispatcher;
+        g_dispatcher = dispatcher;
+    }
+    qAddPostRoutine(DestroyCallDispatcher);
+}
+
+// Queues function for the UI thread; false without an application.
+bool QueueCall(std::function<void()> function)
+{
+    // The wake-up is made before the lock is let go, so its deletion on the UI thread
+    // (after the dispatcher took the lock) comes after its making.
+    auto* wake = new QEvent(CallDispatcher::CallEventType());
+    std::lock_guard<std::mutex> lock(g_callsMutex);
+    if (!g_dispatcher) {
+        delete wake;
+        return false;
+    }
+    g_calls.push_back(std::move(function));
+    QCoreApplication::postEvent(g_dispatcher, wake);
+    return true;
+}
+
 } // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(CreateCallDispatcher)
 
 IMessageTarget::IMessageTarget()
 {
@@ -70,7 +152,7 @@ bool RunOnUiThread(const std::function<void()>& function)
         return false;
     auto pending = std::make_shared<PendingCall>();
     auto work = std::make_shared<std::function<void()>>(function);
-    QMetaObject::invokeMethod(app, [pending, work]() {
+    const bool queued = QueueCall([pending, work]() {
         {
             // The call starts only while no shut-down has released its sender; once
             // started, the sender waits for it to finish.
@@ -85,7 +167,9 @@ bool RunOnUiThread(const std::function<void()>& function)
             pending->done = true;
         }
         g_waitCondition.notify_all();
-    }, Qt::QueuedConnection);
+    });
+    if (!queued)
+        return false;
     std::unique_lock<std::mutex> lock(g_waitMutex);
     g_waitCondition.wait(lock, [&] {
         return pending->done || (g_shuttingDown.load() && !pending->started);
@@ -95,10 +179,7 @@ bool RunOnUiThread(const std::function<void()>& function)
 
 void PostToUiThread(std::function<void()> function)
 {
-    QCoreApplication* app = QCoreApplication::instance();
-    if (!app)
-        return;
-    QMetaObject::invokeMethod(app, std::move(function), Qt::QueuedConnection);
+    QueueCall(std::move(function));
 }
 
 LRESULT SendMessageToTarget(IMessageTarget* target, unsigned message, WPARAM wParam, LPARAM lParam)

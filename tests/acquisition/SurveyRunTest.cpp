@@ -59,28 +59,8 @@ std::vector<std::string> ScriptOf(const std::vector<BoardCall>& calls)
     return out;
 }
 
-// A scripted instrument: every read takes 1 ms; the counting input gives
-// 1000 x sweep + (analyzer output count / 8), where the sweep is told by the emission
-// reads taken so far (20 at the start of each sweep); the emission input reads 0 until
-// tripAfterReads emission reads have been taken, then full scale.
-class ScriptedSurveyTest : public SurveyFixture {
+class ScriptedSurveyTest : public ScriptedInstrumentTest {
 protected:
-    void SetUp() override
-    {
-        SurveyFixture::SetUp();
-        board->SetReadTimeMicroseconds(1000);
-        board->SetSampleFunction(2, [this] {
-            const int sweep = std::max(board->ReadCount(1) / 20, 1);
-            return FilledSamples(static_cast<uint16_t>(1000 * sweep + board->DacCount(CSystemControl::DAC_ANALYZER) / 8));
-        });
-        board->SetSampleFunction(1, [this] {
-            return FilledSamples(board->ReadCount(1) > tripAfterReads ? 65535 : 0);
-        });
-        Build(board);
-        control->m_bMultiplierAutoEms = false; // the default voltage, 1250 V
-        control->FilamentOn();                 // so that each sweep reads the emission
-    }
-
     // A survey of points points from 30 eV, 1 eV and 5 ms per step.
     static std::unique_ptr<CAESSurvey> Survey(int points, int sweeps)
     {
@@ -92,8 +72,6 @@ protected:
         return survey.GetRawCurveCount() == 1 ? ValidValues(*survey.GetRawCurve(0)) : std::vector<float>{};
     }
 
-    std::shared_ptr<ScriptedBoard> board = std::make_shared<ScriptedBoard>();
-    int tripAfterReads = 1 << 30;
 };
 
 } // namespace

@@ -9,7 +9,9 @@
 #include "platform/Clock.h"
 #include "platform/UiBridge.h"
 #include "platform/board/Board.h"
+#include "platform/board/ScriptedBoard.h"
 #include "platform/board/SimulatedBoard.h"
+#include "platform/board/SimulatedSample.h"
 #include "settings/SettingsTree.h"
 #include "support/PumpEvents.h"
 #include "support/ScriptedPrompts.h"
@@ -18,6 +20,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -115,8 +118,12 @@ public:
     int GetSmoothPoints() const override { return 5; }
     bool GetAutoDiffSmoothSurveys() const override { return autoDiffSmooth; }
     bool GetMarkAllElements() const override { return markAllElements; }
+    bool GetAuto2kVBeamAlignments() const override { return auto2kVBeamAlignments; }
+    bool GetAutoDiffSmoothAlignments() const override { return autoDiffSmoothAlignments; }
     bool autoDiffSmooth = false;
     bool markAllElements = true;
+    bool auto2kVBeamAlignments = false;
+    bool autoDiffSmoothAlignments = false;
 };
 
 // Clock, settings, options and prompts; the board and the controller come from Build.
@@ -148,12 +155,14 @@ protected:
         control = std::make_unique<CSystemControl>();
         SetAcquisitionControl(control.get());
     }
-    // A controller on the simulated instrument with the default sample, the gun at 3 kV
-    // with about 10 uA of emission.
-    void BuildSimulatorWithBeam(uint32_t seed)
+    // A controller on the simulated instrument with the sample given (the default one),
+    // the gun at 3 kV with about 10 uA of emission.
+    void BuildSimulatorWithBeam(uint32_t seed,
+                                std::vector<platform::board::SampleLayer> sample = platform::board::DefaultSampleLayers())
     {
         platform::board::SimulatorConfig config;
         config.seed = seed;
+        config.sample = std::move(sample);
         Build(std::make_shared<platform::board::SimulatedBoard>(config));
         control->m_dBeamVoltageSetpoint = 3000;
         control->FilamentOn();
@@ -162,10 +171,10 @@ protected:
         control->WaitMilliseconds(30000);
     }
     // Starts a run (or a continue) and takes the worker's messages until it has ended.
-    static bool RunToEnd(CAESSurvey& survey, RecordingWindow& window, float additional = 0.0f)
+    static bool RunToEnd(CAcquisition& acquisition, RecordingWindow& window, float additional = 0.0f)
     {
         window.Clear();
-        if (survey.Start(Document(), additional, true, 0) != 1)
+        if (acquisition.Start(Document(), additional, true, 0) != 1)
             return false;
         return testsupport::PumpUntil([&] { return window.RunEnded(); }, 60000);
     }
@@ -175,6 +184,35 @@ protected:
     Options options;
     testsupport::ScopedPrompts prompts;
     std::unique_ptr<CSystemControl> control;
+};
+
+// A scripted instrument: every read takes 1 ms; the counting input gives
+// 1000 x sweep + (analyzer output count / 8), where the sweep is told by the emission
+// reads taken so far (20 at the start of each sweep); the emission input reads 0 until
+// tripAfterReads emission reads have been taken, then full scale. The multiplier takes
+// its default voltage, 1250 V, and the filament is on so that each sweep reads the
+// emission.
+class ScriptedInstrumentTest : public SurveyFixture {
+protected:
+    void SetUp() override
+    {
+        SurveyFixture::SetUp();
+        board->SetReadTimeMicroseconds(1000);
+        board->SetSampleFunction(2, [this] {
+            const int sweep = std::max(board->ReadCount(1) / 20, 1);
+            return platform::board::FilledSamples(
+                static_cast<uint16_t>(1000 * sweep + board->DacCount(CSystemControl::DAC_ANALYZER) / 8));
+        });
+        board->SetSampleFunction(1, [this] {
+            return platform::board::FilledSamples(board->ReadCount(1) > tripAfterReads ? 65535 : 0);
+        });
+        Build(board);
+        control->m_bMultiplierAutoEms = false;
+        control->FilamentOn();
+    }
+
+    std::shared_ptr<platform::board::ScriptedBoard> board = std::make_shared<platform::board::ScriptedBoard>();
+    int tripAfterReads = 1 << 30;
 };
 
 } // namespace surveytest

@@ -11,6 +11,7 @@
 #include "platform/Document.h"
 #include "platform/UiBridge.h"
 #include "platform/board/ScriptedBoard.h"
+#include "platform/board/SimulatedBoard.h"
 #include "settings/SettingsTree.h"
 #include "support/ScriptedPrompts.h"
 
@@ -108,6 +109,25 @@ protected:
         if (initResult)
             *initResult = result;
         return app;
+    }
+
+    // The simulated instrument with this seed, for the next start; the board is returned.
+    static std::shared_ptr<platform::board::SimulatedBoard> UseSimulator(uint32_t seed)
+    {
+        platform::board::SimulatorConfig config;
+        config.seed = seed;
+        auto simulator = std::make_shared<platform::board::SimulatedBoard>(config);
+        platform::board::SetBackend(simulator);
+        return simulator;
+    }
+    // The gun at 3 kV with its beam on and about 10 uA of emission.
+    static void ReadyGun(CSystemControl& control)
+    {
+        control.m_dBeamVoltageSetpoint = 3000;
+        control.FilamentOn();
+        control.SetFilamentCurrent(0.78, true);
+        control.BeamOn(true);
+        control.WaitMilliseconds(30000);
     }
 
     testsupport::ScopedPrompts prompts;

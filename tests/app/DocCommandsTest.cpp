@@ -13,6 +13,7 @@
 #include "platform/StringTable.h"
 #include "platform/TextFile.h"
 #include "support/FileBytes.h"
+#include "support/FileSizeLimit.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -338,10 +339,10 @@ TEST_F(DocCommandsTest, WithoutAControllerStartAndContinueAreRefusedAndNothingCh
 {
     StartRun();
     EndRun();
-    // The program as started with no board on the bus.
+    // The program as started with no board on the bus: the controller's probe finds none
+    // (the controller itself stays, as the main window's gun pane works with it).
     board->SetPresent(false);
-    app->m_pSystemControl = std::make_unique<CSystemControl>();
-    SetAcquisitionControl(app->m_pSystemControl.get());
+    app->m_pSystemControl->m_bBoardPresent = app->m_pSystemControl->OpenBoard();
     ASSERT_FALSE(app->m_pSystemControl->IsBoardPresent());
     document->CDocument::SetModifiedFlag(false);
     prompts.Clear();
@@ -554,6 +555,26 @@ TEST_F(DocCommandsTest, AnUnsupportedExportLeavesAnExistingFileWhole)
     prompts.QueueFile(folder.filePath(QStringLiteral("new")), 2);
     ASSERT_TRUE(Trigger(ID_FILE_EXPORT));
     EXPECT_FALSE(QFile::exists(folder.filePath(QStringLiteral("new.dif"))));
+}
+
+// An export whose write fails half-way (the file-size limit, as on a full disk) or cannot
+// start (no such folder) says so with the path and the reason, and leaves the old file.
+TEST_F(DocCommandsTest, AFailedExportWriteIsReportedWithThePathAndLeavesTheOldFile)
+{
+    const QString path = folder.filePath(QStringLiteral("kept.txt"));
+    ASSERT_TRUE(SaveFileAtomically(path, QByteArray("old contents")));
+    const QString missing = folder.filePath(QStringLiteral("missing/new.txt"));
+    for (const QString& target : {path, missing}) {
+        prompts.Clear();
+        prompts.QueueFile(target, 1);
+        testsupport::WithFileSizeLimit(4, [&] { ASSERT_TRUE(Trigger(ID_FILE_EXPORT)); });
+        ASSERT_EQ(prompts.MessageCount(), 1u) << target.toStdString();
+        EXPECT_TRUE(prompts.LastMessage().text.startsWith(
+            QStringLiteral("The acquisition could not be exported to %1.\n").arg(target)));
+        EXPECT_EQ(prompts.LastMessage().type, unsigned(MB_OK | MB_ICONEXCLAMATION));
+    }
+    EXPECT_EQ(ReadFileBytes(path), QByteArray("old contents"));
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("kept.txt")});
 }
 
 TEST_F(DocCommandsTest, ImportRefusals)

@@ -148,8 +148,7 @@ TEST(DocumentFile, DamagedAndTruncatedFilesAreRefusedWithAMessage)
         {"a text renamed", QByteArray("Element Cu; Region 1 of 1;\r\n30\t12\r\n"), CQuillonDoc::IDS_READ_DAMAGED},
         {"random bytes", QByteArray("\x93\x11\xfe\x02\x7a\x00\x41\xc8\x05\x66\x90\x01\xff\xff\x00\x10\x9c\x3e\x71\x22", 20),
          CQuillonDoc::IDS_READ_DAMAGED},
-        {"an alignment", Ints({1, ACQUISITION_TYPE_ALIGNMENT}) + contents.mid(8), CQuillonDoc::IDS_READ_KIND_NOT_BUILT},
-        {"a multiplex", Ints({1, ACQUISITION_TYPE_MULTIPLEX}) + contents.mid(8), CQuillonDoc::IDS_READ_KIND_NOT_BUILT},
+        {"a depth profile", Ints({1, ACQUISITION_TYPE_DEPTH_PROFILE}) + contents.mid(8), CQuillonDoc::IDS_READ_KIND_NOT_BUILT},
         {"header cut", contents.left(10), CQuillonDoc::IDS_READ_ENDS_EARLY},
         {"acquisition cut", contents.left(70), CQuillonDoc::IDS_READ_ENDS_EARLY},
         {"labels cut", contents.left(contents.size() - 7), CQuillonDoc::IDS_READ_ENDS_EARLY},
@@ -182,7 +181,7 @@ TEST(DocumentFile, DamagedAndTruncatedFilesAreRefusedWithAMessage)
                          text.contains(platform::LoadStringResource(CQuillonDoc::IDS_READ_BAD_COUNT));
         QString reason = platform::LoadStringResource(c.reason);
         if (c.reason == CQuillonDoc::IDS_READ_KIND_NOT_BUILT)
-            reason = reason.arg(QString::fromLatin1(c.name).section(QLatin1Char(' '), 1));
+            reason = reason.arg(QString::fromLatin1(c.name).section(QLatin1Char(' '), 1, -1));
         EXPECT_TRUE(cut || text.contains(reason)) << text.toStdString();
         EXPECT_EQ(prompts.LastMessage().type, platform::MB_OK | platform::MB_ICONEXCLAMATION);
     }
@@ -270,7 +269,7 @@ TEST_F(DocumentTest, SavingWithExportOnSaveAlsoWritesTheTextExport)
 // stream, the same curve.
 TEST_F(DocumentTest, ASurveyAcquiredOnTheSimulatorIsSavedAndReadBackWhole)
 {
-    StartOnSimulator(77);
+    StartOnSimulator(77, ACQUISITION_TYPE_SURVEY);
 
     CQuillonDoc& document = *Document(0);
     ASSERT_EQ(document.GetAcquisitionCount(), 1);

@@ -6,6 +6,7 @@
 
 #include "AppFixture.h"
 #include "acquisition/Acquisition.h"
+#include "acquisition/AcquisitionTypes.h"
 #include "app/DlgPromptSave.h"
 #include "app/DocumentView.h"
 #include "app/MainFrame.h"
@@ -207,29 +208,24 @@ protected:
         app.reset();
         AppTest::TearDown();
     }
-    // The application started with its main window and its first (new) document.
-    void Start()
+    // The application started with its main window and its first (new) document, of
+    // the kind given (a start makes an alignment).
+    void Start(int type = ACQUISITION_TYPE_ALIGNMENT)
     {
         app = std::make_unique<DocApp>();
         ASSERT_TRUE(app->InitApplication());
+        app->m_nAcquisitionType = type;
         ASSERT_TRUE(app->InitInstance({}));
         app->m_bShowStartupDialog = false;
         prompts.Clear();
     }
     // The application started on the simulated instrument with the default sample, the
     // gun at 3 kV with its beam on and about 10 uA of emission.
-    void StartOnSimulator(uint32_t seed)
+    void StartOnSimulator(uint32_t seed, int type = ACQUISITION_TYPE_ALIGNMENT)
     {
-        platform::board::SimulatorConfig config;
-        config.seed = seed;
-        platform::board::SetBackend(std::make_shared<platform::board::SimulatedBoard>(config));
-        Start();
-        CSystemControl& control = *app->m_pSystemControl;
-        control.m_dBeamVoltageSetpoint = 3000;
-        control.FilamentOn();
-        control.SetFilamentCurrent(0.78, true);
-        control.BeamOn(true);
-        control.WaitMilliseconds(30000);
+        simulator = UseSimulator(seed);
+        Start(type);
+        ReadyGun(*app->m_pSystemControl);
     }
     CQuillonDoc* Document(size_t i) const
     {
@@ -253,6 +249,7 @@ protected:
     }
 
     std::unique_ptr<DocApp> app;
+    std::shared_ptr<platform::board::SimulatedBoard> simulator; // the board of StartOnSimulator
 };
 
 } // namespace doctest

@@ -35,7 +35,7 @@ protected:
     void SetUp() override
     {
         DocumentTest::SetUp();
-        Start();
+        Start(ACQUISITION_TYPE_SURVEY);
         frame = app->GetMainFrame();
         frame->activateWindow();
         PumpUntil([&] { return QApplication::activeWindow() == frame; }, 2000);
@@ -106,6 +106,14 @@ TEST_F(FileCommandsTest, NewSaveAsOpenSaveAndCloseFromTheMenusAndShortcuts)
 {
     EXPECT_EQ(frame->windowTitle(), QStringLiteral("Kivra - Acquisition1"));
     EXPECT_EQ(Action(ID_SYSTEM_EXPORT_PROPERTIES)->text(), QStringLiteral("E&xport Properties..."));
+    // A maximised window shows its document in brackets, and restored without them again.
+    QMdiSubWindow* first = frame->MdiArea()->activeSubWindow();
+    first->showMaximized();
+    EXPECT_TRUE(PumpUntil([&] { return frame->windowTitle() == QStringLiteral("Kivra - [Acquisition1]"); }, 1000))
+        << frame->windowTitle().toStdString();
+    first->showNormal();
+    EXPECT_TRUE(PumpUntil([&] { return frame->windowTitle() == QStringLiteral("Kivra - Acquisition1"); }, 1000))
+        << frame->windowTitle().toStdString();
 
     // Ctrl+N: a second document, which the title follows.
     Press(Qt::Key_N);
@@ -252,14 +260,14 @@ TEST_F(FileCommandsTest, ImportingAKindNotBuiltYetLeavesTheSurveyDocumentAsItWas
 {
     CAESSurvey* survey = Measured();
     ASSERT_NE(survey, nullptr);
-    const QString path = dir.filePath(QStringLiteral("mux.txt"));
-    ASSERT_TRUE(testsupport::WriteFileBytes(path, "Cycles 2; Regions 1; AES;\r\nElement Cu; Region 1 of 1;\r\n"));
+    const QString path = dir.filePath(QStringLiteral("profile.txt"));
+    ASSERT_TRUE(testsupport::WriteFileBytes(path, "Depth Profile; Cycles 2; Regions 1; AES;\r\nElement Cu; Region 1 of 1;\r\n"));
     prompts.QueueAnswer(platform::IDYES); // overwrite the data
     prompts.QueueFile(path);
     Click(QStringLiteral("File"), ID_FILE_IMPORT);
     ASSERT_EQ(prompts.MessageCount(), 2u);
     EXPECT_EQ(prompts.LastMessage().text,
-              QStringLiteral("The file %1 holds multiplex data, a kind of acquisition this version of the program "
+              QStringLiteral("The file %1 holds depth profile data, a kind of acquisition this version of the program "
                              "does not read yet. Nothing was imported.")
                   .arg(path));
     EXPECT_EQ(Document(0)->m_nAcquisitionType, ACQUISITION_TYPE_SURVEY);

@@ -7,13 +7,12 @@
 #include "app/StartCheck.h"
 #include "platform/DocTemplate.h"
 #include "platform/SingleInstance.h"
+#include "support/ChildProgram.h"
 #include "support/FileBytes.h"
 #include "support/PumpEvents.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QTemporaryDir>
 
 namespace {
@@ -55,20 +54,16 @@ TEST_F(AppTest, ASecondStartHandsItsDocumentToTheFirstAndLeavesItUntouched)
 
     const QString document = folder.filePath(QStringLiteral("handed over.qln"));
     ASSERT_TRUE(testsupport::WriteFileBytes(document, "x"));
-    QProcess child;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QString::fromLatin1(CHILD_FOLDER_VARIABLE), instanceFolder);
-    environment.insert(QString::fromLatin1(CHILD_ARGUMENT_VARIABLE), document);
-    child.setProcessEnvironment(environment);
-    child.setProcessChannelMode(QProcess::ForwardedChannels);
-    child.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_also_run_disabled_tests"),
-                 QStringLiteral("--gtest_filter=AppSecondStartChild.DISABLED_HandsOverAndEnds")});
-    ASSERT_TRUE(child.waitForStarted(10000));
+    testsupport::ChildProgram child;
+    ASSERT_TRUE(child.Start(QCoreApplication::applicationFilePath(),
+                            {QStringLiteral("--gtest_also_run_disabled_tests"),
+                             QStringLiteral("--gtest_filter=AppSecondStartChild.DISABLED_HandsOverAndEnds")},
+                            {{QString::fromLatin1(CHILD_FOLDER_VARIABLE), instanceFolder},
+                             {QString::fromLatin1(CHILD_ARGUMENT_VARIABLE), document}}));
     // The first instance answers from its event loop.
-    ASSERT_TRUE(testsupport::PumpUntil([&] { return child.state() == QProcess::NotRunning; }, 60000));
-    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(child.exitCode(), 0);
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return !child.IsRunning(); }, 60000));
+    EXPECT_TRUE(child.ExitedNormally());
+    EXPECT_EQ(child.ExitCode(), 0);
 
     ASSERT_TRUE(testsupport::PumpUntil([&] { return app->GetDocTemplate()->FindDocument(document) != nullptr; }, 5000));
     EXPECT_FALSE(app->GetMainFrame()->isMinimized());

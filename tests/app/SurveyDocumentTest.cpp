@@ -8,15 +8,20 @@
 #include "app/CommandIds.h"
 #include "app/QuillonDocCommands.h"
 #include "app/QuillonView.h"
+#include "instrument/GunControlPanel.h"
+#include "instrument/PaneDlgElectronGunControl.h"
 #include "graph/Graph.h"
 #include "platform/StringTable.h"
 #include "platform/draw/DrawContext.h"
 #include "support/FileBytes.h"
+#include "support/KeyInput.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QDockWidget>
+#include <QLineEdit>
 #include <QGuiApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -43,7 +48,7 @@ protected:
     void SetUp() override
     {
         DocumentTest::SetUp();
-        StartOnSimulator(4711);
+        StartOnSimulator(4711, ACQUISITION_TYPE_SURVEY);
         app->m_nDifferentiatePoints = 7;
         app->m_nSmoothPoints = 9;
         app->SaveAppProperties(); // the acquisitions read the saved options
@@ -426,6 +431,99 @@ TEST_F(SurveyDocumentTest, ProcessingExportImportAndCopyFromTheMenus)
     ASSERT_TRUE(Choose("File", "Import Text..."));
     EXPECT_EQ(prompts.LastMessage().text, LoadStringResource(Commands::IDS_IMPORT_OVERWRITE));
     EXPECT_EQ(Survey(second), imported);
+}
+
+// A newcomer's gun is off: it is switched on from the main window's docking pane, as a
+// user does, before the survey is acquired.
+class GunPaneSurveyTest : public SurveyDocumentTest {
+protected:
+    void SetUp() override
+    {
+        SurveyDocumentTest::SetUp();
+        CSystemControl& control = *app->m_pSystemControl;
+        control.BeamOff();
+        control.FilamentOff();
+        control.WaitMilliseconds(30000);
+        prompts.Clear();
+    }
+    template <class T = QWidget>
+    T* PaneControl(unsigned id) const
+    {
+        T* widget = app->GetMainFrame()->GunControlPane()->findChild<T*>(QStringLiteral("IDC_%1").arg(id));
+        EXPECT_NE(widget, nullptr) << id;
+        return widget;
+    }
+};
+
+TEST_F(GunPaneSurveyTest, TheGunSwitchedOnFromThePaneGivesTheCarbonOxygenAndCopperLines)
+{
+    CSystemControl& control = *app->m_pSystemControl;
+    QDockWidget* pane = app->GetMainFrame()->GunControlPane();
+    ASSERT_TRUE(pane->isVisible());
+    EXPECT_EQ(pane->windowTitle(), "Electron Gun Control");
+
+    // The first filament "On" of the run offers the warm-up; without it the filament
+    // stays off until the next click.
+    prompts.QueueAnswer(IDNO);
+    PaneControl<QAbstractButton>(1736)->click();
+    ASSERT_EQ(prompts.MessageCount(), 1u);
+    EXPECT_EQ(prompts.LastMessage().text, LoadStringResource(4));
+    EXPECT_FALSE(control.m_bFilamentOn);
+    PaneControl<QAbstractButton>(1736)->click();
+    ASSERT_TRUE(control.m_bFilamentOn);
+    testsupport::Type(PaneControl<QLineEdit>(1718), QStringLiteral("0.780"));
+    testsupport::Type(PaneControl<QLineEdit>(1714), QStringLiteral("3000"));
+    PaneControl<QAbstractButton>(1735)->click();
+    ASSERT_TRUE(control.m_bBeamOn);
+    EXPECT_EQ(CSystemControl::s_lastBeamVoltage.load(), 3000.0);
+    EXPECT_TRUE(PaneControl<QAbstractButton>(1735)->isChecked());
+    // The filament warms; the pane's poll shows the emission.
+    control.WaitMilliseconds(30000);
+    QLineEdit* emission = PaneControl<QLineEdit>(1721);
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return !emission->text().isEmpty(); }, 5000));
+    EXPECT_GT(emission->text().toDouble(), 5.0);
+    EXPECT_EQ(prompts.MessageCount(), 1u);
+
+    AcquireSurvey(240.0f, 960.0f);
+    CQuillonView* view = View();
+    const QImage picture = view->Picture();
+    const PlotColumns columns(picture, view->GetShownGraph()->GetPlotRect(), 240.0f, 960.0f);
+    for (float line : {272.0f, 503.0f, 920.0f}) {
+        SCOPED_TRACE(line);
+        EXPECT_GT(columns.Bump(line), 12.0);
+    }
+    EXPECT_LT(columns.Bump(430.0f), 7.0);
+}
+
+TEST_F(GunPaneSurveyTest, TheMainFrameLocksThePaneAndShowsItsStandby)
+{
+    CSystemControl& control = *app->m_pSystemControl;
+    CMainFrame& frame = *app->GetMainFrame();
+    control.m_dFilamentOperatingCurrent = 0.78;
+    control.m_dFilamentStandbyCurrent = 0.6;
+    frame.GunControlPane()->Dialog()->Panel().m_bWarmUpOffer = false;
+    PaneControl<QAbstractButton>(1736)->click();
+    testsupport::Type(PaneControl<QLineEdit>(1718), QStringLiteral("0.700"));
+    PaneControl<QAbstractButton>(1735)->click();
+    ASSERT_TRUE(PaneControl<QAbstractButton>(1735)->isChecked());
+
+    frame.LockGunControlPane(true);
+    for (unsigned id : {1735u, 1756u, 1736u, 1738u, 1714u, 1718u, 1302u, 1749u})
+        EXPECT_FALSE(PaneControl(id)->isEnabled()) << id;
+    EXPECT_FALSE(PaneControl<QAbstractButton>(1735)->isChecked());
+    EXPECT_FALSE(PaneControl<QAbstractButton>(1736)->isChecked());
+    // A conditioning that ends in standby, then its window goes.
+    control.SetStandby(true);
+    frame.SetGunPaneStandby(true);
+    frame.LockGunControlPane(false);
+    EXPECT_EQ(PaneControl<QLineEdit>(1718)->text(), "0.780");
+    EXPECT_TRUE(PaneControl<QAbstractButton>(1302)->isChecked());
+    EXPECT_TRUE(PaneControl(1302)->isEnabled());
+    EXPECT_FALSE(PaneControl(1735)->isEnabled());
+    // Leaving standby from the pane.
+    PaneControl<QAbstractButton>(1302)->click();
+    EXPECT_FALSE(control.m_bStandby);
+    EXPECT_TRUE(PaneControl<QAbstractButton>(1735)->isChecked());
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <thread>
+#include <vector>
 
 using namespace platform;
 using testsupport::PumpUntil;
@@ -72,6 +73,33 @@ TEST(UiBridge, PostIsQueuedAndDroppedForAGoneTarget)
     PostMessageToTarget(target.get(), WM_SET_MESSAGE_TEXT, 0, 0);
     target.reset();
     QCoreApplication::processEvents(); // must not touch the deleted target
+}
+
+// Calls from several workers each run once on the UI thread, every worker's in the order
+// it made them, and a worker's blocking send after its posts runs after all of them.
+TEST(UiBridge, CallsFromSeveralWorkersRunOnceEachInTheirOrder)
+{
+    static constexpr int kWorkers = 3;
+    static constexpr int kPosts = 200;
+    std::vector<std::vector<int>> seen(kWorkers); // touched on the UI thread only
+    std::atomic<int> finished{0};
+    std::vector<std::thread> workers;
+    for (int w = 0; w < kWorkers; ++w) {
+        workers.emplace_back([&, w] {
+            for (int i = 0; i < kPosts; ++i)
+                PostToUiThread([&seen, w, i] { seen[size_t(w)].push_back(i); });
+            EXPECT_TRUE(RunOnUiThread([&seen, w] { seen[size_t(w)].push_back(kPosts); }));
+            ++finished;
+        });
+    }
+    EXPECT_TRUE(PumpUntil([&] { return finished.load() == kWorkers; }));
+    for (std::thread& worker : workers)
+        worker.join();
+    std::vector<int> expected(kPosts + 1);
+    for (int i = 0; i <= kPosts; ++i)
+        expected[size_t(i)] = i;
+    for (int w = 0; w < kWorkers; ++w)
+        EXPECT_EQ(seen[size_t(w)], expected) << "worker " << w;
 }
 
 TEST(UiBridge, ShutdownReleasesBlockedSenders)

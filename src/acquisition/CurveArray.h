@@ -1,0 +1,39 @@
+// The owned curve arrays of the sweeping acquisitions (survey and alignment): their
+// archive form, what their graphs read of a curve and of the data's kind, the point
+// count of a sweep window, and the settings reads held to the settings dialogs' ranges.
+#pragma once
+
+#include "acquisition/Data.h"
+#include "graph/SweepGraphSource.h"
+#include "platform/Archive.h"
+
+#include <memory>
+#include <vector>
+
+using CurveArray = std::vector<std::unique_ptr<CData<float>>>;
+
+// The array's count, then each curve's block. Reading checks the count against the
+// bytes left before any curve is built.
+CurveArray ReadCurveArray(platform::CArchive& ar);
+void WriteCurveArray(platform::CArchive& ar, const CurveArray& curves);
+
+class CAcquisition;
+
+// A curve as the graphs read it (empty for none); the values stay the acquisition's.
+SurveyCurve SweepCurveOf(const CData<float>* data);
+// The kind of data an acquisition shows, from its view flag, history and file.
+SurveyDataState DataStateOf(const CAcquisition& acquisition);
+
+// The points of a sweep from lower to upper at evPerStep: (int)((upper - lower) /
+// evPerStep + 1 + 0.5) in single precision; 0 for a zero step, a non-finite result or
+// one beyond any window the settings allow.
+int SweepPointCount(float lower, float upper, float evPerStep);
+
+// A value read from the settings, held to its dialog's range low..high: outside it the
+// value gives way to fallback, or to preset when fallback lies outside too.
+template <typename T>
+T WithinRange(T value, T low, T high, T fallback, T preset)
+{
+    auto inside = [&](T v) { return v >= low && v <= high; };
+    return inside(value) ? value : inside(fallback) ? fallback : preset;
+}
