@@ -194,7 +194,7 @@ TEST_F(ViewOptionsCommandTest, OkWritesTheViewOptionsUnderTheirKeysAndCancelWrit
 
 TEST_F(ViewOptionsCommandTest, AnOpenSurveyViewRedrawsItsDataLineInTheNewColour)
 {
-    StartOnSimulator(4711);
+    StartOnSimulator(4711, ACQUISITION_TYPE_SURVEY);
     CQuillonDoc* document = static_cast<CQuillonDoc*>(app->GetDocTemplate()->GetDocuments().at(0));
     auto* survey = dynamic_cast<CAESSurvey*>(document->GetCurrentAcquisition());
     ASSERT_NE(survey, nullptr);
