@@ -12,6 +12,7 @@
 #include "graph/ViewOptions.h"
 #include "instrument/SystemControl.h"
 #include "platform/NumberFormat.h"
+#include "platform/UiBridge.h"
 #include "platform/WaitCursor.h"
 #include "settings/SettingsTree.h"
 
@@ -24,6 +25,8 @@ namespace {
 
 constexpr int32_t kAESMultiplexVersion = 1;
 constexpr int kDefaultCycles = 10;
+// The main window's Display All Regions command.
+constexpr unsigned kDisplayAllRegions = 32950;
 constexpr float kDefaultRegionTimePerStep = 50.0f;
 // The fewest bytes of a region block: the acquisition base block opens with five ints.
 constexpr size_t kRegionBlockBytes = 5 * sizeof(int32_t);
@@ -190,6 +193,9 @@ int CAESMultiplex::Start(CQuillonDoc* notifyTarget, float additional, bool setUp
     if (continued && !m_bComplete)
         return 0;
     const int plannedCycles = m_nCycles;
+    // A window for every region, when the options want the regions in windows of their own.
+    if (GetViewOptions().m_bRegionsOwnWindow)
+        platform::PostToMainWindow(platform::WM_COMMAND, kDisplayAllRegions, 0);
     PrepareRun(notifyTarget, additional, setUpHardware, pointsRemaining);
 
     IAcquisitionDocuments* documents = AcquisitionDocuments();

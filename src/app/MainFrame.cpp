@@ -368,6 +368,8 @@ platform::LRESULT CMainFrame::HandleMessage(unsigned message, platform::WPARAM w
     }
     case platform::WM_AUTOMATION_ACQUISITION_SAVED:
         return OnAutomationAcquisitionSaved(wParam);
+    case platform::WM_COMMAND:
+        return m_router.OnCommand(static_cast<unsigned>(wParam)) ? 1 : 0;
     default:
         return 0;
     }

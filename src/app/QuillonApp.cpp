@@ -55,6 +55,15 @@ CQuillonApp::CQuillonApp()
         if (m_pSystemControl)
             m_pSystemControl->ShowDiagnostics(GetMainFrame());
     });
+    // Conditioning: while the gun is off and no acquisition drives the analyzer and the
+    // multiplier.
+    AddCommand(ID_SYSTEM_CONDITIONING, [this] {
+        if (m_pSystemControl)
+            m_pSystemControl->ShowConditionAll();
+    });
+    AddUpdate(ID_SYSTEM_CONDITIONING, [this](platform::CCmdUI& ui) {
+        ui.Enable(m_pSystemControl && m_pSystemControl->IsGunOff() && !m_bAcquiring.load());
+    });
     // The gun control window (the command stays disabled: the pane serves instead).
     AddCommand(ID_SYSTEM_ELECTRON_GUN_CONTROL, [this] {
         if (m_pSystemControl)
@@ -83,8 +92,10 @@ CQuillonApp::~CQuillonApp()
     if (AcquisitionControl() == m_pSystemControl.get())
         SetAcquisitionControl(nullptr);
     // The controller goes without any board call: the outputs keep their last values.
-    if (m_pSystemControl)
+    if (m_pSystemControl) {
         CSystemControl::SetAcquiringQuery(nullptr);
+        CSystemControl::SetGunPaneHooks(nullptr, nullptr);
+    }
     m_pSystemControl.reset();
     if (m_pSettings) {
         SetSettingsTree(nullptr);
@@ -125,6 +136,16 @@ bool CQuillonApp::InitApplication()
         const CQuillonApp* app = GetQuillonApp();
         return app && app->m_bAcquiring.load();
     });
+    // The conditioning window locks the main frame's gun pane and makes it show a standby.
+    CSystemControl::SetGunPaneHooks(
+        [](bool lock) {
+            if (CQuillonApp* app = GetQuillonApp(); app && app->GetMainFrame())
+                app->GetMainFrame()->LockGunControlPane(lock);
+        },
+        [](bool standby) {
+            if (CQuillonApp* app = GetQuillonApp(); app && app->GetMainFrame())
+                app->GetMainFrame()->SetGunPaneStandby(standby);
+        });
     // 6. The options.
     LoadAppProperties();
     return true;

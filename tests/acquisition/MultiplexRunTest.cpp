@@ -5,6 +5,7 @@
 #include "SurveyTestSupport.h"
 
 #include "acquisition/AESMultiplex.h"
+#include "graph/ViewOptions.h"
 #include "platform/StringTable.h"
 #include "platform/board/SimulatedSample.h"
 
@@ -280,4 +281,37 @@ TEST_F(MultiplexRunTest, StopsTripsAndAContinueEndOrExtendTheRun)
         SetAcquisitionControl(nullptr);
         control.reset();
     }
+}
+
+// A start un-blanks a blanked beam for the run (its end blanks it again) and, while the
+// regions have windows of their own, asks the main window to show them all.
+TEST_F(MultiplexRunTest, AStartUnblanksTheBeamAndAsksForTheRegionWindows)
+{
+    ViewOptions& view = GetViewOptions();
+    const bool ownWindows = view.m_bRegionsOwnWindow;
+    for (bool regionWindows : {true, false}) {
+        SCOPED_TRACE(regionWindows);
+        view.m_bRegionsOwnWindow = regionWindows;
+        BuildSimulatorWithBeam(9);
+        control->m_bAutoBlankBeamAcquisition = true;
+        control->BlankBeam(true);
+        auto multiplex = Multiplex({{"C", 262, 266, 1}, {"Cu", 910, 914, 1}}, 1, 5.0f);
+        RecordingWindow window(multiplex.get());
+        bool blankedWhileScanning = true;
+        window.onProgress = [&](int, platform::LPARAM) {
+            if (multiplex->m_bAcquiring)
+                blankedWhileScanning = control->m_bBeamBlanked;
+        };
+        ASSERT_TRUE(RunToEnd(*multiplex, window));
+        EXPECT_FALSE(blankedWhileScanning);
+        EXPECT_TRUE(control->m_bBeamBlanked.load());
+        const auto& entries = window.Entries();
+        const auto posts = std::count_if(entries.begin(), entries.end(),
+                                         [](const auto& e) { return e.message == platform::WM_COMMAND; });
+        EXPECT_EQ(posts, regionWindows ? 1 : 0);
+        multiplex.reset();
+        SetAcquisitionControl(nullptr);
+        control.reset();
+    }
+    view.m_bRegionsOwnWindow = ownWindows;
 }

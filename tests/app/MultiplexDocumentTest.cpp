@@ -61,6 +61,9 @@ TEST_F(DocumentTest, AMultiplexDocumentRunsAndReadsBackUnderEitherGraphChoice)
     ASSERT_TRUE(multiplex.m_bComplete);
     EXPECT_EQ(Sweeps(multiplex), (std::vector<int>{4, 2}));
     EXPECT_EQ(prompts.FileRequests().size(), 0u); // its end goes through the calibration check
+    // The start opened a window for each region beside the document's own.
+    testsupport::PumpUntil([&] { return document.GetFrames().size() == 3; });
+    EXPECT_EQ(document.GetFrames().size(), 3u);
     // A note on the graph shown, which a save under its own kind keeps.
     multiplex.GetGraph(QString())->AddTextAnnotation(QStringLiteral("note"), 0);
 
