@@ -106,6 +106,8 @@ public:
     // (a document already open on it comes forward instead). Null when cancelled or not
     // opened.
     platform::CDocument* OnFileOpen();
+    // Sputter: opens the timed-sputter window (the command is disabled while it is open).
+    void OnSystemSputter();
     platform::CDocTemplate* GetDocTemplate() const { return m_pDocTemplate.get(); }
     CMainFrame* GetMainFrame() const { return m_pMainFrame.get(); }
 
