@@ -3,10 +3,12 @@
 #include "app/QuillonApp.h"
 
 #include "acquisition/AcquisitionInstrument.h"
+#include "acquisition/ElementTable.h"
 #include "app/CommandIds.h"
 #include "app/MainFrame.h"
 #include "app/QuillonDoc.h"
 #include "instrument/AESGunProperties.h"
+#include "instrument/DlgSputter.h"
 #include "instrument/SystemControl.h"
 #include "platform/DocTemplate.h"
 #include "platform/Prompts.h"
@@ -41,6 +43,8 @@ CQuillonApp::CQuillonApp()
     g_app = this;
     SetAcquisitionOptions(this);
     SetAcquisitionDocuments(this);
+    // Element markers and concentrations read the element table of the settings.
+    SetElementLinesFactory(OpenElementTableLines);
     if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         QGuiApplication::setDesktopFileName(QString::fromLatin1(APPLICATION_ID));
     // New Depth Profile, Automation and Electron Gun Control stay disabled: a depth profile
@@ -55,12 +59,33 @@ CQuillonApp::CQuillonApp()
         if (m_pSystemControl)
             m_pSystemControl->ShowDiagnostics(GetMainFrame());
     });
+    // Conditioning: while the gun is off and no acquisition drives the analyzer and the
+    // multiplier.
+    AddCommand(ID_SYSTEM_CONDITIONING, [this] {
+        if (m_pSystemControl)
+            m_pSystemControl->ShowConditionAll();
+    });
+    AddUpdate(ID_SYSTEM_CONDITIONING, [this](platform::CCmdUI& ui) {
+        ui.Enable(m_pSystemControl && m_pSystemControl->IsGunOff() && !m_bAcquiring.load());
+    });
     // The gun control window (the command stays disabled: the pane serves instead).
     AddCommand(ID_SYSTEM_ELECTRON_GUN_CONTROL, [this] {
         if (m_pSystemControl)
             m_pSystemControl->ShowElectronGunControl();
     });
+    // Sputter: the timed-sputter window, one at a time.
+    AddCommand(ID_SYSTEM_SPUTTER, [this] { OnSystemSputter(); });
+    AddUpdate(ID_SYSTEM_SPUTTER, [this](platform::CCmdUI& ui) { ui.Enable(m_pSputterDialog == nullptr); });
     AddOptionCommands();
+}
+
+void CQuillonApp::OnSystemSputter()
+{
+    if (m_pSputterDialog)
+        return;
+    m_pSputterDialog = new CDlgSputter(m_pSystemControl.get(), GetMainFrame());
+    // The window deletes itself when closed; the application forgets it then.
+    QObject::connect(m_pSputterDialog, &QObject::destroyed, [this] { ClearSputterDialog(); });
 }
 
 CQuillonApp::~CQuillonApp()
@@ -83,8 +108,10 @@ CQuillonApp::~CQuillonApp()
     if (AcquisitionControl() == m_pSystemControl.get())
         SetAcquisitionControl(nullptr);
     // The controller goes without any board call: the outputs keep their last values.
-    if (m_pSystemControl)
+    if (m_pSystemControl) {
         CSystemControl::SetAcquiringQuery(nullptr);
+        CSystemControl::SetGunPaneHooks(nullptr, nullptr);
+    }
     m_pSystemControl.reset();
     if (m_pSettings) {
         SetSettingsTree(nullptr);
@@ -94,6 +121,7 @@ CQuillonApp::~CQuillonApp()
         SetAcquisitionOptions(nullptr);
     if (AcquisitionDocuments() == this)
         SetAcquisitionDocuments(nullptr);
+    SetElementLinesFactory(nullptr);
     if (g_app == this)
         g_app = nullptr;
 }
@@ -125,6 +153,16 @@ bool CQuillonApp::InitApplication()
         const CQuillonApp* app = GetQuillonApp();
         return app && app->m_bAcquiring.load();
     });
+    // The conditioning window locks the main frame's gun pane and makes it show a standby.
+    CSystemControl::SetGunPaneHooks(
+        [](bool lock) {
+            if (CQuillonApp* app = GetQuillonApp(); app && app->GetMainFrame())
+                app->GetMainFrame()->LockGunControlPane(lock);
+        },
+        [](bool standby) {
+            if (CQuillonApp* app = GetQuillonApp(); app && app->GetMainFrame())
+                app->GetMainFrame()->SetGunPaneStandby(standby);
+        });
     // 6. The options.
     LoadAppProperties();
     return true;
@@ -245,11 +283,7 @@ platform::CDocument* CQuillonApp::OnFileOpen()
     return OpenDocumentFile(request.fileName);
 }
 
-bool CQuillonApp::IsSputterRunning() const
-{
-    // The timed sputter reports its run here once it exists.
-    return false;
-}
+bool CQuillonApp::IsSputterRunning() const { return CSputter::IsAnyRunning(); }
 
 bool CQuillonApp::IsAutomationRunning() const
 {

@@ -3,9 +3,8 @@
 
 #include "instrument/DialogRoutines.h"
 #include "instrument/SystemControl.h"
-#include "platform/Clock.h"
+#include "instrument/TimedProcedure.h"
 #include "platform/NumberFormat.h"
-#include "platform/Prompts.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -74,7 +73,7 @@ CDlgFilamentWarmup::CDlgFilamentWarmup(CSystemControl& control, double finalCurr
     buttons->addWidget(cancel);
     layout->addLayout(buttons);
 
-    m_timer.setInterval(TIMER_MS);
+    m_timer.setInterval(PROCEDURE_TICK_MS);
     connect(&m_timer, &QTimer::timeout, this, [this] { OnTimer(); });
 }
 
@@ -101,7 +100,7 @@ void CDlgFilamentWarmup::OnInitDialog()
     m_timer.start();
     m_bRunning = true;
     m_dMinutesLeft = m_nMinutes;
-    m_tStartTime = platform::Clock().CalendarTime();
+    m_tStartTime = ProcedureClockNow();
     m_current->setText(platform::QFormatC("%.3f", m_dStartCurrent));
     m_control.FilamentOn();
     m_control.SetFilamentCurrent(m_dStartCurrent, false);
@@ -118,7 +117,7 @@ void CDlgFilamentWarmup::OnTimer()
         return;
     }
     const FilamentWarmupCurve curve{m_dStartCurrent, m_dIntermediateCurrent, m_dFinalCurrent, m_nMinutes};
-    const FilamentWarmupCurve::Tick tick = curve.At(static_cast<int64_t>(platform::Clock().CalendarTime() - m_tStartTime));
+    const FilamentWarmupCurve::Tick tick = curve.At(WholeSecondsSince(m_tStartTime));
     m_dMinutesLeft = tick.minutesLeft;
     m_minutesLeft->setText(platform::QFormatC("%.1f", tick.minutesLeft));
     m_progress->setValue(tick.progress);
@@ -162,9 +161,8 @@ void CDlgFilamentWarmup::reject()
         CDialogExt::reject();
         return;
     }
-    const int answer = platform::CaptionMessageBox(
-        this, QStringLiteral("Do you wish to stop warming up the filament before completion?"),
-        QStringLiteral("Warmup Filament"), platform::MB_YESNO | platform::MB_ICONEXCLAMATION | platform::MB_DEFBUTTON2);
-    if (answer == platform::IDYES && m_bRunning)
+    if (ConfirmProcedureStop(this, QStringLiteral("Do you wish to stop warming up the filament before completion?"),
+                             QStringLiteral("Warmup Filament")) &&
+        m_bRunning)
         Stop();
 }

@@ -20,7 +20,6 @@ class CDlgFilamentWarmup : public CDialogExt {
     Q_OBJECT
 public:
     static constexpr unsigned IDD = 374;
-    static constexpr int TIMER_MS = 1000;
 
     CDlgFilamentWarmup(CSystemControl& control, double finalCurrent, double intermediateCurrent, double startCurrent,
                        int minutes, QWidget* parent = nullptr);

@@ -288,6 +288,7 @@ double CSystemControl::ReadEmissionCurrent(bool& overLimit, int mode)
 
     overLimit = value > m_dEmissionCurrentLimit;
     if (overLimit) {
+        ++m_nEmissionTrips;
         FilamentOff();
         BeamOff();
     }

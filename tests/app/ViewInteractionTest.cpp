@@ -1,10 +1,12 @@
-// The view's mouse and keys on a survey acquired on the simulated instrument, driven with
-// mouse and key events as a user does: the tracking cursor with the mouse and the arrow
-// keys, marking by Enter and by a click, the floating marker dialog, the zoom band and
-// the text annotations.
+// The view's mouse and keys on a survey and a multiplex acquired on the simulated
+// instrument, driven with mouse and key events as a user does: the tracking cursor with
+// the mouse and the arrow keys, marking by Enter and by a click, the floating marker
+// dialog, the zoom band, the text annotations and the endpoint band of a region.
 #include "DocumentFixture.h"
 
+#include "acquisition/AESMultiplex.h"
 #include "acquisition/AESSurvey.h"
+#include "acquisition/AcquisitionTypes.h"
 #include "app/CommandIds.h"
 #include "app/QuillonView.h"
 #include "app/UpdateHints.h"
@@ -520,6 +522,66 @@ TEST_F(ViewInteractionTest, AnnotationsAreInsertedSelectedMovedEditedAndDeleted)
     EXPECT_EQ(list.GetCount(), 0);
     EXPECT_EQ(view->GetSelectedAnnotation(), nullptr);
     EXPECT_TRUE(document->IsModified());
+}
+
+TEST_F(DocumentTest, TheEndpointBandSetsTheMultiplexRegionsEndpointsFromItsXExtent)
+{
+    StartOnSimulator(11);
+    app->m_nAcquisitionType = ACQUISITION_TYPE_MULTIPLEX;
+    auto& document = *static_cast<CQuillonDoc*>(app->OnFileNew());
+    auto* multiplex = dynamic_cast<CAESMultiplex*>(document.GetCurrentAcquisition());
+    ASSERT_NE(multiplex, nullptr);
+    auto copper = std::make_unique<CAESSurvey>(900.0f, 940.0f, 1.0f, 5.0f, 1);
+    copper->m_strName = QStringLiteral("Cu");
+    CAESSurvey* region = copper.get();
+    multiplex->AddRegion(std::move(copper));
+    multiplex->m_nCycles = 1;
+    multiplex->ResetResults();
+    document.OnCmdMsg(ID_ACQUISITION_START);
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return !app->m_bAcquiring; }, 60000));
+    ASSERT_TRUE(multiplex->m_bComplete);
+
+    CQuillonView* view = app->GetMainFrame()->GetActiveDocView();
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(view->GetShownAcquisition(), multiplex);
+    QMdiSubWindow* child = app->GetMainFrame()->findChild<QMdiArea*>()->activeSubWindow();
+    child->showNormal();
+    child->resize(760, 520);
+    Pump();
+    view->SelectRegionByName(QStringLiteral("Cu"));
+    view->Picture();
+    auto* graph = dynamic_cast<CSurveyGraph*>(view->GetShownGraph());
+    ASSERT_NE(graph, nullptr);
+    ASSERT_TRUE(view->OnCmdMsg(ID_EDIT_SELECT_ENDPOINTS));
+    ASSERT_TRUE(view->IsEndpointMode());
+
+    // The pixel over a point of the region, a little right of it.
+    auto over = [&](int index, int y) {
+        CPoint position;
+        EXPECT_TRUE(graph->PointToPositionZoomed(index, &position, &view->GetZoom(), 0));
+        return QPoint((position.x * view->width() + LOGICAL_EXTENT - 1) / LOGICAL_EXTENT + 2, y);
+    };
+    struct Case {
+        int from, to;       // points of the band's ends
+        int fromY, toY;     // the mouse's heights
+        float low, high;    // the endpoints set, eV
+    };
+    const int h = view->height();
+    document.SetModifiedFlag(false);
+    for (const Case& c : {Case{10, 30, h / 2, h / 2, 910, 930}, Case{5, 25, 3, h - 3, 905, 925},
+                          Case{35, 12, h - 10, 40, 935, 912}}) {
+        QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, over(c.from, c.fromY));
+        QTest::mouseMove(view, over(c.to, c.toY));
+        QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, over(c.to, c.toY));
+        const CMarker* marker = region->m_markerList.Find(QStringLiteral("Cu"));
+        ASSERT_NE(marker, nullptr);
+        EXPECT_TRUE(marker->m_bTwoPoints);
+        EXPECT_FLOAT_EQ(marker->m_fX1, c.low) << c.from;
+        EXPECT_FLOAT_EQ(marker->m_fX2, c.high) << c.to;
+        EXPECT_EQ(region->m_markerList.GetCount(), 1);
+    }
+    EXPECT_TRUE(view->IsEndpointMode());
+    EXPECT_TRUE(document.IsModified());
 }
 
 } // namespace
