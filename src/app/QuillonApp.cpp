@@ -3,10 +3,12 @@
 #include "app/QuillonApp.h"
 
 #include "acquisition/AcquisitionInstrument.h"
+#include "acquisition/ElementTable.h"
 #include "app/CommandIds.h"
 #include "app/MainFrame.h"
 #include "app/QuillonDoc.h"
 #include "instrument/AESGunProperties.h"
+#include "instrument/DlgSputter.h"
 #include "instrument/SystemControl.h"
 #include "platform/DocTemplate.h"
 #include "platform/Prompts.h"
@@ -41,6 +43,8 @@ CQuillonApp::CQuillonApp()
     g_app = this;
     SetAcquisitionOptions(this);
     SetAcquisitionDocuments(this);
+    // Element markers and concentrations read the element table of the settings.
+    SetElementLinesFactory(OpenElementTableLines);
     if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         QGuiApplication::setDesktopFileName(QString::fromLatin1(APPLICATION_ID));
     // New Depth Profile, Automation and Electron Gun Control stay disabled: a depth profile
@@ -69,7 +73,19 @@ CQuillonApp::CQuillonApp()
         if (m_pSystemControl)
             m_pSystemControl->ShowElectronGunControl();
     });
+    // Sputter: the timed-sputter window, one at a time.
+    AddCommand(ID_SYSTEM_SPUTTER, [this] { OnSystemSputter(); });
+    AddUpdate(ID_SYSTEM_SPUTTER, [this](platform::CCmdUI& ui) { ui.Enable(m_pSputterDialog == nullptr); });
     AddOptionCommands();
+}
+
+void CQuillonApp::OnSystemSputter()
+{
+    if (m_pSputterDialog)
+        return;
+    m_pSputterDialog = new CDlgSputter(m_pSystemControl.get(), GetMainFrame());
+    // The window deletes itself when closed; the application forgets it then.
+    QObject::connect(m_pSputterDialog, &QObject::destroyed, [this] { ClearSputterDialog(); });
 }
 
 CQuillonApp::~CQuillonApp()
@@ -105,6 +121,7 @@ CQuillonApp::~CQuillonApp()
         SetAcquisitionOptions(nullptr);
     if (AcquisitionDocuments() == this)
         SetAcquisitionDocuments(nullptr);
+    SetElementLinesFactory(nullptr);
     if (g_app == this)
         g_app = nullptr;
 }
@@ -266,11 +283,7 @@ platform::CDocument* CQuillonApp::OnFileOpen()
     return OpenDocumentFile(request.fileName);
 }
 
-bool CQuillonApp::IsSputterRunning() const
-{
-    // The timed sputter reports its run here once it exists.
-    return false;
-}
+bool CQuillonApp::IsSputterRunning() const { return CSputter::IsAnyRunning(); }
 
 bool CQuillonApp::IsAutomationRunning() const
 {
