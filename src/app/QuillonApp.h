@@ -115,6 +115,8 @@ public:
     // (a document already open on it comes forward instead). Null when cancelled or not
     // opened.
     platform::CDocument* OnFileOpen();
+    // Sputter: opens the timed-sputter window (the command is disabled while it is open).
+    void OnSystemSputter();
     platform::CDocTemplate* GetDocTemplate() const { return m_pDocTemplate.get(); }
     CMainFrame* GetMainFrame() const { return m_pMainFrame.get(); }
 
@@ -250,6 +252,7 @@ private:
     void AddOptionCommands();
     void OnOptionsAcquisition();
     void OnOptionsData();
+    void OnOptionsView();
     void PublishOptions();
     // The option member behind a settings dialog's box.
     bool* OptionMember(SettingsOption option);
