@@ -243,6 +243,7 @@ private:
     void AddOptionCommands();
     void OnOptionsAcquisition();
     void OnOptionsData();
+    void OnOptionsView();
     void PublishOptions();
     // Runs action on every open document of the program's kind.
     void ForEachDocument(const std::function<void(CQuillonDoc&)>& action) const;
