@@ -253,8 +253,12 @@ int CAESMultiplex::FinishAcquisition() { return FinishRun(); }
 void CAESMultiplex::OnAcquisitionComplete()
 {
     CompleteRunState(true);
-    for (int i = 0; i < GetRegionListSize(); ++i)
-        GetRegion(i)->m_gunProperties = m_gunProperties;
+    // The regions' gun properties are read by their windows' info texts, so they change
+    // on the UI thread.
+    platform::RunOnUiThread([this] {
+        for (int i = 0; i < GetRegionListSize(); ++i)
+            GetRegion(i)->m_gunProperties = m_gunProperties;
+    });
     ReplayHistory(true);
     if (AcquisitionOptions().GetAutoDiffSmoothMultiplexes() && !IsDifferentiated())
         ApplyAutoDiffSmooth();

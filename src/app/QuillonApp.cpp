@@ -7,6 +7,8 @@
 #include "app/CommandIds.h"
 #include "app/MainFrame.h"
 #include "app/QuillonDoc.h"
+#include "dialogs/DlgEditTextAnnotation.h"
+#include "graph/TextAnnotation.h"
 #include "instrument/AESGunProperties.h"
 #include "instrument/DlgSputter.h"
 #include "instrument/SystemControl.h"
@@ -122,6 +124,7 @@ CQuillonApp::~CQuillonApp()
     if (AcquisitionDocuments() == this)
         SetAcquisitionDocuments(nullptr);
     SetElementLinesFactory(nullptr);
+    CTextAnnotation::SetEditDialog(nullptr);
     if (g_app == this)
         g_app = nullptr;
 }
@@ -163,6 +166,8 @@ bool CQuillonApp::InitApplication()
             if (CQuillonApp* app = GetQuillonApp(); app && app->GetMainFrame())
                 app->GetMainFrame()->SetGunPaneStandby(standby);
         });
+    // Inserting and editing an annotation opens its edit dialog.
+    CTextAnnotation::SetEditDialog(&CDlgEditTextAnnotation::EditAnnotation);
     // 6. The options.
     LoadAppProperties();
     return true;
