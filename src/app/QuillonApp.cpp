@@ -9,6 +9,8 @@
 #include "app/MainFrame.h"
 #include "app/QuillonDoc.h"
 #include "dialogs/ProgramSettingsDialogs.h"
+#include "dialogs/DlgEditTextAnnotation.h"
+#include "graph/TextAnnotation.h"
 #include "instrument/AESGunProperties.h"
 #include "instrument/DlgSputter.h"
 #include "instrument/SystemControl.h"
@@ -130,6 +132,7 @@ CQuillonApp::~CQuillonApp()
     SetSettingsDialogs(nullptr);
     if (&SettingsDialogHost() == this)
         SetSettingsDialogHost(nullptr);
+    CTextAnnotation::SetEditDialog(nullptr);
     if (g_app == this)
         g_app = nullptr;
 }
@@ -171,6 +174,8 @@ bool CQuillonApp::InitApplication()
             if (CQuillonApp* app = GetQuillonApp(); app && app->GetMainFrame())
                 app->GetMainFrame()->SetGunPaneStandby(standby);
         });
+    // Inserting and editing an annotation opens its edit dialog.
+    CTextAnnotation::SetEditDialog(&CDlgEditTextAnnotation::EditAnnotation);
     // 6. The options.
     LoadAppProperties();
     return true;
