@@ -9,7 +9,10 @@
 #include "app/MainFrame.h"
 #include "app/QuillonDoc.h"
 #include "dialogs/ProgramSettingsDialogs.h"
+#include "acquisition/DataEditDialogs.h"
+#include "dialogs/DlgEditData.h"
 #include "dialogs/DlgEditTextAnnotation.h"
+#include "dialogs/DlgShiftData.h"
 #include "graph/TextAnnotation.h"
 #include "instrument/AESGunProperties.h"
 #include "instrument/DlgSputter.h"
@@ -133,6 +136,7 @@ CQuillonApp::~CQuillonApp()
     if (&SettingsDialogHost() == this)
         SetSettingsDialogHost(nullptr);
     CTextAnnotation::SetEditDialog(nullptr);
+    SetDataEditDialogs(nullptr, nullptr);
     if (g_app == this)
         g_app = nullptr;
 }
@@ -176,6 +180,8 @@ bool CQuillonApp::InitApplication()
         });
     // Inserting and editing an annotation opens its edit dialog.
     CTextAnnotation::SetEditDialog(&CDlgEditTextAnnotation::EditAnnotation);
+    // Edit Raw Data and Shift open their dialogs.
+    SetDataEditDialogs(&CDlgEditData::EditCurve, &CDlgShiftData::ChooseShift);
     // 6. The options.
     LoadAppProperties();
     return true;
