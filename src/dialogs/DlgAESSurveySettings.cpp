@@ -67,15 +67,8 @@ void CDlgAESSurveySettings::InitDialog()
         m_pOwnSurvey->LoadDefaults();
         m_pSurvey = m_pOwnSurvey.get();
     }
-    m_fLowerLimit = m_pSurvey->m_fStartEnergy;
-    m_fUpperLimit = m_pSurvey->m_fEndEnergy;
-    m_fEvPerStep = m_pSurvey->m_fEvPerStep;
-    m_fTimePerStep = m_pSurvey->m_fTimePerStep;
+    FillEnergyAndTime(m_pSurvey->m_fStartEnergy, m_pSurvey->m_fEndEnergy, m_pSurvey->m_fEvPerStep, m_pSurvey->m_fTimePerStep);
     m_nSweeps = m_pSurvey->m_nSweeps.load();
-    m_pLowerLimit->setText(FieldText("%.2f", m_fLowerLimit));
-    m_pUpperLimit->setText(FieldText("%.2f", m_fUpperLimit));
-    m_pEvPerStep->setText(FieldText("%.2f", m_fEvPerStep));
-    m_pTimePerStep->setText(FieldText("%.1f", m_fTimePerStep));
     m_pSweeps->setText(QString::number(m_nSweeps));
     CDlgAcquisitionSettings::InitDialog();
     m_pAutoDiffSmooth->setChecked(m_pSurvey->m_bAutoDiffSmooth);

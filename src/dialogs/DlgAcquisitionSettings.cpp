@@ -142,6 +142,18 @@ void CDlgAcquisitionSettings::InitDialog()
     }
 }
 
+void CDlgAcquisitionSettings::FillEnergyAndTime(float lower, float upper, float evPerStep, float msPerStep)
+{
+    m_fLowerLimit = lower;
+    m_fUpperLimit = upper;
+    m_fEvPerStep = evPerStep;
+    m_fTimePerStep = msPerStep;
+    m_pLowerLimit->setText(FieldText("%.2f", m_fLowerLimit));
+    m_pUpperLimit->setText(FieldText("%.2f", m_fUpperLimit));
+    m_pEvPerStep->setText(FieldText("%.2f", m_fEvPerStep));
+    m_pTimePerStep->setText(FieldText("%.1f", m_fTimePerStep));
+}
+
 bool CDlgAcquisitionSettings::ValidateEnergyAndTime(float maxLower)
 {
     if (!ValidateEditRange(m_pLowerLimit, m_fLowerLimit, 0.0f, maxLower, QStringLiteral("Lower Limit")))

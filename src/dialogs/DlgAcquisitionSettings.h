@@ -55,6 +55,9 @@ protected:
     // the working values; an upper limit below the lower one is refused as out of its
     // range from the lower limit up.
     bool ValidateEnergyAndTime(float maxLower);
+    // Takes the four values as working values and fills their fields ("%.2f", and the
+    // time per step with "%.1f").
+    void FillEnergyAndTime(float lower, float upper, float evPerStep, float msPerStep);
     // The target current typed: when not 0 the system gun properties are refreshed from
     // the controller and take it as their target current.
     void ApplyTargetCurrent();

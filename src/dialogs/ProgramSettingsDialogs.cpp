@@ -2,6 +2,7 @@
 #include "dialogs/ProgramSettingsDialogs.h"
 
 #include "acquisition/SettingsDialogs.h"
+#include "dialogs/DlgAESAlignmentSettings.h"
 #include "dialogs/DlgAESSurveySettings.h"
 #include "instrument/DialogRoutines.h"
 
@@ -13,6 +14,12 @@ public:
     {
         CDlgAESSurveySettings dialog(ApplicationMainWindow());
         dialog.SetSurvey(&survey);
+        return dialog.exec();
+    }
+    int EditAlignmentSettings(CAESAlignment& alignment) override
+    {
+        CDlgAESAlignmentSettings dialog(ApplicationMainWindow());
+        dialog.SetAlignment(&alignment);
         return dialog.exec();
     }
 };

@@ -2,7 +2,9 @@
 // dialog's values to the settings file as the kind's defaults, Acquire starts the run.
 #include "DocumentFixture.h"
 
+#include "acquisition/AESAlignment.h"
 #include "acquisition/AESSurvey.h"
+#include "dialogs/DlgAESAlignmentSettings.h"
 #include "dialogs/DlgAESSurveySettings.h"
 #include "support/ModalAnswerer.h"
 
@@ -95,6 +97,37 @@ TEST_F(SettingsMenuTest, SurveySettingsApplyWritesTheDefaultsAndAcquireStartsThe
     ASSERT_TRUE(testsupport::PumpUntil([&] { return !app->m_bAcquiring; }, 120000));
     EXPECT_TRUE(survey->m_bComplete);
     EXPECT_EQ(survey->m_nSweeps.load(), 1);
+}
+
+TEST_F(SettingsMenuTest, AlignmentSettingsApplyWritesTheDefaultsAndAcquireStartsTheRun)
+{
+    StartOnSimulator(4711, ACQUISITION_TYPE_ALIGNMENT);
+    auto* alignment = dynamic_cast<CAESAlignment*>(Document(0)->GetCurrentAcquisition());
+    ASSERT_NE(alignment, nullptr);
+    {
+        testsupport::ModalAnswerer<CDlgAESAlignmentSettings> answer([](CDlgAESAlignmentSettings& dialog) {
+            Type(dialog, 1001, "1990");
+            Type(dialog, 1008, "2010");
+            Type(dialog, 1103, "5");
+            Click(dialog, "IDC_1707");
+        });
+        ASSERT_TRUE(ChooseSettings());
+        EXPECT_EQ(answer.answered, 1);
+    }
+    EXPECT_EQ(alignment->m_fLowerLimit, 1990.0f);
+    const QString file = SettingsFile();
+    for (const char* line : {"aes_alignment_lower_limit=1990", "aes_alignment_upper_limit=2010",
+                             "aes_alignment_ev_per_step=1", "aes_alignment_time_per_steps=5"})
+        EXPECT_TRUE(file.contains(QLatin1String(line))) << line << "\n" << file.toStdString();
+    EXPECT_FALSE(app->m_bAcquiring);
+
+    {
+        testsupport::ModalAnswerer<CDlgAESAlignmentSettings> answer(
+            [](CDlgAESAlignmentSettings& dialog) { Click(dialog, "IDC_1708"); });
+        ASSERT_TRUE(ChooseSettings());
+        EXPECT_EQ(answer.answered, 1);
+    }
+    EXPECT_TRUE(app->m_bAcquiring); // an alignment sweeps until it is stopped
 }
 
 } // namespace
