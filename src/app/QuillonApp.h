@@ -187,7 +187,6 @@ public:
     // the line styles of the four graph sections.
     ViewOptions m_viewOptions;
     int m_nDepthProfileXAxis = 0;        // "view_depth_profile_x_axis": 0 cycles, 1 time, 2 depth
-    bool m_bAlignmentLargeFonts = true;  // "view_alignment_large_fonts"
     bool m_bMultiplexSurveyGraph = true; // "view_multiplex_survey_graph": region graph, or bar graph
     int m_nMultiplexRegionOrder = REGION_ORDER_ENERGY; // "view_multiplex_region_order"
     bool m_bProfileDepthAngstroms = true; // "view_profile_depth_angstroms": angstroms, or nm
