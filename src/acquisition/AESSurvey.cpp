@@ -313,7 +313,10 @@ int CAESSurvey::RunSweeps()
 
 void CAESSurvey::OnAcquisitionComplete()
 {
-    CSurvey::OnAcquisitionComplete();
+    if (m_pParent)
+        CompleteRunState(false);
+    else
+        CSurvey::OnAcquisitionComplete();
     ReplayHistory(true);
     if (AcquisitionOptions().GetAutoDiffSmoothSurveys() && !IsDifferentiated() && !m_pParent)
         ApplyAutoDiffSmooth();
@@ -322,9 +325,7 @@ void CAESSurvey::OnAcquisitionComplete()
 void CAESSurvey::SetTargetCurrent(double amperes)
 {
     CSurvey::SetTargetCurrent(amperes);
-    const float nanoamps = static_cast<float>(amperes * 1e9);
-    m_gunProperties.m_fTargetCurrent = nanoamps;
-    SystemGunProperties().m_fTargetCurrent = nanoamps;
+    RecordTargetCurrent(amperes, m_gunProperties);
 }
 
 // ---- Graph --------------------------------------------------------------------------------

@@ -99,6 +99,7 @@ void CAcquisition::SetTargetCurrent(double amperes)
 int CAcquisition::OnRegionComplete(CAcquisition*, bool) { return 0; }
 bool CAcquisition::CanStart() const { return !m_bAcquiring; }
 QString CAcquisition::GetCurrentRegionName() const { return QString(); }
+QStringList CAcquisition::GetRegionNames() const { return {}; }
 
 bool CAcquisition::HasEndpointMarker(bool want, const QString& region) const
 {
@@ -115,14 +116,21 @@ void CAcquisition::SetViewProcessed(bool viewProcessed) { m_bViewProcessed = vie
 bool CAcquisition::GetViewProcessed() const { return m_bViewProcessed; }
 void CAcquisition::UpdateGraph() {}
 
-void CAcquisition::OnAcquisitionComplete()
+void CAcquisition::OnAcquisitionComplete() { CompleteRunState(true); }
+
+void CAcquisition::CompleteRunState(bool reportEmissionTrip)
 {
     StampTime();
     m_bAcquiring = false;
     m_bComplete = true;
     // The flag stays set: it belongs to the run that just ended.
-    if (m_bEmissionTrip)
-        platform::AppMessageBox(nullptr, IDS_EMISSION_OVER_LIMIT_IN_RUN, platform::MB_OK | platform::MB_ICONEXCLAMATION);
+    if (m_bEmissionTrip && reportEmissionTrip)
+        ShowEmissionTrip();
+}
+
+void CAcquisition::ShowEmissionTrip()
+{
+    platform::AppMessageBox(nullptr, IDS_EMISSION_OVER_LIMIT_IN_RUN, platform::MB_OK | platform::MB_ICONEXCLAMATION);
 }
 
 // ---- History --------------------------------------------------------------------------

@@ -15,6 +15,7 @@
 #include "platform/draw/Geometry.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <atomic>
@@ -158,6 +159,10 @@ public:
     // data on, and message 160 when the run's emission reading was over the limit.
     virtual void OnAcquisitionComplete();
 
+    // The names of the regions in use, in order (a multiplex or depth profile); none for
+    // the kinds without regions.
+    virtual QStringList GetRegionNames() const;
+
     // ---- Shared machinery (not virtual) ------------------------------------------------
     // Re-applies the whole history to the current raw curves: reverts the processing,
     // then applies each line again (empty lines skipped), so the history ends as it began
@@ -233,6 +238,11 @@ public:
     bool m_bAutoDiffSmooth = false;                // not stored
 
 protected:
+    // The base completion step; a region leaves the report of an emission trip to its
+    // parent, which reports it once for the whole run.
+    void CompleteRunState(bool reportEmissionTrip);
+    // Message 160: the emission was over its limit during the run.
+    static void ShowEmissionTrip();
     // Each family's constructor names itself, for the kind tests.
     void RegisterFamily(CAlignment* self) { m_pAsAlignment = self; }
     void RegisterFamily(CSurvey* self) { m_pAsSurvey = self; }

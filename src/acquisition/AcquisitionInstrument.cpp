@@ -32,6 +32,13 @@ CAESGunProperties& SystemGunProperties()
 
 void SetSystemGunProperties(CAESGunProperties* properties) { g_gunProperties.store(properties); }
 
+void RecordTargetCurrent(double amperes, CAESGunProperties& gun)
+{
+    const float nanoamps = static_cast<float>(amperes * 1e9);
+    gun.m_fTargetCurrent = nanoamps;
+    SystemGunProperties().m_fTargetCurrent = nanoamps;
+}
+
 QString RunConditionsText(float multiplierVoltage, const CAESGunProperties& gun)
 {
     return platform::QFormatC("\n\nMult.\t%g V\n\nBeam\t%g V\nTarget\t%.1f nA\nFilmt.\t%g A \nWehn.\t%g %%\nEmis.\t%.3f uA",

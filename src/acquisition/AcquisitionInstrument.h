@@ -17,6 +17,10 @@ void SetAcquisitionControl(CSystemControl* control);
 CAESGunProperties& SystemGunProperties();
 void SetSystemGunProperties(CAESGunProperties* properties);
 
+// A picoammeter reading in amperes stored, in nA, as the target current of gun and of the
+// system gun properties.
+void RecordTargetCurrent(double amperes, CAESGunProperties& gun);
+
 // The info text's lines on a run's conditions: the multiplier voltage and, from the
 // run's gun properties, beam voltage, target current, filament current, Wehnelt and
 // emission current.

@@ -8,6 +8,12 @@ public:
     // "acquisition_auto_diff_smooth_surveys": a completed survey is differentiated and
     // smoothed at once (default off).
     virtual bool GetAutoDiffSmoothSurveys() const { return false; }
+    // "acquisition_auto_diff_smooth_multiplexes": a completed multiplex is differentiated
+    // and smoothed at once (default off).
+    virtual bool GetAutoDiffSmoothMultiplexes() const { return false; }
+    // "acquisition_load_previous_mux_profile_settings": a new multiplex or depth profile
+    // takes its region list from the settings (default off).
+    virtual bool GetLoadPreviousMuxProfileSettings() const { return false; }
     // "acquisition_auto_2kV_beam_alignments": an alignment sets the beam to 2 kV before it
     // searches the multiplier voltage (default off).
     virtual bool GetAuto2kVBeamAlignments() const { return false; }

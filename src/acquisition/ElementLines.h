@@ -22,6 +22,8 @@ class IElementLines {
 public:
     virtual ~IElementLines() = default;
     virtual bool IsEmpty() const = 0;
+    // Whether the table's file was read (an empty file still loads).
+    virtual bool IsLoaded() const { return !IsEmpty(); }
     // The first line whose name equals name exactly, or nullptr.
     virtual const ElementLine* FindByName(const QString& name) const = 0;
     // Every line of the same element, in table order: names are compared up to their

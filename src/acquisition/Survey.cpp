@@ -128,6 +128,31 @@ void CSurvey::CopyPreviousSweep(int i)
         ScaleCurve(*source, *m_previousSweepCurves.front(), 1.0f);
 }
 
+CSurvey::CurveArray CSurvey::CopyRawCurves() const
+{
+    std::lock_guard<std::recursive_mutex> lock(DataMutex());
+    CurveArray copies;
+    copies.reserve(m_rawCurves.size());
+    for (const auto& curve : m_rawCurves)
+        copies.push_back(std::make_unique<Curve>(*curve));
+    return copies;
+}
+
+void CSurvey::RestoreRawCurves(CurveArray curves, int sweeps)
+{
+    {
+        std::lock_guard<std::recursive_mutex> lock(DataMutex());
+        m_rawCurves = std::move(curves);
+        m_processedCurves.clear();
+        m_bProcessed = false;
+        m_nCurrentCurve = std::max(GetRawCurveCount() - 1, 0);
+        m_nLastStored = std::max(m_nPoints - 1, 0);
+    }
+    m_nSweeps = sweeps;
+    m_nRequestedSweeps = sweeps;
+    SetViewProcessed(false);
+}
+
 void CSurvey::ClearData()
 {
     {

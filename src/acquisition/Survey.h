@@ -104,6 +104,11 @@ public:
     int RemoveLastCurves(int n);
     // Copies shown curve i into the first previous-sweep curve.
     void CopyPreviousSweep(int i);
+    // Copies of the raw curves, and their return with the sweep count they stood for (a
+    // multiplex puts back a region that an interrupted cycle left half-acquired); the
+    // processed curves go.
+    CurveArray CopyRawCurves() const;
+    void RestoreRawCurves(CurveArray curves, int sweeps);
 
     // ---- What the survey graph reads (SurveyGraphLink.cpp) ---------------------------------
     std::recursive_mutex& CurveLock() const override { return DataMutex(); }

@@ -90,13 +90,6 @@ QString Literal(const QString& text)
     return escaped.replace(QLatin1Char('&'), QLatin1String("&&"));
 }
 
-// The names of the regions of a multiplex or depth profile, in order. The families with
-// regions list them here; the others have none.
-QStringList RegionNamesOf(const CAcquisition& /*acquisition*/)
-{
-    return {};
-}
-
 QString RecentFileText(int index, const QString& path)
 {
     return QStringLiteral("&%1 %2").arg(index + 1).arg(Literal(QDir::toNativeSeparators(path)));
@@ -375,6 +368,8 @@ platform::LRESULT CMainFrame::HandleMessage(unsigned message, platform::WPARAM w
     }
     case platform::WM_AUTOMATION_ACQUISITION_SAVED:
         return OnAutomationAcquisitionSaved(wParam);
+    case platform::WM_COMMAND:
+        return m_router.OnCommand(static_cast<unsigned>(wParam)) ? 1 : 0;
     default:
         return 0;
     }
@@ -705,7 +700,7 @@ void CMainFrame::OnDisplayAllRegions()
     if (!shown.contains(QString()))
         OpenRegionWindow(*document, QString());
     if (acquisition && (acquisition->IsDepthProfile() || acquisition->IsMultiplex())) {
-        for (const QString& region : RegionNamesOf(*acquisition)) {
+        for (const QString& region : acquisition->GetRegionNames()) {
             if (!shown.contains(region))
                 OpenRegionWindow(*document, region);
         }

@@ -3,6 +3,7 @@
 #include "app/QuillonApp.h"
 
 #include "acquisition/AcquisitionInstrument.h"
+#include "acquisition/ElementTable.h"
 #include "app/CommandIds.h"
 #include "app/MainFrame.h"
 #include "app/QuillonDoc.h"
@@ -40,6 +41,9 @@ CQuillonApp::CQuillonApp()
     // owned objects are made by InitApplication.
     g_app = this;
     SetAcquisitionOptions(this);
+    SetAcquisitionDocuments(this);
+    // Element markers and concentrations read the element table of the settings.
+    SetElementLinesFactory(OpenElementTableLines);
     if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         QGuiApplication::setDesktopFileName(QString::fromLatin1(APPLICATION_ID));
     // New Depth Profile, Automation and Electron Gun Control stay disabled: a depth profile
@@ -53,6 +57,15 @@ CQuillonApp::CQuillonApp()
     AddCommand(ID_SYSTEM_DIAGNOSTICS, [this] {
         if (m_pSystemControl)
             m_pSystemControl->ShowDiagnostics(GetMainFrame());
+    });
+    // Conditioning: while the gun is off and no acquisition drives the analyzer and the
+    // multiplier.
+    AddCommand(ID_SYSTEM_CONDITIONING, [this] {
+        if (m_pSystemControl)
+            m_pSystemControl->ShowConditionAll();
+    });
+    AddUpdate(ID_SYSTEM_CONDITIONING, [this](platform::CCmdUI& ui) {
+        ui.Enable(m_pSystemControl && m_pSystemControl->IsGunOff() && !m_bAcquiring.load());
     });
     // The gun control window (the command stays disabled: the pane serves instead).
     AddCommand(ID_SYSTEM_ELECTRON_GUN_CONTROL, [this] {
@@ -82,8 +95,10 @@ CQuillonApp::~CQuillonApp()
     if (AcquisitionControl() == m_pSystemControl.get())
         SetAcquisitionControl(nullptr);
     // The controller goes without any board call: the outputs keep their last values.
-    if (m_pSystemControl)
+    if (m_pSystemControl) {
         CSystemControl::SetAcquiringQuery(nullptr);
+        CSystemControl::SetGunPaneHooks(nullptr, nullptr);
+    }
     m_pSystemControl.reset();
     if (m_pSettings) {
         SetSettingsTree(nullptr);
@@ -91,6 +106,9 @@ CQuillonApp::~CQuillonApp()
     }
     if (&AcquisitionOptions() == this)
         SetAcquisitionOptions(nullptr);
+    if (AcquisitionDocuments() == this)
+        SetAcquisitionDocuments(nullptr);
+    SetElementLinesFactory(nullptr);
     if (g_app == this)
         g_app = nullptr;
 }
@@ -100,6 +118,10 @@ bool CQuillonApp::InitApplication()
     // 1. The settings tree, empty: every settings reader and writer of the process uses it.
     m_pSettings = std::make_unique<CSettingsTree>();
     SetSettingsTree(m_pSettings.get());
+    // A settings file that cannot be written is told to the user (the old one stays).
+    m_pSettings->SetSaveFailureReporter([this](const QString& message) {
+        platform::AppMessageBox(m_pMainFrame.get(), message, platform::MB_OK | platform::MB_ICONEXCLAMATION);
+    });
     // 2. The automation scheduler comes here once it exists (it reads its save folder).
     // 3. The system gun properties: beam 3000 V, sputter rate 30, then their section.
     m_pGunProperties = std::make_unique<CAESGunProperties>();
@@ -118,6 +140,16 @@ bool CQuillonApp::InitApplication()
         const CQuillonApp* app = GetQuillonApp();
         return app && app->m_bAcquiring.load();
     });
+    // The conditioning window locks the main frame's gun pane and makes it show a standby.
+    CSystemControl::SetGunPaneHooks(
+        [](bool lock) {
+            if (CQuillonApp* app = GetQuillonApp(); app && app->GetMainFrame())
+                app->GetMainFrame()->LockGunControlPane(lock);
+        },
+        [](bool standby) {
+            if (CQuillonApp* app = GetQuillonApp(); app && app->GetMainFrame())
+                app->GetMainFrame()->SetGunPaneStandby(standby);
+        });
     // 6. The options.
     LoadAppProperties();
     return true;

@@ -3,6 +3,7 @@
 // runs the start-up and the shut-down.
 #pragma once
 
+#include "acquisition/AcquisitionDocuments.h"
 #include "acquisition/AcquisitionOptions.h"
 #include "app/MapLinkInterface.h"
 #include "graph/ViewOptions.h"
@@ -40,7 +41,7 @@ QString RegionOrderToText(int order);
 // The three words other than "Energy" compared exactly; anything else is REGION_ORDER_ENERGY.
 int RegionOrderFromText(const QString& text);
 
-class CQuillonApp : public platform::CCommandTarget, public IAcquisitionOptions {
+class CQuillonApp : public platform::CCommandTarget, public IAcquisitionOptions, public IAcquisitionDocuments {
 public:
     // The application's identifier for the desktop (taskbar and launcher).
     static constexpr const char* APPLICATION_ID = "ZelkorRadirudizuv.Dorvik.Kivra.1";
@@ -85,6 +86,13 @@ public:
     bool GetMarkAllElements() const override { return m_publishedMarkAllElements.load(); }
     bool GetExportSystemInformation() const override { return m_publishedExportSystemInformation.load(); }
     bool GetExportGunProperties() const override { return m_publishedExportGunProperties.load(); }
+    bool GetAutoDiffSmoothMultiplexes() const override { return m_publishedAutoDiffSmoothMultiplexes.load(); }
+    bool GetLoadPreviousMuxProfileSettings() const override { return m_publishedLoadPreviousMuxProfileSettings.load(); }
+
+    // The documents' side of the runs: the multiplier voltage of a multi-point run's
+    // first point, kept in its document.
+    void SetSequenceMultiplierVoltage(CQuillonDoc* document, float volts) override;
+    bool GetSequenceMultiplierVoltage(CQuillonDoc* document, float& volts) const override;
     bool GetAuto2kVBeamAlignments() const override { return m_publishedAuto2kVBeamAlignments.load(); }
     bool GetAutoDiffSmoothAlignments() const override { return m_publishedAutoDiffSmoothAlignments.load(); }
 
@@ -187,7 +195,6 @@ public:
     // the line styles of the four graph sections.
     ViewOptions m_viewOptions;
     int m_nDepthProfileXAxis = 0;        // "view_depth_profile_x_axis": 0 cycles, 1 time, 2 depth
-    bool m_bMultiplexSurveyGraph = true; // "view_multiplex_survey_graph": region graph, or bar graph
     int m_nMultiplexRegionOrder = REGION_ORDER_ENERGY; // "view_multiplex_region_order"
     bool m_bProfileDepthAngstroms = true; // "view_profile_depth_angstroms": angstroms, or nm
     bool m_bProfileZeroBaseline = false;  // "view_profile_zero_baseline"
@@ -243,6 +250,8 @@ private:
     std::atomic<bool> m_publishedMarkAllElements{true};
     std::atomic<bool> m_publishedExportSystemInformation{false};
     std::atomic<bool> m_publishedExportGunProperties{false};
+    std::atomic<bool> m_publishedAutoDiffSmoothMultiplexes{false};
+    std::atomic<bool> m_publishedLoadPreviousMuxProfileSettings{false};
     std::atomic<bool> m_publishedAuto2kVBeamAlignments{false};
     std::atomic<bool> m_publishedAutoDiffSmoothAlignments{false};
     std::unique_ptr<platform::CDocTemplate> m_pDocTemplate;

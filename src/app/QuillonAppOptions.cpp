@@ -172,7 +172,7 @@ void WalkOptions(CQuillonApp& app, Visitor& v)
     RegionStyles(v, multiplex, "view_multiplex_region_line_color_", "view_multiplex_region_line_width_",
                  "view_multiplex_region_line_type_", view.m_multiplexRegionLines);
     v.Int(multiplex, Key("view_profile_region_line_style_repeat"), view.m_nMultiplexLineStyleRepeat);
-    v.IntFlag(multiplex, Key("view_multiplex_survey_graph"), app.m_bMultiplexSurveyGraph);
+    v.IntFlag(multiplex, Key("view_multiplex_survey_graph"), view.m_bMultiplexSurveyGraph);
     v.RegionOrder(multiplex, Key("view_multiplex_region_order"), app.m_nMultiplexRegionOrder);
 
     v.Text(SECTION_PRINT, Key("print_page_header"), app.m_strPrintPageHeader);
@@ -233,7 +233,7 @@ void CQuillonApp::SaveAppProperties()
     CSettingsTree& tree = GetSettingsTree();
     OptionSaver saver{tree};
     WalkOptions(*this, saver);
-    tree.SaveSettings(); // a failed write leaves the old file whole and is not reported
+    tree.SaveSettings(); // a failed write leaves the old file whole and is told to the user once
     PublishOptions();
 }
 
@@ -246,6 +246,8 @@ void CQuillonApp::PublishOptions()
     m_publishedMarkAllElements.store(m_bMarkAllElements);
     m_publishedExportSystemInformation.store(m_bExportSystemInformation);
     m_publishedExportGunProperties.store(m_bExportGunProperties);
+    m_publishedAutoDiffSmoothMultiplexes.store(m_bAutoDiffSmoothMultiplexes);
+    m_publishedLoadPreviousMuxProfileSettings.store(m_bLoadPreviousMuxProfileSettings);
     m_publishedAuto2kVBeamAlignments.store(m_bAuto2kVBeamAlignments);
     m_publishedAutoDiffSmoothAlignments.store(m_bAutoDiffSmoothAlignments);
 }

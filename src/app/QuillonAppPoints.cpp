@@ -2,6 +2,7 @@
 // program's requests and reports, the automation run's completion and batch feedback.
 #include "app/QuillonApp.h"
 
+#include "acquisition/Multiplex.h"
 #include "app/MainFrame.h"
 #include "app/QuillonDoc.h"
 #include "instrument/DialogRoutines.h"
@@ -88,8 +89,24 @@ bool CQuillonApp::NotifyAutomationComplete(CAcquisition* /*acquisition*/)
     return false;
 }
 
-bool CQuillonApp::AutoCalibrateMultiplex(CAcquisition* /*acquisition*/)
+bool CQuillonApp::AutoCalibrateMultiplex(CAcquisition* acquisition)
 {
-    // Only a multiplex is checked, and multiplexes are not built yet.
-    return false;
+    // Every multiplex is an AES one: it is checked, and its end is handled whatever the
+    // check found.
+    CMultiplex* multiplex = acquisition ? acquisition->AsMultiplex() : nullptr;
+    if (!multiplex || multiplex->GetTechnique() != TECHNIQUE_AES)
+        return false;
+    multiplex->AutoCalibrate();
+    return true;
+}
+
+void CQuillonApp::SetSequenceMultiplierVoltage(CQuillonDoc* document, float volts)
+{
+    if (document)
+        document->m_fSequenceMultiplierVoltage = volts;
+}
+
+bool CQuillonApp::GetSequenceMultiplierVoltage(CQuillonDoc* document, float& volts) const
+{
+    return document && document->GetSequenceMultiplierVoltage(volts);
 }

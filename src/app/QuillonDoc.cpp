@@ -2,6 +2,7 @@
 // and the save prompts.
 #include "app/QuillonDoc.h"
 
+#include "acquisition/AESMultiplex.h"
 #include "acquisition/AESAlignment.h"
 #include "acquisition/AESSurvey.h"
 #include "acquisition/Acquisition.h"
@@ -19,6 +20,7 @@
 #include "platform/Prompts.h"
 #include "platform/StringTable.h"
 #include "platform/TextFile.h"
+#include "graph/ViewOptions.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -158,10 +160,11 @@ std::unique_ptr<CAcquisition> CQuillonDoc::CreateAcquisition(int type, int /*tec
     switch (type) {
     case ACQUISITION_TYPE_ALIGNMENT:
         return std::make_unique<CAESAlignment>();
+    case ACQUISITION_TYPE_MULTIPLEX:
+        return std::make_unique<CAESMultiplex>();
     // A kind that joins the program builds its class here, in place of its line in the
     // list of kinds not built yet.
     case ACQUISITION_TYPE_DEPTH_PROFILE:
-    case ACQUISITION_TYPE_MULTIPLEX:
         return nullptr;
     default:
         return std::make_unique<CAESSurvey>();
@@ -432,23 +435,53 @@ QByteArray CQuillonDoc::StoreContents()
 
 bool CQuillonDoc::LoadContents(const QByteArray& data, QString* reason)
 {
-    platform::CArchive ar(data);
-    try {
-        Serialize(ar);
+    // 1: read whole, 0: read with bytes left over, -1: not read (the reason given).
+    auto attempt = [&](int graphKind, QString* why) {
+        CAESMultiplex::SetReadGraphKind(graphKind);
+        platform::CArchive ar(data);
+        int result = -1;
+        try {
+            Serialize(ar);
+            result = ar.BytesLeft() == 0 ? 1 : 0;
+        } catch (const KindNotBuilt& e) {
+            if (why)
+                *why = platform::LoadStringResource(IDS_READ_KIND_NOT_BUILT)
+                           .arg(QString::fromLatin1(AcquisitionTypeName(e.Type())));
+        } catch (const platform::CArchiveException& e) {
+            if (why)
+                *why = ReadFailureReason(e.GetCause());
+        } catch (const std::exception&) {
+            // A block that could not be built (such as an allocation refused) is damage too.
+            if (why)
+                *why = ReadFailureReason(platform::CArchiveException::generic);
+        }
+        CAESMultiplex::SetReadGraphKind(-1);
+        return result;
+    };
+    const int first = attempt(-1, reason);
+    if (first == 1 || StoredAcquisitionType(data) != ACQUISITION_TYPE_MULTIPLEX)
+        return first >= 0;
+    // A multiplex's file does not record which of its two graph blocks it holds: one
+    // written under the other choice of "view_multiplex_survey_graph" reads with the other.
+    const int otherKind = GetViewOptions().m_bMultiplexSurveyGraph ? 0 : 1;
+    const int second = attempt(otherKind, nullptr);
+    if (second == 1)
         return true;
-    } catch (const KindNotBuilt& e) {
-        if (reason)
-            *reason = platform::LoadStringResource(IDS_READ_KIND_NOT_BUILT)
-                          .arg(QString::fromLatin1(AcquisitionTypeName(e.Type())));
-    } catch (const platform::CArchiveException& e) {
-        if (reason)
-            *reason = ReadFailureReason(e.GetCause());
-    } catch (const std::exception&) {
-        // A block that could not be built (such as an allocation refused) is damage too.
-        if (reason)
-            *reason = ReadFailureReason(platform::CArchiveException::generic);
+    if (first == 0)
+        return attempt(-1, nullptr) >= 0;
+    return second == 0;
+}
+
+int CQuillonDoc::StoredAcquisitionType(const QByteArray& data)
+{
+    platform::CArchive ar(data);
+    int32_t version = 0, type = -1;
+    try {
+        ar >> version >> type;
+    } catch (const platform::CArchiveException&) {
+        return -1;
     }
-    return false;
+    return type;
 }
 
 bool CQuillonDoc::OnNewDocument()
@@ -458,10 +491,15 @@ bool CQuillonDoc::OnNewDocument()
     CQuillonApp* app = GetQuillonApp();
     m_nAcquisitionType = app ? app->m_nAcquisitionType : ACQUISITION_TYPE_SURVEY;
     m_nTechnique = app ? app->m_nTechnique : TECHNIQUE_AES;
-    // A calibration request is taken here; the calibration multiplex that answers it
-    // comes with the multiplex, and until then the document is made as any other.
-    if (app)
-        app->TakeCalibrationRequest();
+    // A calibration request is answered by a calibration multiplex, started at once.
+    if (app && app->TakeCalibrationRequest() && m_nTechnique == TECHNIQUE_AES) {
+        m_nAcquisitionType = ACQUISITION_TYPE_MULTIPLEX;
+        m_acquisitions.clear();
+        m_acquisitions.push_back(std::make_unique<CAESMultiplex>(true));
+        m_nCurrent = 0;
+        StartAcquisition();
+        return true;
+    }
 
     std::unique_ptr<CAcquisition> acquisition = CreateAcquisition(m_nAcquisitionType, m_nTechnique);
     // A kind that is not built yet gives a survey, so New always makes a document.

@@ -88,13 +88,15 @@ public:
     // holds no embedded items, so itemHint reaches nothing.)
     void UpdateDocument(long viewHint, void* itemHint) override;
     void UpdateDocument(long viewHint) { UpdateDocument(viewHint, nullptr); }
+    void UpdateViews(long hint, void* object) override { UpdateAllViews(nullptr, hint, object); }
+    void MarkModified() override { SetModifiedFlag(true); }
     // Every acquisition takes the present view options and every view redraws (hint 0);
     // the modified flag is not touched.
     void RefreshAcquisitions() override;
     void OnElementTableChanged();
     // The view modes: views get HINT_TRACKING_MODE or HINT_ENDPOINT_MODE with a non-null
     // object exactly when the mode is on.
-    void SetTrackingMode(bool on);
+    void SetTrackingMode(bool on) override;
     void SetEndpointMode(bool on) override;
     bool GetTrackingMode() const override { return m_bTrackingMode; }
     bool GetEndpointMode() const override { return m_bEndpointSelection; }
@@ -109,9 +111,9 @@ public:
     // its choice of recording; a shift that was made is remembered for the next one.
     void ShiftData(const QString& region, int cycle) override;
     bool SetEndpoints(platform::CDC* pDC, platform::CPoint first, platform::CPoint second,
-                      const platform::CRect& zoom, const QString& region);
+                      const platform::CRect& zoom, const QString& region) override;
     bool MarkElementAt(platform::CDC* pDC, platform::CPoint point, const platform::CRect& zoom,
-                       const QString& region);
+                       const QString& region) override;
     // The multiplier voltage of the running multi-point run's first point; false unless
     // the application acquires a run of two or more points.
     bool GetSequenceMultiplierVoltage(float& voltage) const;
@@ -129,6 +131,8 @@ public:
     // the document unchanged) when the bytes do not hold a whole document.
     QByteArray StoreContents();
     bool LoadContents(const QByteArray& data, QString* reason = nullptr);
+    // The acquisition type a serialised document names, or -1 when it is too short.
+    static int StoredAcquisitionType(const QByteArray& data);
 
     // A new document: the application's type and technique, one acquisition with the
     // settings' defaults, current point 0; then the settings dialog when the application

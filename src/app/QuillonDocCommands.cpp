@@ -322,8 +322,16 @@ void CQuillonDocCommands::OnExport()
     platform::CTextFile file;
     file.SetPath(path);
     const bool exported = current && (dif ? current->ExportDIF(file) : current->ExportText(file));
-    if (!exported || !file.SaveTo(path))
+    if (!exported) {
         platform::AppMessageBox(owner, IDS_EXPORT_NOT_SUPPORTED, platform::MB_ICONINFORMATION);
+        return;
+    }
+    // A write that fails (a full disk, a folder that cannot be written) is told with the
+    // path and the reason, as a failed save is; the file there is left as it was.
+    QString reason;
+    if (!file.SaveTo(path, &reason))
+        platform::AppMessageBox(owner, platform::LoadStringResource(IDS_EXPORT_WRITE_FAILED).arg(path, reason),
+                                platform::MB_OK | platform::MB_ICONEXCLAMATION);
 }
 
 void CQuillonDocCommands::OnImport()

@@ -1,6 +1,7 @@
 // The view of a document: drawing, zoom, selectors, information bar, commands and hints.
 #include "app/QuillonView.h"
 
+#include "acquisition/AESMultiplex.h"
 #include "acquisition/Acquisition.h"
 #include "app/CommandIds.h"
 #include "app/QuillonApp.h"
@@ -20,6 +21,7 @@
 #include <QMenu>
 
 #include <algorithm>
+#include <cmath>
 #include <mutex>
 
 using platform::CCmdUI;
@@ -59,11 +61,14 @@ CQuillonView::CQuillonView(IViewDocument& document, IViewFrame* frame, QWidget* 
     m_infoBar->setTextFormat(Qt::PlainText);
     m_infoBar->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     setFocusPolicy(Qt::StrongFocus);
+    // Moves without a button held move the tracking cursor.
+    setMouseTracking(true);
     AddCommands();
 }
 
 CQuillonView::~CQuillonView()
 {
+    DestroyMarkerDialog();
     delete m_infoBar.data();
 }
 
@@ -96,9 +101,9 @@ bool CQuillonView::IsActiveView() const
     return m_frame && m_frame->GetActiveQuillonView() == this;
 }
 
-QStringList CQuillonView::GetRegionNames(CAcquisition*) const
+QStringList CQuillonView::GetRegionNames(CAcquisition* acquisition) const
 {
-    return {};
+    return acquisition ? acquisition->GetRegionNames() : QStringList();
 }
 
 bool CQuillonView::GetCycleInfo(CAcquisition*, CycleInfo*) const
@@ -309,7 +314,10 @@ void CQuillonView::OnScratchDC(const std::function<void(CDC*)>& use) const
 {
     // The window's mapping (device units are the window's pixels) over a one-pixel image
     // whose drawing is thrown away.
+    // Its resolution is the window's, so that text measures as it is drawn.
     QImage scratch(1, 1, QImage::Format_ARGB32);
+    scratch.setDotsPerMeterX(int(std::lround(logicalDpiX() / 0.0254)));
+    scratch.setDotsPerMeterY(int(std::lround(logicalDpiY() / 0.0254)));
     CDC dc(&scratch);
     dc.MapLogicalSquare(CRect(0, 0, std::max(1, width()), std::max(1, height())));
     use(&dc);
@@ -511,8 +519,10 @@ void CQuillonView::OnUpdate(long hint, void* object)
         break;
     case HINT_TRACKING_MODE:
         m_bTracking = object != nullptr;
-        if (!m_bTracking)
+        if (!m_bTracking) {
             EraseTrackingCursor();
+            DestroyMarkerDialog(); // tracking ended from another view of the document
+        }
         Invalidate();
         break;
     case HINT_ENDPOINT_MODE:
@@ -633,9 +643,18 @@ void CQuillonView::SetMultiplexGraph(bool surveyGraph)
     CAcquisition* acquisition = GetShownAcquisition();
     if (acquisition && acquisition->IsMultiplex())
         ClearSelection();
-    // The multiplex's own switch of graph follows when the multiplex graphs are in.
-    if (CQuillonApp* app = GetQuillonApp())
-        app->m_bMultiplexSurveyGraph = surveyGraph;
+    if (CQuillonApp* app = GetQuillonApp()) {
+        app->m_viewOptions.m_bMultiplexSurveyGraph = surveyGraph;
+        GetViewOptions().m_bMultiplexSurveyGraph = surveyGraph;
+    }
+    if (acquisition && acquisition->IsMultiplex()) {
+        if (auto* multiplex = dynamic_cast<CAESMultiplex*>(acquisition)) {
+            if (surveyGraph)
+                multiplex->UseRegionGraph();
+            else
+                multiplex->UseBarGraph();
+        }
+    }
     Invalidate();
 }
 
@@ -687,6 +706,10 @@ void CQuillonView::AddCommands()
             m_document.EditMarkers(m_strRegion);
     });
     AddUpdate(ID_EDIT_MARKERS, [markerRule](CCmdUI& ui) { ui.Enable(markerRule(false)); });
+
+    AddCommand(ID_CURSOR_LEFT, [this]() { MoveTrackingCursorLeft(); });
+    AddCommand(ID_CURSOR_RIGHT, [this]() { MoveTrackingCursorRight(); });
+    AddCommand(ID_MARKER_AT_CURSOR, [this]() { PlaceMarkerAtCursor(); });
 
     AddCommand(ID_EDIT_ANNOTATION, [this]() { OnInsertAnnotation(); });
     AddUpdate(ID_EDIT_ANNOTATION, [this](CCmdUI& ui) { ui.Enable(GetShownAcquisition() != nullptr); });
@@ -741,13 +764,13 @@ void CQuillonView::AddCommands()
     AddUpdate(ID_VIEW_MULTIPLEX_BAR_GRAPH, [](CCmdUI& ui) {
         CQuillonApp* app = GetQuillonApp();
         ui.Enable(true);
-        ui.SetCheck(app && !app->m_bMultiplexSurveyGraph ? 1 : 0);
+        ui.SetCheck(app && !app->m_viewOptions.m_bMultiplexSurveyGraph ? 1 : 0);
     });
     AddCommand(ID_VIEW_MULTIPLEX_SURVEY_GRAPH, [this]() { SetMultiplexGraph(true); });
     AddUpdate(ID_VIEW_MULTIPLEX_SURVEY_GRAPH, [](CCmdUI& ui) {
         CQuillonApp* app = GetQuillonApp();
         ui.Enable(true);
-        ui.SetCheck(app && app->m_bMultiplexSurveyGraph ? 1 : 0);
+        ui.SetCheck(app && app->m_viewOptions.m_bMultiplexSurveyGraph ? 1 : 0);
     });
 
     AddCommand(ID_EDIT_CLEAR, [this]() { OnEditDelete(); });

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "app/DocumentView.h"
+#include "app/FloatingMarkerDialog.h"
 #include "app/ViewDocument.h"
 #include "platform/CommandRouting.h"
 #include "platform/draw/Geometry.h"
@@ -21,6 +22,7 @@ class CAnnotation;
 class CGraph;
 class IViewFrame;
 class QComboBox;
+class QMouseEvent;
 
 
 class CQuillonView : public platform::CImageBackedWidget, public platform::CCommandTarget, public IDocumentView {
@@ -81,15 +83,42 @@ public:
     void EraseTrackingCursor();
     void OnSelectEndpoints();
 
+    // ---- Mouse and keys (QuillonViewInteraction.cpp) ------------------------------------
+    // Mark/Track: tracking toggled for the whole document; the floating marker dialog
+    // comes with it (when the option asks for it and a survey is shown) and goes with it.
+    void OnMarkTrack();
+    // The arrow keys: the tracking cursor one point (ten when fast) along the survey.
+    void MoveTrackingCursorLeft();
+    void MoveTrackingCursorRight();
+    void MoveTrackingCursor(bool right, bool fast);
+    // Enter: the element markers at the tracking cursor's point.
+    void PlaceMarkerAtCursor();
+    // Annotation...: a new annotation, or the selected one edited.
+    void OnInsertAnnotation();
+    // Delete: the selected annotation removed from its graph.
+    void OnEditDelete();
+    int GetCursorIndex() const { return m_nCursorIndex; }
+
+    // The annotation of the shown graph under a logical point, or null.
+    CAnnotation* HitTestAnnotation(platform::CPoint logical);
+    // A change of selection repaints the view.
+    void SelectAnnotation(CAnnotation* annotation);
+    // The selected annotation's tracker rectangle in the window's pixels; false without one.
+    bool SetupAnnotationTracker(platform::CRect* device);
+
+    // The floating marker dialog of tracking mode, or null; its dialog clears it when its
+    // window goes.
+    IFloatingMarkerDialog* GetMarkerDialog() const { return m_pMarkerDialog; }
+    void ClearMarkerDialog() { m_pMarkerDialog = nullptr; }
+    // How views make their floating marker dialogs; without a factory there is none.
+    static void SetMarkerDialogFactory(FloatingMarkerDialogFactory factory);
+
 protected:
     // The region names and cycles of the kinds that have them; the base knows none.
     virtual QStringList GetRegionNames(CAcquisition* acquisition) const;
     virtual bool GetCycleInfo(CAcquisition* acquisition, CycleInfo* info) const;
 
-    // Hooks of the mouse and key interaction and of the depth profile's axis editor.
-    virtual void OnMarkTrack() {}
-    virtual void OnInsertAnnotation() {}
-    virtual void OnEditDelete() {}
+    // The depth profile's axis editor.
     virtual bool EditXAxis(CAcquisition*) { return false; }
 
     void OnDraw(platform::CDC* pDC) override;
@@ -99,6 +128,15 @@ protected:
     void keyReleaseEvent(QKeyEvent* event) override;
     // The right button at its point, the context-menu key near the top-left corner.
     void contextMenuEvent(QContextMenuEvent* event) override;
+    // The left button: the press picks an annotation and starts a band or a tracker, the
+    // release ends it (or marks an element while tracking); the moves drag it or move
+    // the tracking cursor.
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    // The band or tracker of a drag, and the selected annotation's tracker.
+    void PaintOverlay(QPainter& painter) override;
 
 private:
     void AddCommands();
@@ -125,6 +163,27 @@ private:
     void OnCycleChosen();
     bool MayFillSelectors(bool force) const;
 
+    // What a left-button drag moves; the action runs on release when it moved.
+    enum class Drag { NONE, ZOOM_BAND, ENDPOINT_BAND, ANNOTATION };
+    // The press of a click or double click.
+    void OnLeftButtonDown(const QPoint& point);
+    void FinishDrag();
+    // The double click's edit of the annotation under point.
+    void EditAnnotationAt(const QPoint& point);
+    // The rectangle a band covers now, in the window's pixels.
+    platform::CRect BandRect() const;
+    // A window pixel in logical units, and a logical rectangle in window pixels.
+    platform::CPoint ToLogical(const QPoint& point) const;
+    platform::CRect ToDevice(const platform::CRect& logical) const;
+    // The survey's own graph position of a point index; false when the graph gives none.
+    bool CursorPointPosition(int index, platform::CPoint* position);
+    // Moves the tracking cursor to a logical point; the energy there.
+    float TrackCursorTo(platform::CPoint logical, int* index);
+    // The cursor shape for the mouse at point: the zoom's, the sizing one over the
+    // selected annotation's tracker, or the default.
+    void UpdateCursorShape(const QPoint& point);
+    void DestroyMarkerDialog();
+
     IViewDocument& m_document;
     IViewFrame* m_frame;
     QPointer<QLabel> m_infoBar;
@@ -138,5 +197,14 @@ private:
     bool m_bTracking = false;
     bool m_bEndpointMode = false;
     int m_nCursorIndex = 0;
+    bool m_bSkipMouseMove = false;
+    IFloatingMarkerDialog* m_pMarkerDialog = nullptr; // not owned: it deletes itself
     bool m_bActivating = false;
+
+    Drag m_drag = Drag::NONE;
+    QPoint m_dragStart;
+    QPoint m_dragNow;
+    platform::CRect m_trackerStart; // the annotation's tracker when its drag began
+    bool m_bEditOnRelease = false;  // a double click's edit waits for the drag's end
+    QPoint m_editPoint;
 };

@@ -2,9 +2,15 @@
 // document-wide modes and the operations the view's commands hand on to it.
 #pragma once
 
+#include "platform/draw/Geometry.h"
+
 #include <QString>
 
 class CAcquisition;
+
+namespace platform {
+class CDC;
+}
 
 // The cycle that stands for every cycle of a depth profile.
 constexpr int CYCLE_ALL = 2147483647;
@@ -22,7 +28,8 @@ public:
 
     virtual bool GetTrackingMode() const = 0;
     virtual bool GetEndpointMode() const = 0;
-    // Stores the mode and sends HINT_ENDPOINT_MODE to every view.
+    // Store the mode and send HINT_TRACKING_MODE or HINT_ENDPOINT_MODE to every view.
+    virtual void SetTrackingMode(bool on) = 0;
     virtual void SetEndpointMode(bool on) = 0;
 
     // These act on the document's current acquisition.
@@ -33,5 +40,15 @@ public:
     virtual bool CanShiftData(const QString& region) const = 0;
     virtual bool HasEndpointMarker(bool want, const QString& region) const = 0;
     virtual void RefreshAcquisitions() = 0;
+    // The element markers at a logical point of the view's picture, and a region's two
+    // endpoints from two points; true (and the views updated) when markers were set.
+    virtual bool MarkElementAt(platform::CDC* pDC, platform::CPoint point, const platform::CRect& zoom,
+                               const QString& region) = 0;
+    virtual bool SetEndpoints(platform::CDC* pDC, platform::CPoint first, platform::CPoint second,
+                              const platform::CRect& zoom, const QString& region) = 0;
+    // A change: the modified flag goes on and every view gets the hint.
     virtual void UpdateDocument(long hint, void* object) = 0;
+    // Every view gets the hint with its object; the modified flag is not touched.
+    virtual void UpdateViews(long hint, void* object) = 0;
+    virtual void MarkModified() = 0;
 };

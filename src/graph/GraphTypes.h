@@ -39,3 +39,23 @@ void MinMaxOfRange(const T* values, int size, int first, int last, T* min, T* ma
     *min = lo;
     *max = hi;
 }
+
+// A value axis over lo..hi widened by fractions of the span below and above; the lower
+// end does not go below 0 when lo is not below it.
+inline void MarginedAxis(float lo, float hi, float lowMargin, float highMargin, float* axisMin, float* axisMax)
+{
+    const float span = std::max(hi - lo, 0.0f);
+    *axisMin = lo - span * lowMargin;
+    if (lo >= 0.0f && *axisMin < 0.0f)
+        *axisMin = 0.0f;
+    *axisMax = hi + span * highMargin;
+}
+
+// The part of the whole value axis fullMin..fullMax that a zoom's bottom and top
+// percentages leave.
+inline void ZoomedAxis(float fullMin, float fullMax, int bottomPercent, int topPercent, float* axisMin, float* axisMax)
+{
+    const float span = fullMax - fullMin;
+    *axisMin = fullMin + float(bottomPercent) / 100.0f * span;
+    *axisMax = fullMax - float(topPercent) / 100.0f * span;
+}

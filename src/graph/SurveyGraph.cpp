@@ -417,7 +417,9 @@ bool CSurveyGraph::PositionToPoint(const CPoint* position, int* index, int first
     const float step = float(m_rectPlot.Width()) / float(last - first);
     if (step <= 0.0f)
         return false;
-    *index = int(float(position->x - m_rectPlot.left) / step + float(first));
+    // Half a unit for the rounding of positions made from points, so that the position
+    // of a point reads back as that point and not as the one before it.
+    *index = int((float(position->x - m_rectPlot.left) + 0.5f) / step + float(first));
     return true;
 }
 
@@ -530,19 +532,13 @@ bool CSurveyGraph::AutoScale(bool reset, CRect zoom)
         }
         const float lo = m_fDataMin < m_fAxisMin || reset ? m_fDataMin : m_fAxisMin;
         const float hi = m_fDataMax > m_fAxisMax || reset ? m_fDataMax : m_fAxisMax;
-        const float span = std::max(hi - lo, 0.0f);
-        m_fAxisMin = lo - span * m_fBottomMargin;
-        if (lo >= 0.0f && m_fAxisMin < 0.0f)
-            m_fAxisMin = 0.0f;
-        m_fAxisMax = hi + span * m_fTopMargin;
+        MarginedAxis(lo, hi, m_fBottomMargin, m_fTopMargin, &m_fAxisMin, &m_fAxisMax);
         m_fFullMin = m_fAxisMin;
         m_fFullMax = m_fAxisMax;
         return false;
     }
 
-    const float span = m_fFullMax - m_fFullMin;
-    m_fAxisMin = m_fFullMin + float(zoom.bottom) / 100.0f * span;
-    m_fAxisMax = m_fFullMax - float(zoom.top) / 100.0f * span;
+    ZoomedAxis(m_fFullMin, m_fFullMax, zoom.bottom, zoom.top, &m_fAxisMin, &m_fAxisMax);
     int first = 0, last = 0;
     GetZoomedPointRange(&first, &last, 0, Points() - 1, &zoom);
     m_fDataMin = VALUE_UNSET;

@@ -55,6 +55,9 @@ struct ViewOptions {
     LineStyle m_multiplexRegionLines[REGION_LINE_STYLE_COUNT]; // width 2, colours by index
     int m_nProfileLineStyleRepeat = 8;
     int m_nMultiplexLineStyleRepeat = 8;
+    // "view_multiplex_survey_graph": a multiplex is drawn by its region graph (true) or
+    // its bar graph.
+    bool m_bMultiplexSurveyGraph = true;
 };
 
 // The process-wide options (UI thread only).

@@ -193,8 +193,8 @@ public:
     // standby current to the operating current over 5 minutes. True when it ran to its end.
     bool WarmUpFilament();
 
-    // How the warm-up window is run: (final A, intermediate A, start A, minutes) -> true
-    // when the warm-up completed. Without one no warm-up takes place.
+    // How the warm-up is run: (final A, intermediate A, start A, minutes) -> true when the
+    // warm-up completed. Null (the default) runs the warm-up window.
     using FilamentWarmup = bool (*)(CSystemControl& control, double finalCurrent, double intermediateCurrent,
                                     double startCurrent, int minutes);
     static void SetFilamentWarmup(FilamentWarmup warmup);
@@ -204,6 +204,20 @@ public:
     void OnRawBeamWrite(float volts);
 
     // ---- Window openers ----------------------------------------------------------------
+    // The modal conditioning window; however it ends, its choices and values (not the
+    // degas currents) are copied back and sections 7, 6, 4, 9 and 8 saved, each with a
+    // write.
+    void ShowConditionAll();
+    // The conditioning window's sections 7, 6, 4, 9 and 8, in that order, each saved with
+    // a write.
+    void SaveConditioningSettings();
+    // How the conditioning window reaches the main frame's gun pane: lock (all controls
+    // disabled) or unlock it, and make it show the standby. The application installs them;
+    // without them nothing happens.
+    using GunPaneCall = void (*)(bool);
+    static void SetGunPaneHooks(GunPaneCall lock, GunPaneCall standby);
+    static void LockGunPane(bool lock);
+    static void ShowGunPaneStandby(bool standby);
     // The diagnostics window, after the password prompt was accepted; nothing while one
     // is open. parent owns the prompt and the window.
     void ShowDiagnostics(QWidget* parent = nullptr);
@@ -300,6 +314,7 @@ public:
     std::atomic<bool> m_bUnblankedForAcquisition{false};
     bool m_bIonGunRemoteOnLow = true;         // "ion_gun_remote_on_low"
     std::atomic<double> m_dLastEmissionReading{0.0}; // uA, the cached reading
+    std::atomic<unsigned> m_nEmissionTrips{0};       // readings over the limit so far
     bool m_bUse7406 = false;                  // "use_7406"
     bool m_bEstimateTargetCurrent = false;    // "estimate_target_current"
     double m_dEmissionCurrentRatio = 20.0;    // "emission_current_ratio"

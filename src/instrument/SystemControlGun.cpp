@@ -6,6 +6,7 @@
 #include "instrument/DialogRoutines.h"
 #include "instrument/DlgDiagnosticsDorv.h"
 #include "instrument/DlgElectronGunControl.h"
+#include "instrument/DlgFilamentWarmup.h"
 #include "instrument/DlgPassword.h"
 #include "platform/Prompts.h"
 #include "platform/StringTable.h"
@@ -62,9 +63,9 @@ bool CSystemControl::WarmUpFilament()
                                     platform::ApplicationTitle(), platform::MB_OK | platform::MB_ICONINFORMATION);
         return false;
     }
-    const FilamentWarmup warmup = g_filamentWarmup.load();
+    FilamentWarmup warmup = g_filamentWarmup.load();
     if (!warmup)
-        return false;
+        warmup = &CDlgFilamentWarmup::Run;
     return warmup(*this, m_dFilamentOperatingCurrent, m_dFilamentStandbyCurrent, WARMUP_START_CURRENT, WARMUP_MINUTES);
 }
 
@@ -287,6 +288,7 @@ double CSystemControl::ReadEmissionCurrent(bool& overLimit, int mode)
 
     overLimit = value > m_dEmissionCurrentLimit;
     if (overLimit) {
+        ++m_nEmissionTrips;
         FilamentOff();
         BeamOff();
     }

@@ -9,6 +9,8 @@ using WPARAM = uintptr_t;
 using LPARAM = intptr_t;
 using LRESULT = intptr_t;
 
+// A command for the window's command routing; wParam the command id.
+constexpr unsigned WM_COMMAND = 0x0111;
 constexpr unsigned WM_APP = 0x8000;
 
 constexpr unsigned WM_ACQUISITION_PROGRESS = WM_APP + 1;

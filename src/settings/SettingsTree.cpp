@@ -26,7 +26,7 @@ constexpr unsigned IDS_SETTINGS_FILE_UNREADABLE = 62101;
 constexpr unsigned IDS_SETTINGS_FILE_REJECTED = 62102;
 constexpr unsigned IDS_SETTINGS_FILE_NO_SECTIONS = 62103;
 constexpr unsigned IDS_SETTINGS_RUNNING_ON_DEFAULTS = 62104;
-constexpr unsigned IDS_SETTINGS_EXPORT_FAILED = 62105;
+constexpr unsigned IDS_SETTINGS_WRITE_FAILED = 62105;
 constexpr unsigned IDS_SETTINGS_NOT_IMPORTED = 62106;
 
 // The first name not yet taken of "<path>.bad", "<path>.bad.1", ...; empty when all are.
@@ -421,7 +421,17 @@ bool CSettingsTree::SaveSettings()
     // is written so that it is not lost.
     if (!MoveRejectedFileAside())
         return false;
-    return platform::SaveFileAtomically(GetSettingsFilePath(), CSettingsIniFile::Write(m_tree));
+    const QString path = GetSettingsFilePath();
+    QString reason;
+    if (platform::SaveFileAtomically(path, CSettingsIniFile::Write(m_tree), &reason)) {
+        m_saveFailureTold = false;
+        return true;
+    }
+    // Told once: the many writers of the settings would otherwise repeat it at every save.
+    if (m_saveFailureReporter && !m_saveFailureTold.exchange(true))
+        m_saveFailureReporter(
+            platform::LoadStringResource(IDS_SETTINGS_WRITE_FAILED).arg(FilePathForMessage(path), reason));
+    return false;
 }
 
 bool CSettingsTree::ExportSettings(const QString& path, QString* error) const
@@ -430,7 +440,7 @@ bool CSettingsTree::ExportSettings(const QString& path, QString* error) const
     if (platform::SaveFileAtomically(path, CSettingsIniFile::Write(m_tree), &reason))
         return true;
     if (error)
-        *error = platform::LoadStringResource(IDS_SETTINGS_EXPORT_FAILED).arg(FilePathForMessage(path), reason);
+        *error = platform::LoadStringResource(IDS_SETTINGS_WRITE_FAILED).arg(FilePathForMessage(path), reason);
     return false;
 }
 

@@ -9,7 +9,9 @@
 
 #include <boost/property_tree/ptree.hpp>
 
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <optional>
 #include <string>
@@ -70,8 +72,13 @@ public:
     // aside before the next save, so nothing of it is lost. False in those two cases.
     bool LoadSettings();
     // Writes the whole tree to the settings file through a temporary file and a rename;
-    // false (the old file left whole) when it fails.
+    // false (the old file left whole) when it fails. A failed write is told to the save
+    // failure reporter, once until a save succeeds again.
     bool SaveSettings();
+    // Who is told of a failed write of the settings file, with the message to show (the
+    // path and the reason); called on the thread that saved. None by default.
+    using SaveFailureReporter = std::function<void(const QString& message)>;
+    void SetSaveFailureReporter(SaveFailureReporter reporter) { m_saveFailureReporter = std::move(reporter); }
     // Writes the whole tree in the settings file's form to path; false with the reason
     // in *error when it fails, and the old file at path is then left whole.
     bool ExportSettings(const QString& path, QString* error = nullptr) const;
@@ -104,6 +111,8 @@ private:
     SettingsFileError m_loadError;
     bool m_loadErrorTaken = false;
     bool m_moveAsidePending = false;
+    SaveFailureReporter m_saveFailureReporter;
+    std::atomic<bool> m_saveFailureTold{false};
 };
 
 // The settings folder (created when missing) and the settings file in it.

@@ -11,6 +11,7 @@
 #include "platform/board/Board.h"
 #include "platform/board/ScriptedBoard.h"
 #include "platform/board/SimulatedBoard.h"
+#include "platform/board/SimulatedSample.h"
 #include "settings/SettingsTree.h"
 #include "support/PumpEvents.h"
 #include "support/ScriptedPrompts.h"
@@ -154,12 +155,14 @@ protected:
         control = std::make_unique<CSystemControl>();
         SetAcquisitionControl(control.get());
     }
-    // A controller on the simulated instrument with the default sample, the gun at 3 kV
-    // with about 10 uA of emission.
-    void BuildSimulatorWithBeam(uint32_t seed)
+    // A controller on the simulated instrument with the sample given (the default one),
+    // the gun at 3 kV with about 10 uA of emission.
+    void BuildSimulatorWithBeam(uint32_t seed,
+                                std::vector<platform::board::SampleLayer> sample = platform::board::DefaultSampleLayers())
     {
         platform::board::SimulatorConfig config;
         config.seed = seed;
+        config.sample = std::move(sample);
         Build(std::make_shared<platform::board::SimulatedBoard>(config));
         control->m_dBeamVoltageSetpoint = 3000;
         control->FilamentOn();

@@ -111,12 +111,14 @@ protected:
         return app;
     }
 
-    // The simulated instrument with this seed, for the next start.
-    static void UseSimulator(uint32_t seed)
+    // The simulated instrument with this seed, for the next start; the board is returned.
+    static std::shared_ptr<platform::board::SimulatedBoard> UseSimulator(uint32_t seed)
     {
         platform::board::SimulatorConfig config;
         config.seed = seed;
-        platform::board::SetBackend(std::make_shared<platform::board::SimulatedBoard>(config));
+        auto simulator = std::make_shared<platform::board::SimulatedBoard>(config);
+        platform::board::SetBackend(simulator);
+        return simulator;
     }
     // The gun at 3 kV with its beam on and about 10 uA of emission.
     static void ReadyGun(CSystemControl& control)

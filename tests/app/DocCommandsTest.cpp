@@ -13,6 +13,7 @@
 #include "platform/StringTable.h"
 #include "platform/TextFile.h"
 #include "support/FileBytes.h"
+#include "support/FileSizeLimit.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -554,6 +555,26 @@ TEST_F(DocCommandsTest, AnUnsupportedExportLeavesAnExistingFileWhole)
     prompts.QueueFile(folder.filePath(QStringLiteral("new")), 2);
     ASSERT_TRUE(Trigger(ID_FILE_EXPORT));
     EXPECT_FALSE(QFile::exists(folder.filePath(QStringLiteral("new.dif"))));
+}
+
+// An export whose write fails half-way (the file-size limit, as on a full disk) or cannot
+// start (no such folder) says so with the path and the reason, and leaves the old file.
+TEST_F(DocCommandsTest, AFailedExportWriteIsReportedWithThePathAndLeavesTheOldFile)
+{
+    const QString path = folder.filePath(QStringLiteral("kept.txt"));
+    ASSERT_TRUE(SaveFileAtomically(path, QByteArray("old contents")));
+    const QString missing = folder.filePath(QStringLiteral("missing/new.txt"));
+    for (const QString& target : {path, missing}) {
+        prompts.Clear();
+        prompts.QueueFile(target, 1);
+        testsupport::WithFileSizeLimit(4, [&] { ASSERT_TRUE(Trigger(ID_FILE_EXPORT)); });
+        ASSERT_EQ(prompts.MessageCount(), 1u) << target.toStdString();
+        EXPECT_TRUE(prompts.LastMessage().text.startsWith(
+            QStringLiteral("The acquisition could not be exported to %1.\n").arg(target)));
+        EXPECT_EQ(prompts.LastMessage().type, unsigned(MB_OK | MB_ICONEXCLAMATION));
+    }
+    EXPECT_EQ(ReadFileBytes(path), QByteArray("old contents"));
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("kept.txt")});
 }
 
 TEST_F(DocCommandsTest, ImportRefusals)

@@ -223,7 +223,7 @@ protected:
     // gun at 3 kV with its beam on and about 10 uA of emission.
     void StartOnSimulator(uint32_t seed, int type = ACQUISITION_TYPE_ALIGNMENT)
     {
-        UseSimulator(seed);
+        simulator = UseSimulator(seed);
         Start(type);
         ReadyGun(*app->m_pSystemControl);
     }
@@ -249,6 +249,7 @@ protected:
     }
 
     std::unique_ptr<DocApp> app;
+    std::shared_ptr<platform::board::SimulatedBoard> simulator; // the board of StartOnSimulator
 };
 
 } // namespace doctest

@@ -260,14 +260,14 @@ TEST_F(FileCommandsTest, ImportingAKindNotBuiltYetLeavesTheSurveyDocumentAsItWas
 {
     CAESSurvey* survey = Measured();
     ASSERT_NE(survey, nullptr);
-    const QString path = dir.filePath(QStringLiteral("mux.txt"));
-    ASSERT_TRUE(testsupport::WriteFileBytes(path, "Cycles 2; Regions 1; AES;\r\nElement Cu; Region 1 of 1;\r\n"));
+    const QString path = dir.filePath(QStringLiteral("profile.txt"));
+    ASSERT_TRUE(testsupport::WriteFileBytes(path, "Depth Profile; Cycles 2; Regions 1; AES;\r\nElement Cu; Region 1 of 1;\r\n"));
     prompts.QueueAnswer(platform::IDYES); // overwrite the data
     prompts.QueueFile(path);
     Click(QStringLiteral("File"), ID_FILE_IMPORT);
     ASSERT_EQ(prompts.MessageCount(), 2u);
     EXPECT_EQ(prompts.LastMessage().text,
-              QStringLiteral("The file %1 holds multiplex data, a kind of acquisition this version of the program "
+              QStringLiteral("The file %1 holds depth profile data, a kind of acquisition this version of the program "
                              "does not read yet. Nothing was imported.")
                   .arg(path));
     EXPECT_EQ(Document(0)->m_nAcquisitionType, ACQUISITION_TYPE_SURVEY);

@@ -1,6 +1,6 @@
 // The document view offscreen: the spectrum drawn at its energies, nested zooms, update
-// hints, selectors of two documents, enable rules, the context menu and point-by-point
-// drawing.
+// hints, selectors of two documents, enable rules, the context menu, point-by-point
+// drawing and the endpoint band of a region.
 #include "acquisition/Acquisition.h"
 #include "app/CommandIds.h"
 #include "app/QuillonView.h"
@@ -23,6 +23,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QTest>
 
 #include <cmath>
 #include <memory>
@@ -169,7 +170,23 @@ public:
     void SetEndpointMode(bool on) override
     {
         endpoint = on;
-        UpdateDocument(HINT_ENDPOINT_MODE, on ? this : nullptr);
+        UpdateViews(HINT_ENDPOINT_MODE, on ? this : nullptr);
+    }
+    void SetTrackingMode(bool on) override
+    {
+        tracking = on;
+        UpdateViews(HINT_TRACKING_MODE, on ? this : nullptr);
+    }
+    bool MarkElementAt(CDC*, CPoint point, const CRect& zoom, const QString& region) override
+    {
+        calls.push_back(QString("mark %1,%2 %3").arg(point.x).arg(point.y).arg(region));
+        (void)zoom;
+        return false;
+    }
+    bool SetEndpoints(CDC*, CPoint first, CPoint second, const CRect& zoom, const QString& region) override
+    {
+        endpoints.push_back({first, second, zoom, region});
+        return true;
     }
     void EditMarkers(const QString& region) override { calls.push_back("markers " + region + " @" + QString::number(current)); }
     void EditData(const QString& region, int cycle) override
@@ -183,9 +200,23 @@ public:
     void RefreshAcquisitions() override {}
     void UpdateDocument(long hint, void* object) override
     {
+        modified = true;
+        UpdateViews(hint, object);
+    }
+    void UpdateViews(long hint, void* object) override
+    {
         for (CQuillonView* view : views)
             view->OnUpdate(hint, object);
     }
+    void MarkModified() override { modified = true; }
+
+    struct Endpoints {
+        CPoint first, second;
+        CRect zoom;
+        QString region;
+    };
+    std::vector<Endpoints> endpoints;
+    bool modified = false;
 
     std::vector<std::unique_ptr<FakeAcquisition>> acquisitions;
     std::vector<CQuillonView*> views;
@@ -717,4 +748,54 @@ TEST_F(QuillonViewTest, TheArrowKeysAndEnterSendTheViewsKeyCommands)
         QCoreApplication::sendEvent(view.get(), &press);
         EXPECT_EQ(sent, c.id ? std::vector<unsigned>{c.id} : std::vector<unsigned>{}) << c.key;
     }
+}
+
+TEST_F(QuillonViewTest, TheEndpointBandOfARegionTakesItsXExtentOverTheWholeHeight)
+{
+    FakeAcquisition& multiplex = AddAcquisition(300.0f, 700.0f, FakeAcquisition::MULTIPLEX);
+    multiplex.regions = {QStringLiteral("Cu")};
+    auto view = OpenView(document, &frame);
+    view->SelectRegionByName(QStringLiteral("Cu"));
+    view->OnSelectEndpoints();
+    ASSERT_TRUE(view->IsEndpointMode());
+    const QImage picture = view->Picture().convertToFormat(QImage::Format_RGB32);
+
+    auto logicalX = [](int x) { return x * 32767 / kWidth; };
+    struct Case {
+        QPoint press, release;
+    };
+    // Dragged down, up and to the left: the band's height is never the mouse's.
+    for (const Case& c : {Case{{100, 50}, {300, 380}}, Case{{420, 390}, {520, 10}}, Case{{250, 200}, {150, 200}}}) {
+        document.endpoints.clear();
+        multiplex.cursorShown = true;
+        QTest::mousePress(view.get(), Qt::LeftButton, Qt::NoModifier, c.press);
+        EXPECT_FALSE(multiplex.cursorShown); // the band takes the cursor away
+        QTest::mouseMove(view.get(), c.release);
+        // The band is drawn over the picture, from the top of the window to its bottom.
+        const QImage shown = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QRect over;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x)
+                if (shown.pixel(x, y) != picture.pixel(x, y))
+                    over |= QRect(x, y, 1, 1);
+        EXPECT_EQ(over.top(), 0);
+        EXPECT_EQ(over.bottom(), kHeight - 1);
+        EXPECT_NEAR(over.left(), std::min(c.press.x(), c.release.x()), 1);
+        EXPECT_NEAR(over.right(), std::max(c.press.x(), c.release.x()), 1);
+        EXPECT_EQ(view->Picture().convertToFormat(QImage::Format_RGB32), picture);
+        QTest::mouseRelease(view.get(), Qt::LeftButton, Qt::NoModifier, c.release);
+        ASSERT_EQ(document.endpoints.size(), 1u);
+        const FakeDocument::Endpoints& set = document.endpoints[0];
+        EXPECT_NEAR(set.first.x, logicalX(c.press.x()), 60);
+        EXPECT_NEAR(set.second.x, logicalX(c.release.x()), 60);
+        EXPECT_EQ(set.first.y, 0);
+        EXPECT_NEAR(set.second.y, 32767, 60);
+        EXPECT_EQ(set.region, QStringLiteral("Cu"));
+    }
+    // A click without a move sets nothing; the mode stays on for the next band.
+    document.endpoints.clear();
+    QTest::mouseClick(view.get(), Qt::LeftButton, Qt::NoModifier, QPoint(200, 100));
+    EXPECT_TRUE(document.endpoints.empty());
+    EXPECT_TRUE(view->IsEndpointMode());
+    EXPECT_TRUE(view->grab().toImage().convertToFormat(QImage::Format_RGB32) == picture);
 }

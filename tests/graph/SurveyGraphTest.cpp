@@ -382,6 +382,18 @@ TEST_F(SurveyGraphTest, PositionsAndPointsConvertBothWays)
     ASSERT_TRUE(graph.PositionToPoint(&after, &index, 0, 1000));
     EXPECT_EQ(index, 473);
     EXPECT_EQ(at.y, graph.ValueToPosition(473, survey.Value(473), &at, 0, 1000));
+    // The position of every point reads back as that point, whichever way it was rounded,
+    // also with a zoom: the keyboard's cursor shows the point it moved to.
+    for (const CRect zoom : {CRect(0, 0, 0, 0), CRect(17, 0, 41, 0)}) {
+        int first = 0, last = 0;
+        graph.GetZoomedPointRange(&first, &last, 0, 1000, &zoom);
+        for (int i = first; i <= last; ++i) {
+            CPoint position;
+            ASSERT_TRUE(graph.PointToPositionZoomed(i, &position, &zoom, 0));
+            ASSERT_TRUE(graph.PositionToPointZoomed(&position, &index, &zoom));
+            ASSERT_EQ(index, i) << zoom.left;
+        }
+    }
 
     CPoint outside(plot.left - 1, at.y);
     EXPECT_FALSE(graph.PositionToPoint(&outside, &index, 0, 1000));

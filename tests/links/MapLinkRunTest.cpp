@@ -10,8 +10,10 @@
 #include "support/FakeMappingProgram.h"
 #include "support/PumpEvents.h"
 
+#include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QMenu>
 #include <QTemporaryDir>
 
 using namespace platform;
@@ -43,6 +45,18 @@ protected:
         LinkTest::TearDown();
     }
     CAESSurvey* Survey() const { return dynamic_cast<CAESSurvey*>(document->GetCurrentAcquisition()); }
+    // Acquisition > Start, as the user chooses it; false when it is greyed.
+    bool ChooseStart()
+    {
+        QMenu* menu = OpenMenu(*app->GetMainFrame(), QStringLiteral("Acquisition"));
+        for (QAction* action : menu ? menu->actions() : QList<QAction*>()) {
+            if (Plain(action->text()) == QStringLiteral("Start") && action->isEnabled()) {
+                action->trigger();
+                return true;
+            }
+        }
+        return false;
+    }
     bool RunEnds() { return testsupport::PumpUntil([&] { return !app->m_bAcquiring; }, 120000); }
     static QStringList Commands(const std::vector<QByteArray>& blocks)
     {
@@ -69,7 +83,7 @@ TEST_F(MapLinkRunTest, AThreePointSurveyIsAcquiredAndHandedBack)
 
     const QString path = folder.filePath(QStringLiteral("map run.qln"));
     prompts.QueueFile(path);
-    document->StartAcquisition();
+    ASSERT_TRUE(ChooseStart());
     ASSERT_TRUE(RunEnds());
 
     // The beam went to each point in turn, as exact 33-byte blocks.
@@ -187,7 +201,7 @@ TEST_F(MapLinkRunTest, StartShowsMessage149WhenTheMappingProgramHasGone)
 {
     ASSERT_TRUE(map.AdviseStart(QStringLiteral("Acquire"), QStringLiteral("2")));
     map.Quit();
-    document->StartAcquisition();
+    ASSERT_TRUE(ChooseStart());
     EXPECT_FALSE(app->m_bAcquiring);
     ASSERT_EQ(prompts.MessageCount(), 1u);
     EXPECT_EQ(prompts.LastMessage().text, LoadStringResource(149));

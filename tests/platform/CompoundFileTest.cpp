@@ -266,6 +266,16 @@ TEST(CompoundFile, FailedSaveKeepsTheOldFile)
     });
     EXPECT_EQ(ReadFileBytes(path), old);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("old.qln")});
+    // A small file, which fits the write buffer whole, fails as surely (at its flush).
+    CompoundStorage modest;
+    modest.SetStream(QStringLiteral("Contents"), QByteArray("new"));
+    testsupport::WithFileSizeLimit(512, [&] {
+        QString error;
+        EXPECT_FALSE(CCompoundFile::Write(path, modest, &error));
+        EXPECT_FALSE(error.isEmpty());
+    });
+    EXPECT_EQ(ReadFileBytes(path), old);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("old.qln")});
 
     QString error;
     EXPECT_FALSE(CCompoundFile::Write(path + QStringLiteral("/inside.qln"), large, &error));

@@ -3,6 +3,7 @@
 #include "settings/SettingsIniFile.h"
 #include "settings/SettingsTree.h"
 #include "support/FileBytes.h"
+#include "support/FileSizeLimit.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <vector>
 
 using testsupport::ReadFileBytes;
 
@@ -316,6 +318,32 @@ TEST_F(SettingsFileTest, RejectedFileThatCannotBeMovedAsideIsNotOverwritten)
     tree.SetSetting(SECTION_MISC, QStringLiteral("k"), 1);
     EXPECT_FALSE(tree.SaveSettings());
     EXPECT_EQ(ReadFileBytes(GetSettingsFilePath()), QByteArray("[misc]\r\nbroken\r\n"));
+}
+
+// A write of the small settings file that fails after its first bytes (the file-size
+// limit, as on a full disk) leaves the old file whole, and the reporter is told the path
+// and the reason once, until a save goes through again.
+TEST_F(SettingsFileTest, AFailedWriteKeepsTheOldFileAndIsToldOnce)
+{
+    tree.SetSetting(SECTION_MISC, QStringLiteral("k"), 1);
+    ASSERT_TRUE(tree.SaveSettings());
+    const QByteArray old = ReadFileBytes(GetSettingsFilePath());
+    std::vector<QString> told;
+    tree.SetSaveFailureReporter([&](const QString& message) { told.push_back(message); });
+    tree.SetSetting(SECTION_MISC, QStringLiteral("k"), 2);
+    testsupport::WithFileSizeLimit(4, [&] {
+        EXPECT_FALSE(tree.SaveSettings());
+        EXPECT_FALSE(tree.SaveSettings());
+    });
+    EXPECT_EQ(ReadFileBytes(GetSettingsFilePath()), old);
+    EXPECT_EQ(QDir(QFileInfo(GetSettingsFilePath()).absolutePath()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("kivra.ini")});
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_TRUE(told[0].startsWith(QStringLiteral("The settings could not be written to %1: ").arg(GetSettingsFilePath())))
+        << told[0].toStdString();
+    ASSERT_TRUE(tree.SaveSettings());
+    testsupport::WithFileSizeLimit(4, [&] { EXPECT_FALSE(tree.SaveSettings()); });
+    EXPECT_EQ(told.size(), 2u);
 }
 
 TEST_F(SettingsFileTest, ReReadAndWriteDiscipline)

@@ -3,14 +3,37 @@
 
 #include "support/PumpEvents.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QEventLoop>
-#include <QMetaObject>
 #include <QThread>
 
 #include <atomic>
 #include <condition_variable>
 
 namespace testsupport {
+
+namespace {
+
+// Lives on the peer's thread and runs the peer's waiting actions when woken. The wake-up
+// is a plain event that carries nothing.
+class TaskRunner final : public QObject {
+public:
+    explicit TaskRunner(std::function<void()> run) : m_run(std::move(run)) {}
+    static QEvent::Type WakeType()
+    {
+        static const QEvent::Type type = static_cast<QEvent::Type>(QEvent::registerEventType());
+        return type;
+    }
+
+protected:
+    void customEvent(QEvent*) override { m_run(); }
+
+private:
+    std::function<void()> m_run;
+};
+
+} // namespace
 
 ConversationPeer::ConversationPeer(Callback callback) : m_callback(std::move(callback))
 {
@@ -19,15 +42,21 @@ ConversationPeer::ConversationPeer(Callback callback) : m_callback(std::move(cal
     bool ready = false;
     m_thread = QThread::create([&] {
         platform::CDdeInstance instance([this](const platform::DdeTransaction& t) { return OnTransaction(t); });
+        TaskRunner runner([this] { RunTasks(); });
         {
+            // Notified under the lock: the constructor's condition variable is gone as
+            // soon as the constructor has seen ready.
             std::lock_guard<std::mutex> lock(readyMutex);
             m_instance = &instance;
+            m_runner = &runner;
             ready = true;
+            readyChanged.notify_all();
         }
-        readyChanged.notify_all();
         QEventLoop loop;
         loop.exec(); // until the thread is told to quit
+        std::lock_guard<std::mutex> lock(m_mutex);
         m_instance = nullptr;
+        m_runner = nullptr;
     });
     m_thread->start();
     std::unique_lock<std::mutex> lock(readyMutex);
@@ -38,6 +67,9 @@ ConversationPeer::~ConversationPeer()
 {
     m_thread->quit();
     m_thread->wait();
+    // The thread's last step took the lock: taking it here orders everything the thread
+    // did before what follows (QThread::wait's own ordering is invisible to a race checker).
+    { std::lock_guard<std::mutex> lock(m_mutex); }
     delete m_thread;
 }
 
@@ -49,15 +81,35 @@ void ConversationPeer::SetCallback(Callback callback)
 
 bool ConversationPeer::Run(std::function<void(platform::CDdeInstance&)> action, int limitMs)
 {
-    auto done = std::make_shared<std::atomic<bool>>(false);
-    platform::CDdeInstance* instance = m_instance;
-    QMetaObject::invokeMethod(
-        instance, [instance, action = std::move(action), done] {
-            action(*instance);
-            *done = true;
-        },
-        Qt::QueuedConnection);
-    return PumpUntil([&] { return done->load(); }, limitMs);
+    // The action waits in the peer's list under its lock and a plain event wakes the peer's
+    // thread to take it, so everything the action holds reaches that thread through a
+    // lock a race checker sees.
+    auto task = std::make_shared<Task>();
+    task->action = std::move(action);
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_tasks.push_back(task);
+        QCoreApplication::postEvent(m_runner, new QEvent(TaskRunner::WakeType()));
+    }
+    return PumpUntil([&] { return task->done.load(); }, limitMs);
+}
+
+void ConversationPeer::RunTasks()
+{
+    for (;;) {
+        std::shared_ptr<Task> task;
+        platform::CDdeInstance* instance = nullptr;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            if (m_tasks.empty())
+                return;
+            task = m_tasks.front();
+            m_tasks.pop_front();
+            instance = m_instance;
+        }
+        task->action(*instance);
+        task->done = true;
+    }
 }
 
 std::vector<platform::DdeTransaction> ConversationPeer::Received() const

@@ -5,11 +5,14 @@
 
 #include "platform/Conversations.h"
 
+#include <atomic>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
 
+class QObject;
 class QThread;
 
 namespace testsupport {
@@ -39,14 +42,22 @@ public:
     static platform::DdeAnswer DefaultAnswer(const platform::DdeTransaction& transaction);
 
 private:
+    struct Task {
+        std::function<void(platform::CDdeInstance&)> action;
+        std::atomic<bool> done{false};
+    };
+    // Runs the actions waiting in m_tasks, on the peer's thread.
+    void RunTasks();
     void Thread();
     platform::DdeAnswer OnTransaction(const platform::DdeTransaction& transaction);
 
     mutable std::mutex m_mutex;
     Callback m_callback;
     std::vector<platform::DdeTransaction> m_received;
+    std::deque<std::shared_ptr<Task>> m_tasks; // guarded by m_mutex
     QThread* m_thread = nullptr;
-    platform::CDdeInstance* m_instance = nullptr;
+    platform::CDdeInstance* m_instance = nullptr; // guarded by m_mutex once the thread runs
+    QObject* m_runner = nullptr;                  // runs m_tasks on the thread; guarded by m_mutex
 };
 
 } // namespace testsupport

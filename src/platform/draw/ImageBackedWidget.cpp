@@ -86,7 +86,10 @@ void CImageBackedWidget::paintEvent(QPaintEvent* event)
         painter.fillRect(rect(), Qt::white);
     else
         m_image.PaintOnto(painter, rect());
+    PaintOverlay(painter);
 }
+
+void CImageBackedWidget::PaintOverlay(QPainter&) {}
 
 void CImageBackedWidget::resizeEvent(QResizeEvent* event)
 {

@@ -5,6 +5,8 @@
 
 #include <QWidget>
 
+class QPainter;
+
 #include <functional>
 
 #include "platform/draw/OffscreenImage.h"
@@ -33,6 +35,9 @@ protected:
     virtual void OnPrepareDC(CDC* pDC);
     // Draws the whole picture; the image was filled with white first.
     virtual void OnDraw(CDC* pDC) = 0;
+    // Draws on the window over the copied picture, in the window's pixels: what must
+    // leave no trace in the picture (rubber bands, trackers). Nothing by default.
+    virtual void PaintOverlay(QPainter& painter);
 
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

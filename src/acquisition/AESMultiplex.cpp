@@ -1,0 +1,389 @@
+// The AES multiplex: construction (also the calibration multiplex), the start with the
+// gun preparation and the multiplier search, completion, the settings section, the info
+// text, setup copies, its graph and its archive block.
+#include "acquisition/AESMultiplex.h"
+
+#include "acquisition/AESSurvey.h"
+#include "acquisition/AcquisitionDocuments.h"
+#include "acquisition/AcquisitionInstrument.h"
+#include "acquisition/AcquisitionOptions.h"
+#include "graph/AESMultiplexGraph.h"
+#include "graph/AESMultiplexRegionGraph.h"
+#include "graph/ViewOptions.h"
+#include "instrument/SystemControl.h"
+#include "platform/NumberFormat.h"
+#include "platform/UiBridge.h"
+#include "platform/WaitCursor.h"
+#include "settings/SettingsTree.h"
+
+#include <algorithm>
+#include <mutex>
+
+using platform::CArchive;
+
+namespace {
+
+constexpr int32_t kAESMultiplexVersion = 1;
+constexpr int kDefaultCycles = 10;
+// The main window's Display All Regions command.
+constexpr unsigned kDisplayAllRegions = 32950;
+constexpr float kDefaultRegionTimePerStep = 50.0f;
+// The fewest bytes of a region block: the acquisition base block opens with five ints.
+constexpr size_t kRegionBlockBytes = 5 * sizeof(int32_t);
+
+std::atomic<int> g_readGraphKind{-1};
+
+QString RegionKey(const char* format, int index) { return platform::QFormatC(format, index); }
+
+bool RegionGraphNamed() { return GetViewOptions().m_bMultiplexSurveyGraph; }
+
+std::unique_ptr<CGraph> NewGraph(bool regionGraph)
+{
+    if (regionGraph)
+        return std::make_unique<CAESMultiplexRegionGraph>();
+    return std::make_unique<CAESMultiplexGraph>();
+}
+
+bool IsRegionGraph(const CGraph* graph) { return dynamic_cast<const CAESMultiplexRegionGraph*>(graph) != nullptr; }
+
+} // namespace
+
+IMPLEMENT_SERIAL_CLASS(CAESMultiplex, 0)
+
+// ---- Construction ---------------------------------------------------------------------------
+
+CAESMultiplex::CAESMultiplex()
+{
+    m_nCycles = kDefaultCycles;
+    m_fRegionTimePerStep = kDefaultRegionTimePerStep;
+    LoadDefaults();
+    m_pGraph = std::make_unique<CAESMultiplexRegionGraph>();
+    UpdateGraph();
+}
+
+CAESMultiplex::CAESMultiplex(bool calibration)
+{
+    m_bCalibration = true;
+    m_fRegionTimePerStep = kDefaultRegionTimePerStep;
+    if (calibration) {
+        m_nCycles = 1;
+        auto copper = [](const char* name, float start, float end) {
+            auto region = std::make_unique<CAESSurvey>(start, end, 0.1f, 50.0f, 1);
+            region->m_strName = QString::fromLatin1(name);
+            return region;
+        };
+        AddRegion(copper("Cu1", 875.0f, 935.0f));
+        AddRegion(copper("Cu4", 40.0f, 80.0f));
+        ResetResults();
+    } else {
+        m_nCycles = kDefaultCycles;
+        LoadDefaults();
+    }
+    CreateGraph();
+    UpdateGraph();
+}
+
+CAESMultiplex::~CAESMultiplex() { StopRegions(); }
+
+std::unique_ptr<CAcquisition> CAESMultiplex::CloneSetup() const
+{
+    auto clone = std::make_unique<CAESMultiplex>();
+    clone->DeleteRegions();
+    clone->m_nCycles = m_nCycles.load();
+    for (int i = 0; i < GetRegionListSize(); ++i) {
+        const CAESSurvey* region = GetRegion(i);
+        std::unique_ptr<CAcquisition> copy = region->CloneSetup();
+        auto* survey = dynamic_cast<CAESSurvey*>(copy.get());
+        if (!survey)
+            continue;
+        survey->m_strName = region->m_strName;
+        // A copy of an acquired region starts from its sweeps per cycle, not from the
+        // sweeps it accumulated.
+        survey->SetSweeps(SweepsPerCycle(i));
+        copy.release();
+        std::lock_guard<std::recursive_mutex> lock(clone->DataMutex());
+        clone->m_regions.emplace_back(survey);
+    }
+    clone->m_nRegions = m_nRegions.load();
+    clone->ResetResults();
+    clone->CreateGraph();
+    clone->UpdateGraph();
+    return clone;
+}
+
+// ---- Graph ------------------------------------------------------------------------------------
+
+void CAESMultiplex::CreateGraph() { m_pGraph = NewGraph(RegionGraphNamed()); }
+
+void CAESMultiplex::UseBarGraph()
+{
+    m_pGraph = NewGraph(false);
+    UpdateGraph();
+}
+
+void CAESMultiplex::UseRegionGraph()
+{
+    m_pGraph = NewGraph(true);
+    UpdateGraph();
+}
+
+void CAESMultiplex::SetReadGraphKind(int kind) { g_readGraphKind = kind; }
+
+// ---- Regions ----------------------------------------------------------------------------------
+
+bool CAESMultiplex::RemoveRegion(CAESSurvey* region)
+{
+    std::unique_ptr<CAESSurvey> removed;
+    {
+        std::lock_guard<std::recursive_mutex> lock(DataMutex());
+        const int inUse = std::min(m_nRegions.load(), static_cast<int>(m_regions.size()));
+        for (int i = 0; i < inUse; ++i) {
+            if (m_regions[static_cast<size_t>(i)].get() != region)
+                continue;
+            removed = std::move(m_regions[static_cast<size_t>(i)]);
+            m_regions.erase(m_regions.begin() + i);
+            ForgetSweepsPerCycle(i);
+            // The results stay one per region in use.
+            if (i < static_cast<int>(m_rawResults.size()))
+                m_rawResults.erase(m_rawResults.begin() + i);
+            if (i < static_cast<int>(m_processedResults.size()))
+                m_processedResults.erase(m_processedResults.begin() + i);
+            m_nRegions = m_nRegions - 1;
+            break;
+        }
+    }
+    // Deleted without the lock: it joins its worker.
+    return removed != nullptr;
+}
+
+void CAESMultiplex::CopyVoltageToRegions()
+{
+    const float volts = m_fMultiplierVoltage;
+    for (int i = 0; i < GetRegionListSize(); ++i)
+        GetRegion(i)->m_fMultiplierVoltage = volts;
+}
+
+// ---- The run ----------------------------------------------------------------------------------
+
+void CAESMultiplex::RampMultiplier(CSystemControl& control, bool continued)
+{
+    if (continued) {
+        if (m_fMultiplierVoltage != 0.0f)
+            control.StartMultiplier(m_fMultiplierVoltage, true);
+        return;
+    }
+    // The middle of the highest region window.
+    float energy = 0.0f;
+    for (int i = 0; i < m_nRegions; ++i) {
+        const CAESSurvey* region = GetRegion(i);
+        energy = std::max(energy, region->m_fStartEnergy + (region->m_fEndEnergy - region->m_fStartEnergy) * 0.5f);
+    }
+    float volts = m_fMultiplierVoltage;
+    control.FindMultiplierVoltage(volts, energy, control.m_dMultiplierSetpointPercentMultiplex);
+    m_fMultiplierVoltage = volts;
+    CopyVoltageToRegions();
+}
+
+int CAESMultiplex::Start(CQuillonDoc* notifyTarget, float additional, bool setUpHardware, int pointsRemaining)
+{
+    CSystemControl* control = AcquisitionControl();
+    if (!control || m_bAcquiring || m_nRegions < 1 || GetRegionListSize() < m_nRegions)
+        return 0;
+    const bool continued = additional >= 1.0f;
+    if (continued && !m_bComplete)
+        return 0;
+    const int plannedCycles = m_nCycles;
+    // A window for every region, when the options want the regions in windows of their own.
+    if (GetViewOptions().m_bRegionsOwnWindow)
+        platform::PostToMainWindow(platform::WM_COMMAND, kDisplayAllRegions, 0);
+    PrepareRun(notifyTarget, additional, setUpHardware, pointsRemaining);
+
+    IAcquisitionDocuments* documents = AcquisitionDocuments();
+    if (setUpHardware) {
+        platform::CWaitCursor waitCursor;
+        SetMessageText(QStringLiteral("Initializing Electron Gun..."));
+        SystemGunProperties().RefreshAndCopyTo(*control, m_gunProperties);
+        // The run un-blanks a blanked beam as a survey does; its end blanks it again.
+        control->UnblankForAcquisition();
+        if (control->m_bUse7406) {
+            SetMessageText(QStringLiteral("Reading Target Current..."));
+            ReadTargetCurrent();
+        }
+        SetMessageText(QStringLiteral("Ramping Multiplier..."));
+        RampMultiplier(*control, continued);
+        if (documents)
+            documents->SetSequenceMultiplierVoltage(notifyTarget, m_fMultiplierVoltage);
+        control->AnalyzerOn();
+        SetMessageText(QString());
+    } else {
+        float volts = 0.0f;
+        if (documents && documents->GetSequenceMultiplierVoltage(notifyTarget, volts))
+            m_fMultiplierVoltage = volts;
+        CopyVoltageToRegions();
+    }
+
+    if (continued)
+        KeepCycleStart();
+    if (StartCurrentRegion())
+        return 1;
+    // A region that cannot start (too few points) ends the run before it began.
+    if (setUpHardware)
+        InstrumentOff();
+    m_bAcquiring = false;
+    m_nCurrentRegion = -1;
+    m_nCurrentCycle = -1;
+    if (continued)
+        m_nCycles = plannedCycles;
+    UpdateGraph();
+    return 0;
+}
+
+int CAESMultiplex::OnRegionComplete(CAcquisition* sender, bool finished) { return SequenceRegions(sender, finished); }
+
+int CAESMultiplex::StartNextPoint(CQuillonDoc*) { return ContinueNextPoint(); }
+
+int CAESMultiplex::FinishAcquisition() { return FinishRun(); }
+
+void CAESMultiplex::OnAcquisitionComplete()
+{
+    CompleteRunState(true);
+    for (int i = 0; i < GetRegionListSize(); ++i)
+        GetRegion(i)->m_gunProperties = m_gunProperties;
+    ReplayHistory(true);
+    if (AcquisitionOptions().GetAutoDiffSmoothMultiplexes() && !IsDifferentiated())
+        ApplyAutoDiffSmooth();
+}
+
+void CAESMultiplex::SetTargetCurrent(double amperes)
+{
+    CMultiplex::SetTargetCurrent(amperes);
+    RecordTargetCurrent(amperes, m_gunProperties);
+}
+
+bool CAESMultiplex::ComputeAtomicConcentration() { return false; }
+
+// ---- Settings ---------------------------------------------------------------------------------
+
+bool CAESMultiplex::LoadDefaults()
+{
+    if (m_bComplete)
+        return false;
+    CSettingsTree& tree = GetSettingsTree();
+    tree.LoadSettings();
+    const SettingsSection section = SECTION_ACQUISITION_AES_MULTIPLEXES;
+    m_nCycles = tree.GetSetting(section, QStringLiteral("aes_multiplex_number_of_cycles"), kDefaultCycles);
+    m_fRegionTimePerStep =
+        tree.GetSetting(section, QStringLiteral("aes_multiplex_default_region_time_per_step"), m_fRegionTimePerStep);
+    if (AcquisitionOptions().GetLoadPreviousMuxProfileSettings()) {
+        DeleteRegions();
+        m_nRegions = 0;
+        const int count = tree.GetSetting(section, QStringLiteral("aes_multiplex_number_of_regions"), 0);
+        for (int i = 0; i < count; ++i) {
+            auto region = std::make_unique<CAESSurvey>();
+            region->m_strName = tree.GetSetting(section, RegionKey("region_%d_name", i), QString());
+            region->LoadParameters(section, RegionKey("region_%d_", i));
+            AddRegion(std::move(region));
+        }
+        ResetResults();
+    }
+    return true;
+}
+
+void CAESMultiplex::SaveDefaults()
+{
+    CSettingsTree& tree = GetSettingsTree();
+    const SettingsSection section = SECTION_ACQUISITION_AES_MULTIPLEXES;
+    tree.SetSetting(section, QStringLiteral("aes_multiplex_number_of_cycles"), m_nCycles.load());
+    tree.SetSetting(section, QStringLiteral("aes_multiplex_default_region_time_per_step"), m_fRegionTimePerStep);
+    tree.SetSetting(section, QStringLiteral("aes_multiplex_number_of_regions"), m_nRegions.load());
+    const int inUse = std::min(m_nRegions.load(), GetRegionListSize());
+    for (int i = 0; i < inUse; ++i) {
+        CAESSurvey* region = GetRegion(i);
+        tree.SetSetting(section, RegionKey("region_%d_name", i), region->m_strName);
+        region->SaveParameters(section, RegionKey("region_%d_", i));
+    }
+    tree.SaveSettings();
+}
+
+// ---- Info text --------------------------------------------------------------------------------
+
+void CAESMultiplex::GetInfoText(QString& text, const QString& region)
+{
+    if (!region.isEmpty()) {
+        if (CAESSurvey* survey = FindRegion(region)) {
+            survey->GetInfoText(text, QString());
+            return;
+        }
+    }
+    text = platform::QFormatC("AES Multiplex\n\nCycles\t%d", m_nCycles.load());
+    if (m_bComplete || m_bAcquiring)
+        text += RunConditionsText(m_fMultiplierVoltage, m_gunProperties);
+}
+
+// ---- Archive ----------------------------------------------------------------------------------
+
+void CAESMultiplex::WriteGraphBlock(CArchive& ar)
+{
+    const bool regionGraph = RegionGraphNamed();
+    if (m_pGraph && IsRegionGraph(m_pGraph.get()) == regionGraph) {
+        m_pGraph->Serialize(ar);
+        return;
+    }
+    std::unique_ptr<CGraph> graph = NewGraph(regionGraph);
+    graph->SetAcquisition(this);
+    graph->Serialize(ar);
+}
+
+void CAESMultiplex::ReadGraphBlock(CArchive& ar)
+{
+    const int kind = g_readGraphKind.load();
+    std::unique_ptr<CGraph> graph = NewGraph(kind < 0 ? RegionGraphNamed() : kind == 1);
+    graph->Serialize(ar);
+    m_pGraph = std::move(graph);
+}
+
+void CAESMultiplex::Serialize(CArchive& ar)
+{
+    CMultiplex::Serialize(ar);
+    if (ar.IsStoring()) {
+        std::lock_guard<std::recursive_mutex> lock(DataMutex());
+        ar << kAESMultiplexVersion << int32_t(m_regions.size());
+        for (const auto& region : m_regions)
+            region->Serialize(ar);
+        ar << m_fMultiplierVoltage.load() << int32_t(0);
+        m_gunProperties.Serialize(ar);
+        WriteGraphBlock(ar);
+        return;
+    }
+    int32_t version = 0, count = 0;
+    ar >> version >> count;
+    if (count < 0)
+        throw platform::CArchiveException(platform::CArchiveException::badCount, "negative region list");
+    ar.CheckCount(static_cast<uint64_t>(count), kRegionBlockBytes);
+    // Regions beyond the count in use stay in the list (and are written back); a count in
+    // use above the list is damage.
+    if (m_nRegions > count)
+        throw platform::CArchiveException(platform::CArchiveException::badCount, "more regions in use than stored");
+    RegionArray regions;
+    regions.reserve(static_cast<size_t>(count));
+    for (int32_t i = 0; i < count; ++i) {
+        auto region = std::make_unique<CAESSurvey>();
+        region->Serialize(ar);
+        regions.push_back(std::move(region));
+    }
+    float volts = 0.0f;
+    ar >> volts;
+    if (version >= 1) {
+        int32_t reserved = 0;
+        ar >> reserved;
+    }
+    m_gunProperties.Serialize(ar);
+    ReadGraphBlock(ar);
+    DeleteRegions();
+    {
+        std::lock_guard<std::recursive_mutex> lock(DataMutex());
+        m_regions = std::move(regions);
+    }
+    m_fMultiplierVoltage = volts;
+    UpdateGraph();
+}

@@ -1,0 +1,77 @@
+// CAESMultiplex: the multiplex of the instrument: the multiplier voltage and the gun
+// properties of the run, the default dwell of new regions, its graph, the start with the
+// multiplier search, completion, the settings section, the info text and the archive
+// block; and the calibration multiplex of two copper regions.
+#pragma once
+
+#include "acquisition/Multiplex.h"
+#include "instrument/AESGunProperties.h"
+
+#include <atomic>
+#include <memory>
+
+class CSystemControl;
+
+class CAESMultiplex : public CMultiplex {
+    DECLARE_SERIAL_CLASS(CAESMultiplex)
+public:
+    // A new multiplex: 10 cycles and 50 ms per step for new regions, then the settings'
+    // defaults, and a region graph.
+    CAESMultiplex();
+    // The calibration multiplex: with true the regions "Cu1" (875..935 eV) and "Cu4"
+    // (40..80 eV) at 0.1 eV, 50 ms and 1 sweep, and 1 cycle; with false the settings'
+    // defaults. Its graph is the kind the view options name.
+    explicit CAESMultiplex(bool calibration);
+    ~CAESMultiplex() override;
+
+    // ---- Operations of the base ----------------------------------------------------
+    // The generic block, then version 1, the region list, the multiplier voltage, a
+    // reserved int, the gun properties and the graph.
+    void Serialize(platform::CArchive& ar) override;
+    // The same cycles and regions (each its own setup copy at its sweeps per cycle).
+    std::unique_ptr<CAcquisition> CloneSetup() const override;
+    // A new run (additional 0) or a continue by that many cycles. 0 when refused (no
+    // regions, no controller, a region that cannot start).
+    int Start(CQuillonDoc* notifyTarget, float additional, bool setUpHardware, int pointsRemaining) override;
+    bool LoadDefaults() override; // section "acquisition_aes_multiplexes"
+    void SaveDefaults() override;
+    void GetInfoText(QString& text, const QString& region) override;
+    void SetTargetCurrent(double amperes) override;
+    // The region scans' reports (the sequencing of CMultiplex).
+    int OnRegionComplete(CAcquisition* sender, bool finished) override;
+    int StartNextPoint(CQuillonDoc* notifyTarget) override;
+    int FinishAcquisition() override;
+    // The base step, the gun properties into every region, the history replayed, then the
+    // automatic differentiate and smooth when the option asks for it.
+    void OnAcquisitionComplete() override;
+
+    // ---- The multiplex's own operations --------------------------------------------------
+    virtual bool ComputeAtomicConcentration();
+    // Finds the region among those in use, removes and deletes it; false when absent.
+    bool RemoveRegion(CAESSurvey* region);
+    // A new graph of the kind "view_multiplex_survey_graph" names, not yet attached.
+    void CreateGraph();
+    // A new bar or region graph, attached.
+    void UseBarGraph();
+    void UseRegionGraph();
+    // The graph block a read takes: the kind the view options name (-1), the bar graph's
+    // (0) or the region graph's (1). A file carries no record of the kind, so a document
+    // written under the other choice is read again with the other block.
+    static void SetReadGraphKind(int kind);
+
+    // ---- Fields ------------------------------------------------------------------------
+    std::atomic<float> m_fMultiplierVoltage{0.0f}; // V, copied into every region
+    CAESGunProperties m_gunProperties;
+    float m_fRegionTimePerStep = 50.0f; // ms per step of new regions
+
+private:
+    // The voltage into every region.
+    void CopyVoltageToRegions();
+    // The multiplier for the run: kept for a continue, searched at the middle of the
+    // highest region window for a new run.
+    void RampMultiplier(CSystemControl& control, bool continued);
+    // The graph block: the graph held when it is of the kind the view options name (its
+    // annotations with it), else a new one of that kind; the shown graph stays.
+    void WriteGraphBlock(platform::CArchive& ar);
+    void ReadGraphBlock(platform::CArchive& ar);
+};

@@ -1,0 +1,735 @@
+// The generic multiplex: its regions and results, the run's bookkeeping, the sequencing
+// of regions and cycles from the regions' workers, peak-to-peak values, the region
+// operations handed on by name, and the generic archive block.
+#include "acquisition/Multiplex.h"
+
+#include "acquisition/AESMultiplex.h"
+#include "acquisition/AESSurvey.h"
+#include "acquisition/AcquisitionInstrument.h"
+#include "acquisition/CurveArray.h"
+#include "graph/Graph.h"
+#include "instrument/SystemControl.h"
+#include "platform/NumberFormat.h"
+#include "platform/Prompts.h"
+#include "platform/TextFile.h"
+#include "settings/SettingsTree.h"
+#include "platform/UiBridge.h"
+
+#include <QStringList>
+
+#include <algorithm>
+#include <mutex>
+
+using platform::CArchive;
+
+namespace {
+
+constexpr int32_t kMultiplexVersion = 0;
+} // namespace
+
+IMPLEMENT_SERIAL_CLASS(CMultiplex, 0)
+
+std::atomic<int> CMultiplex::s_bMultiplexStopAtEnd{0};
+std::atomic<int> CMultiplex::s_nMultiplexSavedCycles{0};
+
+CMultiplex::CMultiplex() { RegisterFamily(this); }
+
+CMultiplex::~CMultiplex() { StopRegions(); }
+
+void CMultiplex::StopRegions()
+{
+    // No report of a region that is stopping may start another or reach the windows.
+    m_bDetachedMultiplex = true;
+    m_nStopRequest = STOP_NOW;
+    // Each region stops and joins its worker as it goes.
+    for (auto& region : m_regions)
+        region.reset();
+}
+
+// ---- Regions and results ------------------------------------------------------------------
+
+CAESSurvey* CMultiplex::GetRegion(int index) const
+{
+    std::lock_guard<std::recursive_mutex> lock(DataMutex());
+    return index >= 0 && index < static_cast<int>(m_regions.size()) ? m_regions[static_cast<size_t>(index)].get()
+                                                                     : nullptr;
+}
+
+int CMultiplex::GetRegionListSize() const
+{
+    std::lock_guard<std::recursive_mutex> lock(DataMutex());
+    return static_cast<int>(m_regions.size());
+}
+
+CAESSurvey* CMultiplex::FindRegion(const QString& name) const
+{
+    std::lock_guard<std::recursive_mutex> lock(DataMutex());
+    const int inUse = std::min(m_nRegions.load(), static_cast<int>(m_regions.size()));
+    for (int i = 0; i < inUse; ++i) {
+        CAESSurvey* region = m_regions[static_cast<size_t>(i)].get();
+        if (region && region->m_strName == name)
+            return region;
+    }
+    return nullptr;
+}
+
+QStringList CMultiplex::GetRegionNames() const
+{
+    std::lock_guard<std::recursive_mutex> lock(DataMutex());
+    QStringList names;
+    const int inUse = std::min(m_nRegions.load(), static_cast<int>(m_regions.size()));
+    for (int i = 0; i < inUse; ++i)
+        names << m_regions[static_cast<size_t>(i)]->m_strName;
+    return names;
+}
+
+void CMultiplex::AddRegion(std::unique_ptr<CAESSurvey> region)
+{
+    std::lock_guard<std::recursive_mutex> lock(DataMutex());
+    m_regions.push_back(std::move(region));
+    m_nRegions = static_cast<int>(m_regions.size());
+}
+
+const CMultiplex::Result* CMultiplex::GetResult(int index) const
+{
+    std::lock_guard<std::recursive_mutex> lock(DataMutex());
+    const ResultArray& results = m_bViewProcessed ? m_processedResults : m_rawResults;
+    return index >= 0 && index < static_cast<int>(results.size()) ? results[static_cast<size_t>(index)].get() : nullptr;
+}
+
+bool CMultiplex::GetResultRange(float* minimum, float* maximum) const
+{
+    if (HasAtomicConcentration() && m_bViewProcessed) {
+        *minimum = 0.0f;
+        *maximum = 100.0f;
+        return true;
+    }
+    std::lock_guard<std::recursive_mutex> lock(DataMutex());
+    *minimum = VALUE_UNSET;
+    *maximum = 0.0f;
+    for (int i = 0; i < m_nRegions; ++i) {
+        const Result* result = GetResult(i);
+        if (!result || result->GetCount() == 0)
+            return false;
+        *minimum = std::min(*minimum, result->GetMinimum());
+        *maximum = std::max(*maximum, result->GetMaximum());
+    }
+    return true;
+}
+
+void CMultiplex::SortRegions(int, std::vector<int>& indices) const
+{
+    indices.clear();
+    for (int i = 0; i < m_nRegions; ++i)
+        indices.push_back(i);
+}
+
+void CMultiplex::ResetResults()
+{
+    std::lock_guard<std::recursive_mutex> lock(DataMutex());
+    m_rawResults.clear();
+    for (int i = 0; i < m_nRegions; ++i)
+        m_rawResults.push_back(std::make_unique<Result>(0));
+}
+
+void CMultiplex::DeleteRawResults()
+{
+    std::lock_guard<std::recursive_mutex> lock(DataMutex());
+    m_rawResults.clear();
+}
+
+void CMultiplex::DeleteProcessedResults()
+{
+    std::lock_guard<std::recursive_mutex> lock(DataMutex());
+    m_processedResults.clear();
+}
+
+void CMultiplex::DeleteRegions()
+{
+    RegionArray regions;
+    {
+        std::lock_guard<std::recursive_mutex> lock(DataMutex());
+        regions.swap(m_regions);
+        m_sweepsPerCycle.clear();
+        m_cycleStart.clear();
+    }
+    // Each region joins its worker as it goes, without the lock.
+    regions.clear();
+}
+
+void CMultiplex::ClearRegionData()
+{
+    for (int i = 0; i < m_nRegions; ++i) {
+        if (CAESSurvey* region = GetRegion(i))
+            region->ClearData();
+    }
+}
+
+void CMultiplex::RestoreRegionSweeps()
+{
+    if (!m_bComplete || m_nCycles <= 0)
+        return;
+    for (int i = 0; i < GetRegionListSize(); ++i)
+        GetRegion(i)->SetSweeps(GetRegion(i)->m_nSweeps / m_nCycles);
+}
+
+int CMultiplex::SweepsPerCycle(int index) const
+{
+    std::lock_guard<std::recursive_mutex> lock(DataMutex());
+    if (m_sweepsPerCycle.size() == m_regions.size() && index >= 0 && index < static_cast<int>(m_sweepsPerCycle.size()))
+        return m_sweepsPerCycle[static_cast<size_t>(index)];
+    const CAESSurvey* region = GetRegion(index);
+    if (!region)
+        return 0;
+    const int sweeps = region->m_nSweeps;
+    return m_bComplete && m_nCycles > 0 ? sweeps / m_nCycles : sweeps;
+}
+
+void CMultiplex::KeepSweepsPerCycle()
+{
+    std::vector<int> kept;
+    const int count = GetRegionListSize();
+    for (int i = 0; i < count; ++i)
+        kept.push_back(SweepsPerCycle(i));
+    std::lock_guard<std::recursive_mutex> lock(DataMutex());
+    m_sweepsPerCycle = std::move(kept);
+}
+
+void CMultiplex::ForgetSweepsPerCycle(int index)
+{
+    std::lock_guard<std::recursive_mutex> lock(DataMutex());
+    if (index >= 0 && index < static_cast<int>(m_sweepsPerCycle.size()))
+        m_sweepsPerCycle.erase(m_sweepsPerCycle.begin() + index);
+    else
+        m_sweepsPerCycle.clear();
+    m_cycleStart.clear();
+}
+
+void CMultiplex::ReturnToSweepsPerCycle()
+{
+    for (int i = 0; i < GetRegionListSize(); ++i)
+        GetRegion(i)->SetSweeps(SweepsPerCycle(i));
+}
+
+// ---- Peak-to-peak values --------------------------------------------------------------------
+
+bool CMultiplex::ComputeResults(ResultArray& results, bool processed)
+{
+    if (m_nRegions < 1)
+        return false;
+    std::lock_guard<std::recursive_mutex> lock(DataMutex());
+    results.clear();
+    for (int i = 0; i < m_nRegions; ++i) {
+        auto result = std::make_unique<Result>(0);
+        if (const CAESSurvey* region = GetRegion(i)) {
+            std::lock_guard<std::recursive_mutex> curves(region->DataMutex());
+            // Curve 0 as the region shows it raw or processed.
+            const CSurvey::Curve* curve = processed ? region->GetProcessedCurve(0) : region->GetRawCurve(0);
+            if (curve && curve->GetCount() > 0)
+                result->Set(curve->GetMaximum() - curve->GetMinimum(), 0);
+        }
+        results.push_back(std::move(result));
+    }
+    return true;
+}
+
+bool CMultiplex::ComputePeakToPeak() { return ComputeResults(m_rawResults, false); }
+
+bool CMultiplex::ComputeProcessedPeakToPeak() { return ComputeResults(m_processedResults, true); }
+
+void CMultiplex::AddConcentrationAnnotation() {}
+
+// ---- The copper test check ---------------------------------------------------------------------
+
+bool CMultiplex::AutoCalibrate()
+{
+    // Only a calibration multiplex is checked, and the test data go into a multiplex of
+    // their own, so no user's data are ever replaced.
+    if (!m_bCalibration)
+        return false;
+    platform::CTextFile file;
+    if (!file.OpenRead(GetSettingsFolder() + QStringLiteral("/Sample Data/AutoCalibrate/Copper Test Data.txt")))
+        return false;
+    CAESMultiplex test(true);
+    if (!test.ImportText(file))
+        return false;
+    test.ApplyProcessing(QStringLiteral("Differentiate 5"), true);
+    const CAESSurvey* cu1 = test.FindRegion(QStringLiteral("Cu1"));
+    const CAESSurvey* cu4 = test.FindRegion(QStringLiteral("Cu4"));
+    if (!cu1 || !cu4)
+        return false;
+    auto largest = [](const CAESSurvey& region, float* value, float* energy) {
+        std::lock_guard<std::recursive_mutex> lock(region.DataMutex());
+        const CSurvey::Curve* curve = region.GetCurve(0);
+        const int count = curve ? curve->GetCount() : 0;
+        const int at = curve ? curve->ArgMax(0, count - 1, value) : 0;
+        if (!curve)
+            *value = -VALUE_UNSET;
+        *energy = region.IndexToEnergy(at);
+    };
+    float value1 = 0.0f, energy1 = 0.0f, value4 = 0.0f, energy4 = 0.0f;
+    largest(*cu1, &value1, &energy1);
+    largest(*cu4, &value4, &energy4);
+    platform::AppMessageBox(nullptr,
+                            platform::QFormatC("Auto Calibrate Results:\n Cu1 %g counts at %geV, Cu4 %g counts at %geV",
+                                               double(value1), double(energy1), double(value4), double(energy4)),
+                            platform::MB_OK | platform::MB_ICONINFORMATION);
+    return true;
+}
+
+// ---- The run ----------------------------------------------------------------------------------
+
+int CMultiplex::PrepareRun(CQuillonDoc* notifyTarget, float x, bool setUpHardware, int pointsRemaining)
+{
+    m_bHardwareRun = setUpHardware;
+    m_nPointsRemaining = pointsRemaining;
+    const bool newRun = x < 1.0f;
+    // The sweeps per cycle are kept before the data go, so that every later run (also
+    // after an interrupted one) starts from them.
+    KeepSweepsPerCycle();
+    if (newRun) {
+        ResetResults();
+        ClearRegionData();
+        ReturnToSweepsPerCycle();
+    }
+    m_pNotifyTarget = notifyTarget;
+    m_nCurrentRegion = 0;
+    m_bAcquiring = true;
+    m_nStopRequest = STOP_NONE;
+    m_bEmissionTrip = false;
+    if (newRun) {
+        m_bComplete = false;
+        m_nCurrentCycle = 0;
+    } else {
+        m_nCurrentCycle = m_nCycles.load();
+        m_nCycles += static_cast<int>(x);
+    }
+    UpdateGraph();
+    return 1;
+}
+
+void CMultiplex::InstrumentOff()
+{
+    if (CSystemControl* control = AcquisitionControl()) {
+        control->AnalyzerOff();
+        control->MultiplierOff();
+        control->ReblankAfterAcquisition();
+    }
+}
+
+bool CMultiplex::StartCurrentRegion()
+{
+    const int cycle = m_nCurrentCycle;
+    CAESSurvey* region = GetRegion(m_nCurrentRegion);
+    if (!region || IsDetachedMultiplex())
+        return false;
+    // Accumulated sweeps over completed cycles: each later cycle adds exactly the sweeps
+    // per cycle to the same curve.
+    const float x = cycle >= 1 ? static_cast<float>(region->m_nSweeps.load()) / static_cast<float>(cycle) : 0.0f;
+    return region->AcquireRegion(this, x) == 1;
+}
+
+void CMultiplex::KeepCycleStart()
+{
+    std::vector<RegionStart> kept;
+    for (int i = 0; i < m_nRegions; ++i) {
+        RegionStart start;
+        if (const CAESSurvey* region = GetRegion(i)) {
+            start.curves = region->CopyRawCurves();
+            start.sweeps = region->m_nSweeps;
+        }
+        kept.push_back(std::move(start));
+    }
+    std::lock_guard<std::recursive_mutex> lock(DataMutex());
+    m_cycleStart = std::move(kept);
+}
+
+void CMultiplex::RestoreCycleStart()
+{
+    std::vector<RegionStart> kept;
+    {
+        std::lock_guard<std::recursive_mutex> lock(DataMutex());
+        kept.swap(m_cycleStart);
+    }
+    for (size_t i = 0; i < kept.size(); ++i) {
+        if (CAESSurvey* region = GetRegion(static_cast<int>(i)))
+            region->RestoreRawCurves(std::move(kept[i].curves), kept[i].sweeps);
+    }
+}
+
+void CMultiplex::DropRunData()
+{
+    m_nCurrentRegion = -1;
+    m_nCurrentCycle = -1;
+    m_bAcquiring = false;
+    m_bComplete = false;
+    ResetResults();
+    ClearRegionData();
+    // A cancelled run leaves every region at its sweeps per cycle, ready for the next.
+    ReturnToSweepsPerCycle();
+    {
+        std::lock_guard<std::recursive_mutex> lock(DataMutex());
+        m_cycleStart.clear();
+    }
+    UpdateGraph();
+}
+
+void CMultiplex::CancelRun()
+{
+    if (m_bHardwareRun)
+        InstrumentOff();
+    s_bMultiplexStopAtEnd = 0;
+    DropRunData();
+    SendProgress(m_pNotifyTarget, platform::PROGRESS_STEP);
+    SetMessageText(QStringLiteral("Multiplex Cancelled"));
+}
+
+void CMultiplex::CompleteRun(bool instrumentOff)
+{
+    if (instrumentOff)
+        InstrumentOff();
+    m_nCurrentRegion = -1;
+    m_nCurrentCycle = -1;
+    s_bMultiplexStopAtEnd = 0;
+    {
+        std::lock_guard<std::recursive_mutex> lock(DataMutex());
+        m_cycleStart.clear();
+    }
+    OnAcquisitionComplete();
+    ComputePeakToPeak();
+    ReplayHistory(true);
+    UpdateGraph();
+    SendProgress(m_pNotifyTarget, platform::PROGRESS_STEP);
+    SetMessageText(QStringLiteral("Multiplex Complete"));
+}
+
+int CMultiplex::EndAfterEmissionTrip()
+{
+    // The gun is off: scanning on would only fill the curves with background.
+    m_bEmissionTrip = true;
+    if (m_nCurrentCycle <= 0) {
+        // Nothing of the run is complete: it is cancelled as a Stop Now would.
+        // The message comes first, as the completion's does, before the run's last report.
+        m_nStopRequest = STOP_NOW;
+        ShowEmissionTrip();
+        CancelRun();
+        return 0;
+    }
+    // The regions go back to the start of the interrupted cycle, and the run completes
+    // with the cycles finished (the completion reports the trip).
+    RestoreCycleStart();
+    m_nCycles = m_nCurrentCycle.load();
+    CompleteRun(m_bHardwareRun && m_nPointsRemaining == 0);
+    return 1;
+}
+
+int CMultiplex::SequenceRegions(CAcquisition* sender, bool finished)
+{
+    if (IsDetachedMultiplex())
+        return 0;
+    const bool fromRegion = sender && sender != this;
+
+    // An emission trip ends the run.
+    if (finished && fromRegion && sender->m_bEmissionTrip && m_nCurrentRegion >= 0)
+        return EndAfterEmissionTrip();
+
+    // 1. Cancel test.
+    if (finished && m_nStopRequest == STOP_NOW) {
+        if (m_nCurrentRegion == -1)
+            return 0;
+        const CAESSurvey* current = GetRegion(m_nCurrentRegion);
+        if (!current || !current->m_bAcquiring) {
+            CancelRun();
+            return 0;
+        }
+    }
+
+    // 2. Flags (the last cycle is decided after the stop-at-end bookkeeping below).
+    const bool advance = finished && fromRegion;
+    const bool lastRegion = advance && m_nCurrentRegion == m_nRegions - 1;
+
+    // 3. Stop-at-end bookkeeping: Stop at End lets the current cycle finish; withdrawn
+    // before then, the planned cycles return.
+    if (m_nStopRequest == STOP_AT_END && s_bMultiplexStopAtEnd == 0) {
+        s_nMultiplexSavedCycles = m_nCycles.load();
+        s_bMultiplexStopAtEnd = 1;
+        m_nCycles = m_nCurrentCycle + 1;
+        UpdateGraph();
+    } else if (m_nStopRequest == STOP_NONE && s_bMultiplexStopAtEnd == 1) {
+        m_nCycles = s_nMultiplexSavedCycles.load();
+        s_bMultiplexStopAtEnd = 0;
+        UpdateGraph();
+    }
+    // Decided after the bookkeeping, so that a Stop at End first seen at the last
+    // region's end still ends the run after this cycle.
+    const bool lastCycle = lastRegion && m_nCurrentCycle >= m_nCycles - 1;
+
+    // 4. The last region of the last cycle.
+    if (lastCycle) {
+        CompleteRun(m_bHardwareRun && m_nPointsRemaining == 0);
+        return 1;
+    }
+
+    // 5. The last region of a cycle that is not the last.
+    if (lastRegion) {
+        ++m_nCurrentCycle;
+        m_nCurrentRegion = 0;
+        ComputePeakToPeak();
+        ReplayHistory(true);
+        UpdateGraph();
+        if (m_bHardwareRun && m_nPointsRemaining <= 0) {
+            SendProgress(m_pNotifyTarget, platform::PROGRESS_SWEEP_DONE);
+            KeepCycleStart();
+            if (!StartCurrentRegion()) {
+                CancelRun();
+                return 0;
+            }
+            return 1;
+        }
+        // The document sees the multiplex idle and starts the next point, or comes back
+        // here through StartNextPoint.
+        m_bAcquiring = false;
+        SendProgress(m_pNotifyTarget, platform::PROGRESS_STEP);
+        return 1;
+    }
+
+    // 6. The next region of the same cycle.
+    if (advance) {
+        ++m_nCurrentRegion;
+        if (m_nCurrentCycle >= 1) {
+            ComputePeakToPeak();
+            ReplayHistory(true);
+            UpdateGraph();
+        }
+        if (!StartCurrentRegion()) {
+            CancelRun();
+            return 0;
+        }
+    }
+
+    // 7.
+    SendProgress(m_pNotifyTarget, platform::PROGRESS_STEP);
+    return 1;
+}
+
+int CMultiplex::OnRegionComplete(CAcquisition*, bool) { return 0; }
+
+int CMultiplex::StartNextPoint(CQuillonDoc*) { return 0; }
+
+int CMultiplex::ContinueNextPoint()
+{
+    // A multiplex whose run was cancelled has no cycle to come back to.
+    if (m_nCurrentRegion < 0 || m_nCurrentCycle < 0 || m_nRegions < 1)
+        return 0;
+    m_bAcquiring = true;
+    KeepCycleStart();
+    if (!StartCurrentRegion()) {
+        CancelRun();
+        return 0;
+    }
+    SendProgress(m_pNotifyTarget, platform::PROGRESS_STEP);
+    return 1;
+}
+
+int CMultiplex::FinishAcquisition() { return 1; }
+
+int CMultiplex::FinishRun()
+{
+    if (m_bHardwareRun)
+        InstrumentOff();
+    if (m_nStopRequest == STOP_NOW) {
+        DropRunData();
+        SetMessageText(QStringLiteral("Multiplex Cancelled"));
+        return 0;
+    }
+    OnAcquisitionComplete();
+    m_nCurrentRegion = -1;
+    m_nCurrentCycle = -1;
+    ComputePeakToPeak();
+    ReplayHistory(true);
+    UpdateGraph();
+    SetMessageText(QStringLiteral("Multiplex Complete"));
+    return 1;
+}
+
+// ---- Operations handed to the named region --------------------------------------------------
+
+float CMultiplex::TrackCursor(platform::CDC* pDC, platform::CPoint point, const platform::CRect& zoom, int* index,
+                              const QString& region, int curve)
+{
+    CAESSurvey* survey = region.isEmpty() ? nullptr : FindRegion(region);
+    if (!survey) {
+        *index = -1;
+        return 0.0f;
+    }
+    return survey->TrackCursor(pDC, point, zoom, index, region, curve);
+}
+
+int CMultiplex::EndTrackCursor(platform::CDC* pDC, const QString& region, int curve)
+{
+    CAESSurvey* survey = region.isEmpty() ? nullptr : FindRegion(region);
+    return survey ? survey->EndTrackCursor(pDC, region, curve) : 0;
+}
+
+bool CMultiplex::CanEditSelection(bool regionLevel, const QString& region)
+{
+    CAESSurvey* survey = region.isEmpty() ? nullptr : FindRegion(region);
+    return survey && survey->CanEditSelection(regionLevel, region);
+}
+
+int CMultiplex::SetEndpoints(platform::CDC* pDC, platform::CPoint first, platform::CPoint second,
+                             const platform::CRect& zoom, const QString& region)
+{
+    CAESSurvey* survey = FindRegion(region);
+    if (!survey)
+        return 2;
+    const int result = survey->SetEndpoints(pDC, first, second, zoom, region);
+    if (result == 1)
+        ReplayHistory(true);
+    return result;
+}
+
+int CMultiplex::MarkElementAt(platform::CDC*, platform::CPoint, const platform::CRect&, const QString&) { return 0; }
+
+void CMultiplex::EditMarkers(const QString& region)
+{
+    if (region.isEmpty())
+        return;
+    if (CAESSurvey* survey = FindRegion(region)) {
+        survey->EditMarkers(QString());
+        ReplayHistory(true);
+    }
+}
+
+int CMultiplex::EditData(const QString& region, int curve)
+{
+    CAESSurvey* survey = FindRegion(region);
+    if (!survey)
+        return 2;
+    const int result = survey->EditData(region, curve);
+    if (result == 1) {
+        ComputePeakToPeak();
+        ReplayHistory(true);
+    }
+    return result;
+}
+
+int CMultiplex::ShiftData(const QString& region, int curve, float* shift, bool* recordAsProcessing)
+{
+    CAESSurvey* survey = FindRegion(region);
+    if (!survey)
+        return 2;
+    bool record = recordAsProcessing ? *recordAsProcessing : true;
+    float amount = shift ? *shift : 0.0f;
+    const int result = survey->ShiftData(QString(), curve, &amount, &record);
+    if (result == 1) {
+        if (record) {
+            // The other regions are carried along unchanged as processed curves.
+            if (!m_bProcessed) {
+                for (int i = 0; i < m_nRegions; ++i) {
+                    CAESSurvey* other = GetRegion(i);
+                    if (other && other != survey)
+                        other->ApplyProcessing(QStringLiteral("Scale 1"), true);
+                }
+            }
+            ComputeProcessedPeakToPeak();
+            m_bProcessed = true;
+            SetViewProcessed(true);
+            AppendHistory(platform::QFormatC("Shift %g ", double(amount)) + region);
+            UpdateGraph();
+        } else {
+            ComputePeakToPeak();
+            ReplayHistory(true);
+        }
+    }
+    if (shift)
+        *shift = amount;
+    if (recordAsProcessing)
+        *recordAsProcessing = record;
+    return result;
+}
+
+CTextAnnotation* CMultiplex::InsertAnnotation(const QString& region)
+{
+    if (!region.isEmpty()) {
+        CAESSurvey* survey = FindRegion(region);
+        return survey ? survey->InsertAnnotation(QString()) : nullptr;
+    }
+    return m_pGraph ? m_pGraph->NewTextAnnotation() : nullptr;
+}
+
+CGraph* CMultiplex::GetGraph(const QString& region)
+{
+    if (region.isEmpty())
+        return m_pGraph.get();
+    CAESSurvey* survey = FindRegion(region);
+    return survey ? survey->GetGraph(QString()) : nullptr;
+}
+
+bool CMultiplex::CanStart() const { return m_nRegions != 0; }
+
+QString CMultiplex::GetCurrentRegionName() const
+{
+    const CAESSurvey* region = GetRegion(m_nCurrentRegion);
+    return region ? region->m_strName : QString();
+}
+
+bool CMultiplex::HasEndpointMarker(bool want, const QString& region) const
+{
+    if (region.isEmpty())
+        return CAcquisition::HasEndpointMarker(want, region);
+    const CAESSurvey* survey = FindRegion(region);
+    return survey && survey->HasEndpointMarker(want, region);
+}
+
+void CMultiplex::SetViewProcessed(bool viewProcessed)
+{
+    CAcquisition::SetViewProcessed(viewProcessed);
+    for (int i = 0; i < GetRegionListSize(); ++i)
+        GetRegion(i)->SetViewProcessed(viewProcessed);
+}
+
+void CMultiplex::ApplyViewSettings()
+{
+    UpdateGraph();
+    if (m_pGraph)
+        platform::RunOnUiThread([this] { m_pGraph->ApplyViewSettings(); });
+    for (int i = 0; i < GetRegionListSize(); ++i)
+        GetRegion(i)->ApplyViewSettings();
+}
+
+void CMultiplex::UpdateGraph()
+{
+    if (m_pGraph && !IsDetachedMultiplex())
+        platform::RunOnUiThread([this] { m_pGraph->SetAcquisition(this); });
+}
+
+// ---- Archive ----------------------------------------------------------------------------------
+
+void CMultiplex::Serialize(CArchive& ar)
+{
+    CAcquisition::Serialize(ar);
+    if (ar.IsStoring()) {
+        std::lock_guard<std::recursive_mutex> lock(DataMutex());
+        ar << kMultiplexVersion << int32_t(m_nRegions) << int32_t(m_nCycles) << int32_t(m_bProcessed ? 1 : 0);
+        WriteCurveArray(ar, m_rawResults);
+        WriteCurveArray(ar, m_processedResults);
+        return;
+    }
+    int32_t version = 0, regions = 0, cycles = 0, processed = 0;
+    ar >> version >> regions >> cycles >> processed;
+    if (regions < 0)
+        throw platform::CArchiveException(platform::CArchiveException::badCount, "negative region count");
+    ResultArray raw = ReadCurveArray(ar);
+    ResultArray processedResults = ReadCurveArray(ar);
+    std::lock_guard<std::recursive_mutex> lock(DataMutex());
+    m_nRegions = regions;
+    m_nCycles = cycles;
+    m_bProcessed = processed != 0;
+    m_rawResults = std::move(raw);
+    m_processedResults = std::move(processedResults);
+    m_sweepsPerCycle.clear();
+    m_cycleStart.clear();
+    m_nCurrentRegion = -1;
+    m_nCurrentCycle = -1;
+}

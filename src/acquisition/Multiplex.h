@@ -1,0 +1,179 @@
+// CMultiplex: a list of element regions, each a small survey, acquired one after the
+// other in cycles; every cycle adds the regions' sweeps to the same running average, and
+// after each cycle one peak-to-peak value per region is computed. It holds the regions,
+// the cycles, the results and the sequencing that the regions' workers drive, and the
+// generic archive block.
+#pragma once
+
+#include "acquisition/Acquisition.h"
+#include "acquisition/Data.h"
+
+#include <QString>
+
+#include <atomic>
+#include <memory>
+#include <vector>
+
+class CAESSurvey;
+class CGraph;
+
+class CMultiplex : public CAcquisition {
+    DECLARE_SERIAL_CLASS(CMultiplex)
+public:
+    using Result = CData<float>;
+    using ResultArray = std::vector<std::unique_ptr<Result>>;
+    using RegionArray = std::vector<std::unique_ptr<CAESSurvey>>;
+
+    // The stop-at-end bookkeeping shared by every multiplex (one acquisition runs at a
+    // time): set while a Stop at End has cut the cycles, with the cycles it set aside.
+    static std::atomic<int> s_bMultiplexStopAtEnd;
+    static std::atomic<int> s_nMultiplexSavedCycles;
+
+    CMultiplex();
+    // Stops a running region first (no report reaches the windows), then deletes the
+    // regions, the results and the graph.
+    ~CMultiplex() override;
+
+    // ---- Operations of the base ----------------------------------------------------
+    // The base block, then version 0, regions in use, cycles, processed flag and the two
+    // result arrays, each after its count.
+    void Serialize(platform::CArchive& ar) override;
+    // The next cycle of a multi-point run: region 0 of the current cycle starts again.
+    int StartNextPoint(CQuillonDoc* notifyTarget) override;
+    // The end of a multi-point run: the instrument is put to rest; a Stop Now cancels,
+    // anything else completes.
+    int FinishAcquisition() override;
+    // The named region's answers.
+    float TrackCursor(platform::CDC* pDC, platform::CPoint point, const platform::CRect& zoom, int* index,
+                      const QString& region, int curve) override;
+    int EndTrackCursor(platform::CDC* pDC, const QString& region, int curve) override;
+    bool CanEditSelection(bool regionLevel, const QString& region) override;
+    int SetEndpoints(platform::CDC* pDC, platform::CPoint first, platform::CPoint second, const platform::CRect& zoom,
+                     const QString& region) override;
+    int MarkElementAt(platform::CDC* pDC, platform::CPoint point, const platform::CRect& zoom,
+                      const QString& region) override; // 0
+    void EditMarkers(const QString& region) override;
+    int EditData(const QString& region, int curve) override;
+    // The region's shift; recorded, every other region is carried along as processed.
+    int ShiftData(const QString& region, int curve, float* shift, bool* recordAsProcessing) override;
+    CTextAnnotation* InsertAnnotation(const QString& region) override;
+    // The multiplex's graph for an empty name, else the named region's own.
+    CGraph* GetGraph(const QString& region) override;
+    // The sequencing of regions and cycles, run on the worker of the region that
+    // stored a point (finished false) or ended its scan (finished true).
+    int OnRegionComplete(CAcquisition* sender, bool finished) override;
+    bool CanStart() const override; // regions in use
+    QString GetCurrentRegionName() const override;
+    bool HasEndpointMarker(bool want, const QString& region) const override;
+    void SetViewProcessed(bool viewProcessed) override;
+    void ApplyViewSettings() override;
+    void UpdateGraph() override;
+
+    // ---- The multiplex's own operations ------------------------------------------------
+    virtual void AddConcentrationAnnotation();
+    // Value 0 of each region's result array: the peak-to-peak value of its raw curve 0
+    // (processed: of its shown processed curve 0). False without regions.
+    virtual bool ComputePeakToPeak();
+    virtual bool ComputeProcessedPeakToPeak();
+    // The run's bookkeeping: x < 1 a new run, otherwise a continue by (int)x cycles.
+    virtual int PrepareRun(CQuillonDoc* notifyTarget, float x, bool setUpHardware, int pointsRemaining);
+
+    // ---- Regions and results (the data mutex guards them) ----------------------------------
+    // Region i, which must lie within the list.
+    CAESSurvey* GetRegion(int index) const;
+    // The first of the regions in use named exactly name, or nullptr.
+    CAESSurvey* FindRegion(const QString& name) const;
+    // The names of the regions in use, in order.
+    QStringList GetRegionNames() const override;
+    // The shown result of region i (processed while those are viewed), or nullptr when
+    // there is none.
+    const Result* GetResult(int index) const;
+    // The value range of the shown results; 0..100 for concentrations in percent. False
+    // as soon as one region has no value.
+    bool GetResultRange(float* minimum, float* maximum) const;
+    // Region indices in display order (the processing step fills in the orders; until
+    // then the list order).
+    virtual void SortRegions(int order, std::vector<int>& indices) const;
+    int GetRegionCount() const { return m_nRegions.load(); }
+    int GetRegionListSize() const;
+    // Appends a region in use; the multiplex takes it.
+    void AddRegion(std::unique_ptr<CAESSurvey> region);
+    void ResetResults();
+    void DeleteRawResults();
+    void DeleteProcessedResults();
+    void DeleteRegions();
+    void ClearRegionData();
+    // A complete multiplex turns its regions' accumulated sweeps back into sweeps per
+    // cycle.
+    void RestoreRegionSweeps();
+    // The sweeps per cycle of region i: as kept by the last run started here, otherwise
+    // its sweep count divided by the cycles when the multiplex holds data.
+    int SweepsPerCycle(int index) const;
+    // The copper test check of a calibration multiplex.
+    bool AutoCalibrate();
+
+    // ---- Fields ------------------------------------------------------------------------
+    ResultArray m_rawResults;
+    ResultArray m_processedResults;
+    RegionArray m_regions;
+    std::atomic<bool> m_bProcessed{false};
+    std::atomic<int> m_nRegions{0};
+    std::atomic<int> m_nCycles{0};
+    std::atomic<int> m_nCurrentRegion{-1};
+    std::atomic<int> m_nCurrentCycle{-1};
+    CQuillonDoc* m_pNotifyTarget = nullptr;
+
+protected:
+    // Stops a running region (its reports no longer reach the multiplex) and deletes the
+    // regions; every class of the multiplex calls it first in its destructor.
+    void StopRegions();
+    // The instrument at rest after a run: analyzer and multiplier off, the beam blanked
+    // again when the run un-blanked it.
+    static void InstrumentOff();
+    // Starts region m_nCurrentRegion with x = accumulated sweeps / completed cycles (0 in
+    // cycle 0). False when it did not start.
+    bool StartCurrentRegion();
+    // The regions' curves and sweep counts at the start of a cycle, put back when an
+    // emission trip interrupts it.
+    void KeepCycleStart();
+    void RestoreCycleStart();
+    // Keeps every region's sweeps per cycle for later runs; forgets them (one region's,
+    // or all for -1) when the region list changes; sets every region back to them.
+    void KeepSweepsPerCycle();
+    void ForgetSweepsPerCycle(int index);
+    void ReturnToSweepsPerCycle();
+    // Drops what a cancelled run acquired: results reset, region data cleared, regions
+    // at their sweeps per cycle, no run under way.
+    void DropRunData();
+    // The cancel from the sequencing: the instrument at rest, the data dropped, the
+    // progress report and "Multiplex Cancelled".
+    void CancelRun();
+    // The end of the run's last cycle: completion, results, "Multiplex Complete".
+    void CompleteRun(bool instrumentOff);
+    // An emission trip: a run in its first cycle is cancelled as a Stop Now would be;
+    // a later one completes with the cycles finished, the regions as they stood at the
+    // start of the interrupted cycle.
+    int EndAfterEmissionTrip();
+    // The sequencing of regions and cycles that OnRegionComplete of an instrument's
+    // multiplex runs.
+    int SequenceRegions(CAcquisition* sender, bool finished);
+    // StartNextPoint's work: region m_nCurrentRegion of the current cycle starts again.
+    int ContinueNextPoint();
+    // FinishAcquisition's work.
+    int FinishRun();
+    bool IsDetachedMultiplex() const { return m_bDetachedMultiplex.load(); }
+
+    // The graph the multiplex owns (its AES class makes it).
+    std::unique_ptr<CGraph> m_pGraph;
+
+private:
+    struct RegionStart {
+        std::vector<std::unique_ptr<Result>> curves;
+        int sweeps = 0;
+    };
+    bool ComputeResults(ResultArray& results, bool processed);
+
+    std::vector<int> m_sweepsPerCycle;     // kept at the start of a new run
+    std::vector<RegionStart> m_cycleStart; // the regions at the start of the current cycle
+    std::atomic<bool> m_bDetachedMultiplex{false};
+};
