@@ -6,7 +6,7 @@
 #include "acquisition/Acquisition.h"
 #include "acquisition/CurveArray.h"
 #include "acquisition/Data.h"
-#include "acquisition/WorkerThreads.h"
+#include "platform/WorkerThreads.h"
 #include "graph/AlignmentGraphSource.h"
 
 #include <QString>

@@ -8,6 +8,7 @@
 #include "app/MainFrame.h"
 #include "app/QuillonDoc.h"
 #include "instrument/AESGunProperties.h"
+#include "instrument/DlgSputter.h"
 #include "instrument/SystemControl.h"
 #include "platform/DocTemplate.h"
 #include "platform/Prompts.h"
@@ -72,7 +73,19 @@ CQuillonApp::CQuillonApp()
         if (m_pSystemControl)
             m_pSystemControl->ShowElectronGunControl();
     });
+    // Sputter: the timed-sputter window, one at a time.
+    AddCommand(ID_SYSTEM_SPUTTER, [this] { OnSystemSputter(); });
+    AddUpdate(ID_SYSTEM_SPUTTER, [this](platform::CCmdUI& ui) { ui.Enable(m_pSputterDialog == nullptr); });
     AddOptionCommands();
+}
+
+void CQuillonApp::OnSystemSputter()
+{
+    if (m_pSputterDialog)
+        return;
+    m_pSputterDialog = new CDlgSputter(m_pSystemControl.get(), GetMainFrame());
+    // The window deletes itself when closed; the application forgets it then.
+    QObject::connect(m_pSputterDialog, &QObject::destroyed, [this] { ClearSputterDialog(); });
 }
 
 CQuillonApp::~CQuillonApp()
@@ -270,11 +283,7 @@ platform::CDocument* CQuillonApp::OnFileOpen()
     return OpenDocumentFile(request.fileName);
 }
 
-bool CQuillonApp::IsSputterRunning() const
-{
-    // The timed sputter reports its run here once it exists.
-    return false;
-}
+bool CQuillonApp::IsSputterRunning() const { return CSputter::IsAnyRunning(); }
 
 bool CQuillonApp::IsAutomationRunning() const
 {

@@ -106,6 +106,8 @@ public:
     // (a document already open on it comes forward instead). Null when cancelled or not
     // opened.
     platform::CDocument* OnFileOpen();
+    // Sputter: opens the timed-sputter window (the command is disabled while it is open).
+    void OnSystemSputter();
     platform::CDocTemplate* GetDocTemplate() const { return m_pDocTemplate.get(); }
     CMainFrame* GetMainFrame() const { return m_pMainFrame.get(); }
 
@@ -240,6 +242,7 @@ private:
     void AddOptionCommands();
     void OnOptionsAcquisition();
     void OnOptionsData();
+    void OnOptionsView();
     void PublishOptions();
     // Runs action on every open document of the program's kind.
     void ForEachDocument(const std::function<void(CQuillonDoc&)>& action) const;

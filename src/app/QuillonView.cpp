@@ -313,8 +313,8 @@ void CQuillonView::EraseTrackingCursor()
 void CQuillonView::OnScratchDC(const std::function<void(CDC*)>& use) const
 {
     // The window's mapping (device units are the window's pixels) over a one-pixel image
-    // whose drawing is thrown away.
-    // Its resolution is the window's, so that text measures as it is drawn.
+    // whose drawing is thrown away, at the window's resolution, so that text measures as
+    // it is drawn.
     QImage scratch(1, 1, QImage::Format_ARGB32);
     scratch.setDotsPerMeterX(int(std::lround(logicalDpiX() / 0.0254)));
     scratch.setDotsPerMeterY(int(std::lround(logicalDpiY() / 0.0254)));

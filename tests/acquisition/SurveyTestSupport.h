@@ -164,6 +164,11 @@ protected:
         config.seed = seed;
         config.sample = std::move(sample);
         Build(std::make_shared<platform::board::SimulatedBoard>(config));
+        ReadyBeam();
+    }
+    // The gun at 3 kV with about 10 uA of emission (on the simulated instrument).
+    void ReadyBeam()
+    {
         control->m_dBeamVoltageSetpoint = 3000;
         control->FilamentOn();
         control->SetFilamentCurrent(0.78, true);

@@ -771,7 +771,9 @@ TEST_F(QuillonViewTest, TheEndpointBandOfARegionTakesItsXExtentOverTheWholeHeigh
         QTest::mousePress(view.get(), Qt::LeftButton, Qt::NoModifier, c.press);
         EXPECT_FALSE(multiplex.cursorShown); // the band takes the cursor away
         QTest::mouseMove(view.get(), c.release);
-        // The band is drawn over the picture, from the top of the window to its bottom.
+        // The band is drawn over the picture, from the top of the window to its bottom;
+        // a redraw of the picture meanwhile (new data) leaves no trace of it.
+        view->RedrawNow();
         const QImage shown = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
         QRect over;
         for (int y = 0; y < kHeight; ++y)

@@ -1,5 +1,5 @@
-// Starting and joining an acquisition's worker threads.
-#include "acquisition/WorkerThreads.h"
+// Starting and joining an owner's worker threads.
+#include "platform/WorkerThreads.h"
 
 #include "platform/UiBridge.h"
 
@@ -50,19 +50,43 @@ bool CWorkerThreads::StopAll(const std::function<void()>& stop)
             worker.thread.detach();
             continue;
         }
-        // A worker may be waiting for the UI thread (a text, a message box, a graph
-        // update): on the UI thread, keep delivering what it sends until it has ended.
-        // The posted calls are delivered explicitly, since an event loop entered from a
-        // posted call's handler does not deliver posted calls again.
-        if (platform::IsUiThread()) {
-            while (!worker.done->load()) {
-                QCoreApplication::sendPostedEvents();
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-                if (!worker.done->load())
-                    QThread::msleep(1);
-            }
-        }
-        worker.thread.join();
+        Join(worker);
     }
     return true;
+}
+
+void CWorkerThreads::Join(Worker& worker)
+{
+    // A worker may be waiting for the UI thread (a text, a message box, a graph update):
+    // on the UI thread, keep delivering what it sends until it has ended. The posted
+    // calls are delivered explicitly, since an event loop entered from a posted call's
+    // handler does not deliver posted calls again.
+    if (platform::IsUiThread()) {
+        while (!worker.done->load()) {
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            if (!worker.done->load())
+                QThread::msleep(1);
+        }
+    }
+    worker.thread.join();
+}
+
+void CWorkerThreads::WaitAll()
+{
+    const std::thread::id self = std::this_thread::get_id();
+    std::vector<Worker> workers;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        for (auto it = m_workers.begin(); it != m_workers.end();) {
+            if (it->thread.get_id() != self) {
+                workers.push_back(std::move(*it));
+                it = m_workers.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    for (Worker& worker : workers)
+        Join(worker);
 }
