@@ -5,6 +5,7 @@
 
 #include "acquisition/AESSurvey.h"
 #include "acquisition/AcquisitionTypes.h"
+#include "acquisition/ElementTable.h"
 #include "app/DocumentFile.h"
 #include "app/QuillonDoc.h"
 #include "graph/Graph.h"
@@ -151,6 +152,30 @@ bool MarkerListSeeds()
     return Save("marker_list", "markers.mls", text.Bytes());
 }
 
+bool ElementTableSeeds()
+{
+    CElementTable table;
+    bool existed = false;
+    ElementRecord* carbon = table.FindOrAdd(QStringLiteral("C1"), &existed);
+    carbon->peak = QStringLiteral("272");
+    carbon->diffPeak = QStringLiteral("263");
+    carbon->lowerEnergy = QStringLiteral("240");
+    carbon->upperEnergy = QStringLiteral("290");
+    carbon->evPerStep = QStringLiteral("1");
+    carbon->sweeps = QStringLiteral("5");
+    carbon->sens3 = QStringLiteral("0.14");
+    carbon->comment = QStringLiteral("carbon KLL");
+    ElementRecord* oxygen = table.FindOrAdd(QStringLiteral("O1"), &existed);
+    oxygen->peak = QStringLiteral("510");
+    oxygen->diffPeak = QStringLiteral("503");
+    oxygen->sens3 = QStringLiteral("0.5");
+    platform::CTextFile text;
+    text.WriteLine(QString::fromLatin1(CElementTable::HEADER_LINE));
+    for (const auto& record : table.Records())
+        text.WriteLine(CElementTable::FormatLine(*record));
+    return Save("element_table", "elem_aes.tbl", text.Bytes());
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -162,6 +187,6 @@ int main(int argc, char** argv)
     fuzzing::PrepareEnvironment();
     g_root = QString::fromLocal8Bit(argv[1]);
     const bool ok = DocumentSeeds() && CompoundFileSeeds() && ArchiveSeeds() && SurveyTextSeeds() && SettingsSeeds()
-                 && MarkerListSeeds();
+                 && MarkerListSeeds() && ElementTableSeeds();
     return ok ? 0 : 1;
 }

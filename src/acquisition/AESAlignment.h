@@ -42,6 +42,11 @@ public:
     void ApplyViewSettings() override;
     void GetInfoText(QString& text, const QString& region) override;
     CGraph* GetGraph(const QString& region) override;
+    // The raw-data edit dialog on raw curve 0, the copy stored as raw curve curve, then
+    // the history replayed; the shift dialog, recorded as "Shift %g" or moving raw curve
+    // 0 by whole points. Both answer 2 while the alignment acquires (AlignmentDataEdit.cpp).
+    int EditData(const QString& region, int curve) override;
+    int ShiftData(const QString& region, int curve, float* shift, bool* recordAsProcessing) override;
     // Attaches the alignment to its graph again (on the UI thread).
     void UpdateGraph() override;
     // The base step, the gun properties recorded again, the history replayed, then the

@@ -64,6 +64,14 @@ public:
     // nothing and the user is told why.
     bool ImportText(platform::CTextFile& file) override;
     bool ExportDIF(platform::CTextFile& file) override; // ExportCurveDIF (file, 0)
+    // The raw-data edit dialog on raw curve curve; on OK the edited copy replaces it and
+    // the history is replayed. 2 while the survey acquires (SurveyDataEdit.cpp).
+    int EditData(const QString& region, int curve) override;
+    // The shift dialog from *shift and *recordAsProcessing; on OK either "Shift %g" (or
+    // "Shift %g <region>:<curve>" for one curve) is applied as processing, or the raw
+    // curve (every one for 0x7FFFFFFF) moves by whole points and the history is replayed.
+    // 2 while the survey acquires.
+    int ShiftData(const QString& region, int curve, float* shift, bool* recordAsProcessing) override;
 
     // ---- The survey's operations ---------------------------------------------------------
     // The DIF file of shown curve number curve. 1.

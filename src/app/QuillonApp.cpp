@@ -7,6 +7,11 @@
 #include "app/CommandIds.h"
 #include "app/MainFrame.h"
 #include "app/QuillonDoc.h"
+#include "acquisition/DataEditDialogs.h"
+#include "dialogs/DlgEditData.h"
+#include "dialogs/DlgEditTextAnnotation.h"
+#include "dialogs/DlgShiftData.h"
+#include "graph/TextAnnotation.h"
 #include "instrument/AESGunProperties.h"
 #include "instrument/DlgSputter.h"
 #include "instrument/SystemControl.h"
@@ -122,6 +127,8 @@ CQuillonApp::~CQuillonApp()
     if (AcquisitionDocuments() == this)
         SetAcquisitionDocuments(nullptr);
     SetElementLinesFactory(nullptr);
+    CTextAnnotation::SetEditDialog(nullptr);
+    SetDataEditDialogs(nullptr, nullptr);
     if (g_app == this)
         g_app = nullptr;
 }
@@ -163,6 +170,10 @@ bool CQuillonApp::InitApplication()
             if (CQuillonApp* app = GetQuillonApp(); app && app->GetMainFrame())
                 app->GetMainFrame()->SetGunPaneStandby(standby);
         });
+    // Inserting and editing an annotation opens its edit dialog.
+    CTextAnnotation::SetEditDialog(&CDlgEditTextAnnotation::EditAnnotation);
+    // Edit Raw Data and Shift open their dialogs.
+    SetDataEditDialogs(&CDlgEditData::EditCurve, &CDlgShiftData::ChooseShift);
     // 6. The options.
     LoadAppProperties();
     return true;

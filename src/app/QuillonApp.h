@@ -31,11 +31,6 @@ class CSingleInstance;
 struct HandedCommandLine;
 } // namespace platform
 
-// Orders of the multiplex regions in the graph legend ("view_multiplex_region_order").
-constexpr int REGION_ORDER_ENERGY = 0;
-constexpr int REGION_ORDER_ORIGINAL = 1;
-constexpr int REGION_ORDER_ALPHABETICAL = 2;
-constexpr int REGION_ORDER_AC_DESCENDING = 3;
 // "Energy", "Original", "Alphabetical", "ACDescending"; anything else gives "Energy".
 QString RegionOrderToText(int order);
 // The three words other than "Energy" compared exactly; anything else is REGION_ORDER_ENERGY.
@@ -197,7 +192,6 @@ public:
     // the line styles of the four graph sections.
     ViewOptions m_viewOptions;
     int m_nDepthProfileXAxis = 0;        // "view_depth_profile_x_axis": 0 cycles, 1 time, 2 depth
-    int m_nMultiplexRegionOrder = REGION_ORDER_ENERGY; // "view_multiplex_region_order"
     bool m_bProfileDepthAngstroms = true; // "view_profile_depth_angstroms": angstroms, or nm
     bool m_bProfileZeroBaseline = false;  // "view_profile_zero_baseline"
     // Section "print".

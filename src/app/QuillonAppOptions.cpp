@@ -173,7 +173,7 @@ void WalkOptions(CQuillonApp& app, Visitor& v)
                  "view_multiplex_region_line_type_", view.m_multiplexRegionLines);
     v.Int(multiplex, Key("view_profile_region_line_style_repeat"), view.m_nMultiplexLineStyleRepeat);
     v.IntFlag(multiplex, Key("view_multiplex_survey_graph"), view.m_bMultiplexSurveyGraph);
-    v.RegionOrder(multiplex, Key("view_multiplex_region_order"), app.m_nMultiplexRegionOrder);
+    v.RegionOrder(multiplex, Key("view_multiplex_region_order"), view.m_nMultiplexRegionOrder);
 
     v.Text(SECTION_PRINT, Key("print_page_header"), app.m_strPrintPageHeader);
     v.IntFlag(SECTION_PRINT, Key("print_page_show_date"), app.m_bPrintShowDate);

@@ -26,13 +26,13 @@ int MulDiv(int a, int b, int c)
     return static_cast<int>(std::lround(static_cast<double>(a) * b / c));
 }
 
-int ScreenDotsPerInch()
+} // namespace
+
+int CPageOptionsViewFonts::ScreenDotsPerInch()
 {
     const QScreen* screen = QGuiApplication::primaryScreen();
     return screen ? static_cast<int>(std::lround(screen->logicalDotsPerInchY())) : 96;
 }
-
-} // namespace
 
 CPageOptionsViewFonts::CPageOptionsViewFonts(QWidget* parent) : COptionsPage(187, QStringLiteral("Fonts"), parent)
 {

@@ -25,6 +25,8 @@ public:
     // screen's vertical dots per inch, and a chosen font is kept at its point size.
     static QFont FontFromLogFont(const platform::LOGFONT& logFont, int dotsPerInch);
     static platform::LOGFONT LogFontFromFont(const QFont& font, int dotsPerInch);
+    // The screen's vertical dots per inch (96 without a screen).
+    static int ScreenDotsPerInch();
 
     platform::LOGFONT m_axisTitleFont;  // "view_graph_axis_title_font_*"
     platform::LOGFONT m_axisLabelFont;  // "view_graph_axis_label_font_*"

@@ -180,7 +180,7 @@ TEST_F(ViewOptionsCommandTest, OkWritesTheViewOptionsUnderTheirKeysAndCancelWrit
         Click(sheet, "IDOK");
     });
     EXPECT_FALSE(app->m_bProfileDepthAngstroms);
-    EXPECT_EQ(app->m_nMultiplexRegionOrder, REGION_ORDER_ALPHABETICAL);
+    EXPECT_EQ(app->m_viewOptions.m_nMultiplexRegionOrder, REGION_ORDER_ALPHABETICAL);
     EXPECT_TRUE(app->m_viewOptions.m_bShowTickMarks);
     EXPECT_EQ(app->m_viewOptions.m_nMultiplexLineStyleRepeat, 5);
     const QByteArray settings = Settings();
