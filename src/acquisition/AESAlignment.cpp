@@ -4,6 +4,7 @@
 
 #include "acquisition/AcquisitionInstrument.h"
 #include "acquisition/AcquisitionOptions.h"
+#include "acquisition/SettingsDialogs.h"
 #include "instrument/SystemControl.h"
 #include "platform/NumberFormat.h"
 #include "platform/UiBridge.h"
@@ -88,6 +89,18 @@ bool CAESAlignment::LoadDefaults()
     ComputePoints();
     UpdateGraph();
     return true;
+}
+
+int CAESAlignment::EditSettings()
+{
+    if (m_bAcquiring)
+        return SETTINGS_RESULT_CANCEL;
+    const int result = SettingsDialogs().EditAlignmentSettings(*this);
+    if (SettingsChanged(result)) {
+        UpdateGraph();
+        SaveDefaults();
+    }
+    return result;
 }
 
 void CAESAlignment::SaveDefaults()

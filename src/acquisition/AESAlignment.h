@@ -36,6 +36,10 @@ public:
     int EndTrackCursor(platform::CDC* pDC, const QString& region, int curve) override;
     // Section "acquisition_aes_alignments": loading is refused (false) while the
     // alignment holds data; values outside the settings dialog's ranges are not taken.
+    // 2 while acquiring; otherwise the alignment settings dialog edits this alignment,
+    // and on Apply, Acquire or an edit of the gun settings the graph is attached again
+    // and the parameters become the defaults. The dialog's result.
+    int EditSettings() override;
     bool LoadDefaults() override;
     void SaveDefaults() override;
     // Attaches the graph again, then gives it the current view options.

@@ -6,6 +6,7 @@
 #include "acquisition/AcquisitionDocuments.h"
 #include "acquisition/AcquisitionOptions.h"
 #include "app/MapLinkInterface.h"
+#include "dialogs/SettingsDialogHost.h"
 #include "graph/ViewOptions.h"
 #include "platform/CommandRouting.h"
 
@@ -36,7 +37,10 @@ QString RegionOrderToText(int order);
 // The three words other than "Energy" compared exactly; anything else is REGION_ORDER_ENERGY.
 int RegionOrderFromText(const QString& text);
 
-class CQuillonApp : public platform::CCommandTarget, public IAcquisitionOptions, public IAcquisitionDocuments {
+class CQuillonApp : public platform::CCommandTarget,
+                    public IAcquisitionOptions,
+                    public IAcquisitionDocuments,
+                    public ISettingsDialogHost {
 public:
     // The application's identifier for the desktop (taskbar and launcher).
     static constexpr const char* APPLICATION_ID = "ZelkorRadirudizuv.Dorvik.Kivra.1";
@@ -72,7 +76,12 @@ public:
     // settings file. Both make the copies that graphs (GetViewOptions()) and acquisitions
     // (AcquisitionOptions()) read current.
     void LoadAppProperties();
-    void SaveAppProperties();
+    void SaveAppProperties() override;
+
+    // The settings dialogs' side: m_bAcquiring and the options their boxes show.
+    bool IsAcquiring() const override { return m_bAcquiring.load(); }
+    bool GetOption(SettingsOption option) const override;
+    void SetOption(SettingsOption option, bool on) override;
 
     // The acquisitions' options, as last loaded or saved; answered from any thread.
     int GetDifferentiatePoints() const override { return m_publishedDifferentiatePoints.load(); }
@@ -238,6 +247,8 @@ private:
     void OnOptionsData();
     void OnOptionsView();
     void PublishOptions();
+    // The option member behind a settings dialog's box.
+    bool* OptionMember(SettingsOption option);
     // Runs action on every open document of the program's kind.
     void ForEachDocument(const std::function<void(CQuillonDoc&)>& action) const;
 

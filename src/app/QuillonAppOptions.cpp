@@ -237,6 +237,29 @@ void CQuillonApp::SaveAppProperties()
     PublishOptions();
 }
 
+bool* CQuillonApp::OptionMember(SettingsOption option)
+{
+    switch (option) {
+    case SettingsOption::AutoDiffSmoothSurveys: return &m_bAutoDiffSmoothSurveys;
+    case SettingsOption::AutoDiffSmoothAlignments: return &m_bAutoDiffSmoothAlignments;
+    case SettingsOption::AutoDiffSmoothMultiplexes: return &m_bAutoDiffSmoothMultiplexes;
+    case SettingsOption::Auto2kVBeamAlignments: return &m_bAuto2kVBeamAlignments;
+    }
+    return nullptr;
+}
+
+bool CQuillonApp::GetOption(SettingsOption option) const
+{
+    const bool* member = const_cast<CQuillonApp*>(this)->OptionMember(option);
+    return member && *member;
+}
+
+void CQuillonApp::SetOption(SettingsOption option, bool on)
+{
+    if (bool* member = OptionMember(option))
+        *member = on;
+}
+
 void CQuillonApp::PublishOptions()
 {
     GetViewOptions() = m_viewOptions;
