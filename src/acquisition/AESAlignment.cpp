@@ -241,6 +241,39 @@ void CAESAlignment::ApplyViewSettings()
     platform::RunOnUiThread([this] { m_pGraph->ApplyViewSettings(); });
 }
 
+float CAESAlignment::TrackCursor(platform::CDC* pDC, platform::CPoint point, const platform::CRect& zoom, int* index,
+                                 const QString&, int)
+{
+    *index = -1;
+    int at = 0;
+    if (!m_pGraph->PositionToPointZoomed(&point, &at, &zoom))
+        return 0.0f;
+    const float energy = IndexToEnergy(at);
+    float value = 0.0f;
+    bool inside = false;
+    {
+        std::lock_guard<std::recursive_mutex> lock(DataMutex());
+        if (const Curve* shown = GetCurve(0); shown && GetRawCurveCount() > 0 && at < shown->GetCount()) {
+            value = shown->GetAt(at);
+            inside = true;
+        }
+    }
+    if (inside) {
+        SetStatusText(platform::QFormatC("%0.2f eV   %g", double(energy), double(value)));
+        platform::CPoint position;
+        if (m_pGraph->PointToPositionZoomed(at, &position, &zoom)) {
+            m_pGraph->BeginCursor(pDC, position.x, position.y);
+            *index = at;
+        }
+    }
+    return energy;
+}
+
+int CAESAlignment::EndTrackCursor(platform::CDC* pDC, const QString&, int)
+{
+    return m_pGraph->EndCursor(pDC) ? 1 : 0;
+}
+
 // ---- Info text ----------------------------------------------------------------------------
 
 void CAESAlignment::GetInfoText(QString& text, const QString&)

@@ -201,7 +201,6 @@ public:
     // the line styles of the four graph sections.
     ViewOptions m_viewOptions;
     int m_nDepthProfileXAxis = 0;        // "view_depth_profile_x_axis": 0 cycles, 1 time, 2 depth
-    bool m_bAlignmentLargeFonts = true;  // "view_alignment_large_fonts"
     bool m_bProfileDepthAngstroms = true; // "view_profile_depth_angstroms": angstroms, or nm
     bool m_bProfileZeroBaseline = false;  // "view_profile_zero_baseline"
     // Section "print".

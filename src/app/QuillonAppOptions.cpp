@@ -137,7 +137,7 @@ void WalkOptions(CQuillonApp& app, Visitor& v)
     v.IntFlag(SECTION_VIEW_GRAPH, Key("view_show_grid"), view.m_bShowGrid);
     v.IntFlag(SECTION_VIEW_GRAPH, Key("view_show_tick_marks"), view.m_bShowTickMarks);
 
-    v.IntFlag(SECTION_VIEW_ALIGNMENT_GRAPH, Key("view_alignment_large_fonts"), app.m_bAlignmentLargeFonts);
+    v.IntFlag(SECTION_VIEW_ALIGNMENT_GRAPH, Key("view_alignment_large_fonts"), view.m_bAlignmentLargeFonts);
     v.IntFlag(SECTION_VIEW_DEPTH_PROFILE_GRAPH, Key("view_profile_depth_angstroms"), app.m_bProfileDepthAngstroms);
     v.IntFlag(SECTION_VIEW_DEPTH_PROFILE_GRAPH, Key("view_profile_zero_baseline"), app.m_bProfileZeroBaseline);
 
