@@ -4,6 +4,7 @@
 
 #include "graph/PointFont.h"
 #include "graph/ViewOptions.h"
+#include "platform/NumberFormat.h"
 #include "platform/Prompts.h"
 
 #include <memory>
@@ -71,6 +72,51 @@ void CGraph::Serialize(CArchive& ar)
     ReadLogFont(ar);
     ApplyViewSettings();
     m_annotations.Serialize(ar);
+}
+
+int CGraph::ToCoordinate(float value)
+{
+    constexpr float kLimit = 1.0e8f;
+    if (!(value > -kLimit))
+        return int(-kLimit);
+    if (value > kLimit)
+        return int(kLimit);
+    return int(value + 0.5f);
+}
+
+void CGraph::DrawEnergyDivisions(platform::CDC* pDC, const platform::CRect& plot, double e1, double e2,
+                                  const platform::CPen& gridPen, const platform::CPen& tickPen, int labelHeight) const
+{
+    pDC->SelectObject(gridPen);
+    const int yAxisX = plot.left, xAxisY = plot.bottom;
+    const float dx = float(plot.right - plot.left) / 10.0f;
+    const float dy = float(plot.bottom - plot.top) / 10.0f;
+    const double dE = (e2 - e1) / 10.0;
+    const int tickLength = int(labelHeight / 3.0 + 0.5);
+    const int labelDrop = int(labelHeight * 0.125 + 0.5);
+    for (int k = 0; k <= 10; ++k) {
+        const int x = yAxisX + int(float(k) * dx + 0.5f);
+        const QString label = platform::QFormatC("%g", e1 + k * dE);
+        const int width = pDC->GetTextExtent(label).cx;
+        pDC->TextOut(x - int(width * 0.5 + 0.5), xAxisY + labelDrop, label);
+        if (k == 0)
+            continue;
+        if (m_bShowGrid) {
+            pDC->MoveTo(x, xAxisY);
+            pDC->LineTo(x, plot.top);
+        }
+        if (m_bShowTickMarks) {
+            pDC->SelectObject(tickPen);
+            pDC->MoveTo(x, xAxisY);
+            pDC->LineTo(x, xAxisY - tickLength);
+            pDC->SelectObject(gridPen);
+        }
+    }
+    for (int k = 1; k <= 10 && m_bShowGrid; ++k) {
+        const int y = xAxisY - int(float(k) * dy + 0.5f);
+        pDC->MoveTo(yAxisX, y);
+        pDC->LineTo(plot.right, y);
+    }
 }
 
 void CGraph::SetAESAxisTitles(const SurveyDataState& state)

@@ -24,18 +24,6 @@ IMPLEMENT_SERIAL_CLASS(CSurveyGraph, 0)
 
 namespace {
 
-// A logical coordinate from a transformed value: adds 0.5 and truncates, with values
-// beyond any drawing (and NaN) held to a range the drawing layer converts safely.
-int ToCoordinate(float value)
-{
-    constexpr float kLimit = 1.0e8f;
-    if (!(value > -kLimit))
-        return int(-kLimit);
-    if (value > kLimit)
-        return int(kLimit);
-    return int(value + 0.5f);
-}
-
 // The smallest and largest of n values (NaN left out; lo > hi when there is none).
 // Curves of a million points are scanned at every drawing: sixteen running minima and
 // maxima side by side, four vector registers of each.
@@ -191,35 +179,7 @@ bool CSurveyGraph::Draw(CDC* pDC, CRect area, CRect zoom, int curve)
     pDC->LineTo(yAxisX, T);
 
     // Ten divisions of energy with their labels, grid lines and tick marks.
-    pDC->SelectObject(gridPen);
-    const float dx = float(Rp - L - Lm) / 10.0f;
-    const float dy = float(B - T - Bo) / 10.0f;
-    const double dE = (e2 - e1) / 10.0;
-    const int tickLength = int(labelHeight / 3.0 + 0.5);
-    const int labelDrop = int(labelHeight * 0.125 + 0.5);
-    for (int k = 0; k <= 10; ++k) {
-        const int x = yAxisX + int(float(k) * dx + 0.5f);
-        const QString label = QFormatC("%g", e1 + k * dE);
-        const int width = pDC->GetTextExtent(label).cx;
-        pDC->TextOut(x - int(width * 0.5 + 0.5), xAxisY + labelDrop, label);
-        if (k == 0)
-            continue;
-        if (m_bShowGrid) {
-            pDC->MoveTo(x, xAxisY);
-            pDC->LineTo(x, T);
-        }
-        if (m_bShowTickMarks) {
-            pDC->SelectObject(tickPen);
-            pDC->MoveTo(x, xAxisY);
-            pDC->LineTo(x, xAxisY - tickLength);
-            pDC->SelectObject(gridPen);
-        }
-    }
-    for (int k = 1; k <= 10 && m_bShowGrid; ++k) {
-        const int y = xAxisY - int(float(k) * dy + 0.5f);
-        pDC->MoveTo(yAxisX, y);
-        pDC->LineTo(Rp, y);
-    }
+    DrawEnergyDivisions(pDC, CRect(yAxisX, T, Rp, xAxisY), e1, e2, gridPen, tickPen, labelHeight);
 
     m_ptOrigin = CPoint(yAxisX, xAxisY);
     m_rectPlot = CRect(yAxisX, T, Rp, xAxisY);
