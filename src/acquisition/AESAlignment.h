@@ -27,8 +27,19 @@ public:
     // Prepares the run, records the gun properties and starts the worker. 0 when
     // refused: no controller, or a run already going.
     int Start(CQuillonDoc* notifyTarget, float additional, bool setUpHardware, int pointsRemaining) override;
+    // The cursor read-out: the energy under point (0 off the plot); the status pane shows
+    // energy and value, the graph's cursor line moves there and *index is the point's
+    // index (-1 without a value there).
+    float TrackCursor(platform::CDC* pDC, platform::CPoint point, const platform::CRect& zoom, int* index,
+                      const QString& region, int curve) override;
+    // Takes the cursor line away.
+    int EndTrackCursor(platform::CDC* pDC, const QString& region, int curve) override;
     // Section "acquisition_aes_alignments": loading is refused (false) while the
     // alignment holds data; values outside the settings dialog's ranges are not taken.
+    // 2 while acquiring; otherwise the alignment settings dialog edits this alignment,
+    // and on Apply, Acquire or an edit of the gun settings the graph is attached again
+    // and the parameters become the defaults. The dialog's result.
+    int EditSettings() override;
     bool LoadDefaults() override;
     void SaveDefaults() override;
     // Attaches the graph again, then gives it the current view options.

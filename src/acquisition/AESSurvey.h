@@ -49,6 +49,10 @@ public:
     bool CanApplyProcessing(const QString& command) override;
     bool LoadDefaults() override; // section "acquisition_aes_surveys", no prefix
     void SaveDefaults() override;
+    // 2 while acquiring; otherwise the survey settings dialog edits this survey, and on
+    // Apply, Acquire or an edit of the gun settings the parameters become the defaults
+    // and the graph is attached again. The dialog's result.
+    int EditSettings() override;
     void GetInfoText(QString& text, const QString& region) override;
     CGraph* GetGraph(const QString& region) override;
     void SetTargetCurrent(double amperes) override;

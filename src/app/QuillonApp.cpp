@@ -4,9 +4,11 @@
 
 #include "acquisition/AcquisitionInstrument.h"
 #include "acquisition/ElementTable.h"
+#include "acquisition/SettingsDialogs.h"
 #include "app/CommandIds.h"
 #include "app/MainFrame.h"
 #include "app/QuillonDoc.h"
+#include "dialogs/ProgramSettingsDialogs.h"
 #include "acquisition/DataEditDialogs.h"
 #include "dialogs/DlgEditData.h"
 #include "dialogs/DlgEditTextAnnotation.h"
@@ -50,6 +52,9 @@ CQuillonApp::CQuillonApp()
     SetAcquisitionDocuments(this);
     // Element markers and concentrations read the element table of the settings.
     SetElementLinesFactory(OpenElementTableLines);
+    // The acquisitions' settings dialogs, and what those dialogs ask of the application.
+    SetSettingsDialogs(&ProgramSettingsDialogs());
+    SetSettingsDialogHost(this);
     if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         QGuiApplication::setDesktopFileName(QString::fromLatin1(APPLICATION_ID));
     // New Depth Profile, Automation and Electron Gun Control stay disabled: a depth profile
@@ -127,6 +132,9 @@ CQuillonApp::~CQuillonApp()
     if (AcquisitionDocuments() == this)
         SetAcquisitionDocuments(nullptr);
     SetElementLinesFactory(nullptr);
+    SetSettingsDialogs(nullptr);
+    if (&SettingsDialogHost() == this)
+        SetSettingsDialogHost(nullptr);
     CTextAnnotation::SetEditDialog(nullptr);
     SetDataEditDialogs(nullptr, nullptr);
     if (g_app == this)

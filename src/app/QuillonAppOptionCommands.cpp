@@ -69,7 +69,7 @@ void CQuillonApp::OnOptionsView()
     fonts.m_axisTitleFont = view.m_axisTitleFont;
     fonts.m_axisLabelFont = view.m_axisLabelFont;
     fonts.m_bVerticalMarkers = view.m_bVerticalMarkers;
-    fonts.m_bAlignmentLargeFonts = m_bAlignmentLargeFonts;
+    fonts.m_bAlignmentLargeFonts = view.m_bAlignmentLargeFonts;
     CPageOptionsViewGraph& graph = sheet.Graph();
     graph.m_bShowGrid = view.m_bShowGrid;
     graph.m_bShowTickMarks = view.m_bShowTickMarks;
@@ -97,7 +97,7 @@ void CQuillonApp::OnOptionsView()
     view.m_axisTitleFont = fonts.m_axisTitleFont;
     view.m_axisLabelFont = fonts.m_axisLabelFont;
     view.m_bVerticalMarkers = fonts.m_bVerticalMarkers;
-    m_bAlignmentLargeFonts = fonts.m_bAlignmentLargeFonts;
+    view.m_bAlignmentLargeFonts = fonts.m_bAlignmentLargeFonts;
     view.m_bShowGrid = graph.m_bShowGrid;
     view.m_bShowTickMarks = graph.m_bShowTickMarks;
     m_bProfileDepthAngstroms = graph.m_nDepthUnits == 0;

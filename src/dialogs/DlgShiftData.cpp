@@ -30,7 +30,7 @@ CDlgShiftData::CDlgShiftData(int callerFlag, float lower, float upper, float ste
     auto* shiftLayout = new QVBoxLayout(shiftBox);
     m_edit = new QLineEdit(shiftBox);
     m_edit->setObjectName(QStringLiteral("IDC_1000"));
-    m_units = new QLabel(shiftBox);
+    m_units = new QLabel(m_strUnits, shiftBox);
     m_units->setObjectName(QStringLiteral("IDC_1816"));
     m_scroll = new QScrollBar(Qt::Horizontal, shiftBox);
     m_scroll->setObjectName(QStringLiteral("IDC_1257"));

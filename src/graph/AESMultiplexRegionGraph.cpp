@@ -7,6 +7,7 @@
 #include "platform/NumberFormat.h"
 
 #include <algorithm>
+#include <cmath>
 #include <mutex>
 #include <vector>
 
@@ -249,7 +250,15 @@ void CAESMultiplexRegionGraph::ComputeEnergyAxis()
     m_fAxisStart = start;
     m_fAxisEnd = end;
     m_fAxisStep = step;
-    m_nAxisPoints = static_cast<int>((m_fAxisEnd - m_fAxisStart) / m_fAxisStep + 1.0f);
+    m_nAxisPoints = AxisIndex((m_fAxisEnd - m_fAxisStart) / m_fAxisStep + 1.0f);
+}
+
+int CAESMultiplexRegionGraph::AxisIndex(float position)
+{
+    // Regions read from a damaged file may hold any energies: a position that is not a
+    // number or lies beyond any axis (a zero step, an infinite range) is no point on it.
+    constexpr float kLimit = 1.0e8f;
+    return std::isfinite(position) && std::fabs(position) <= kLimit ? static_cast<int>(position) : 0;
 }
 
 float CAESMultiplexRegionGraph::AxisEnergy(int index) const
@@ -261,7 +270,7 @@ float CAESMultiplexRegionGraph::AxisEnergy(int index) const
 
 int CAESMultiplexRegionGraph::EnergyToAxis(float energy) const
 {
-    return static_cast<int>((energy - m_fAxisStart) / m_fAxisStep);
+    return AxisIndex((energy - m_fAxisStart) / m_fAxisStep);
 }
 
 int CAESMultiplexRegionGraph::RegionPointToAxis(int index, const CAESSurvey& region) const

@@ -43,6 +43,9 @@ public:
     void ComputeEnergyAxis();
     float AxisEnergy(int index) const;
     int EnergyToAxis(float energy) const;
+    // A position on the axis as a whole point; 0 for one that is no number or beyond
+    // any axis.
+    static int AxisIndex(float position);
     int RegionPointToAxis(int index, const CAESSurvey& region) const;
     // The plot transform of axis points first..last: a point (a, v) lies at
     // x = (a - first) * xScale + xOrigin, y = v * yScale + yOrigin.

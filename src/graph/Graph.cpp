@@ -74,18 +74,57 @@ void CGraph::Serialize(CArchive& ar)
     m_annotations.Serialize(ar);
 }
 
-int CGraph::ToCoordinate(float value)
+CRect CGraph::DrawEnergyAxes(CDC* pDC, const CRect& area, const platform::CFont& titleFont,
+                             const platform::CFont& labelFont, const platform::CPen& axisPen,
+                             const platform::CPen& gridPen, const platform::CPen& tickPen, double e1, double e2,
+                             const std::pair<float, float>* minMax, bool skipMiddleGrid)
 {
-    constexpr float kLimit = 1.0e8f;
-    if (!(value > -kLimit))
-        return int(-kLimit);
-    if (value > kLimit)
-        return int(kLimit);
-    return int(value + 0.5f);
+    using platform::CSize;
+    using platform::QFormatC;
+    pDC->SelectObject(axisPen);
+    pDC->SelectObject(titleFont);
+    const int L = area.left, R = area.right, B = area.bottom;
+    int T = area.top;
+
+    const CSize xTitle = pDC->GetTextExtent(m_strXAxisTitle);
+    pDC->TextOut((R - L) / 2 - xTitle.cx / 2 + L, B - xTitle.cy, m_strXAxisTitle);
+    const CSize yTitle = pDC->GetTextExtent(m_strYAxisTitle);
+    pDC->TextOut(L, B / 2 - yTitle.cy, m_strYAxisTitle);
+    platform::TEXTMETRIC titleMetrics;
+    pDC->GetTextMetrics(&titleMetrics);
+    const int Lm = yTitle.cx + titleMetrics.tmAveCharWidth;
+
+    pDC->SelectObject(labelFont);
+    platform::TEXTMETRIC labelMetrics;
+    pDC->GetTextMetrics(&labelMetrics);
+    const int labelHeight = labelMetrics.tmHeight;
+    // Room at the right for half the last energy label.
+    const int Rp = R - pDC->GetTextExtent(QFormatC("%g", e2)).cx / 2;
+
+    if (minMax) {
+        const QString minText = QFormatC("Min: %.0f", double(minMax->first));
+        const QString maxText = QFormatC("Max: %.0f", double(minMax->second));
+        const CSize minSize = pDC->GetTextExtent(minText);
+        pDC->TextOut(L + Lm, T, minText);
+        pDC->TextOut(L + Lm + minSize.cx + 3 * labelMetrics.tmAveCharWidth, T, maxText);
+        T += minSize.cy + labelMetrics.tmExternalLeading;
+    }
+
+    const int Bo = xTitle.cy + int(labelHeight * 0.25 + 0.5) + labelHeight;
+    const int xAxisY = B - Bo;
+    const int yAxisX = L + Lm;
+    pDC->MoveTo(Rp, xAxisY);
+    pDC->LineTo(yAxisX, xAxisY);
+    pDC->LineTo(yAxisX, T);
+
+    DrawEnergyDivisions(pDC, CRect(yAxisX, T, Rp, xAxisY), e1, e2, gridPen, tickPen, labelHeight, skipMiddleGrid);
+    m_ptOrigin = platform::CPoint(yAxisX, xAxisY);
+    m_rectPlot = CRect(yAxisX, T, Rp, xAxisY);
+    return m_rectPlot;
 }
 
-void CGraph::DrawEnergyDivisions(platform::CDC* pDC, const platform::CRect& plot, double e1, double e2,
-                                  const platform::CPen& gridPen, const platform::CPen& tickPen, int labelHeight) const
+void CGraph::DrawEnergyDivisions(CDC* pDC, const CRect& plot, double e1, double e2, const platform::CPen& gridPen,
+                                  const platform::CPen& tickPen, int labelHeight, bool skipMiddleGrid) const
 {
     pDC->SelectObject(gridPen);
     const int yAxisX = plot.left, xAxisY = plot.bottom;
@@ -101,7 +140,7 @@ void CGraph::DrawEnergyDivisions(platform::CDC* pDC, const platform::CRect& plot
         pDC->TextOut(x - int(width * 0.5 + 0.5), xAxisY + labelDrop, label);
         if (k == 0)
             continue;
-        if (m_bShowGrid) {
+        if (m_bShowGrid && !(skipMiddleGrid && k == 5)) {
             pDC->MoveTo(x, xAxisY);
             pDC->LineTo(x, plot.top);
         }
@@ -117,6 +156,40 @@ void CGraph::DrawEnergyDivisions(platform::CDC* pDC, const platform::CRect& plot
         pDC->MoveTo(yAxisX, y);
         pDC->LineTo(plot.right, y);
     }
+}
+
+bool CGraph::InvertCursorLine(CDC* pDC, int x, int value)
+{
+    if (!m_bCursorShown)
+        return false;
+    if (pDC) {
+        const int oldRop = pDC->SetROP2(platform::R2_NOT);
+        const platform::CPen oldPen = pDC->SelectObject(platform::CPen(platform::PS_SOLID, 1, 0));
+        pDC->MoveTo(x, m_rectPlot.bottom);
+        pDC->LineTo(x, m_rectPlot.top);
+        pDC->SelectObject(oldPen);
+        pDC->SetROP2(oldRop);
+    }
+    m_nCursorX = x;
+    m_nCursorValue = value;
+    return true;
+}
+
+bool CGraph::StartCursorLine(CDC* pDC, int x, int value)
+{
+    if (m_bCursorShown)
+        InvertCursorLine(pDC, m_nCursorX, m_nCursorValue);
+    m_bCursorShown = true;
+    InvertCursorLine(pDC, x, value);
+    return true;
+}
+
+bool CGraph::StopCursorLine(CDC* pDC)
+{
+    if (m_bCursorShown && pDC)
+        InvertCursorLine(pDC, m_nCursorX, m_nCursorValue);
+    m_bCursorShown = false;
+    return true;
 }
 
 void CGraph::SetAESAxisTitles(const SurveyDataState& state)

@@ -35,6 +35,9 @@ struct ViewOptions {
     bool m_bShowGrid = true;
     bool m_bShowTickMarks = false;
 
+    // Section "view_alignment_graph": the axis labels grow 1.5 times while sweeping.
+    bool m_bAlignmentLargeFonts = true;
+
     // Section "view_annotations".
     bool m_bVerticalMarkers = false;
     int m_nAnnotationTabCharacters = 10;

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 
 std::unique_ptr<CAESSurvey> Region(const char* name, float start, float end, float ev)
@@ -83,6 +85,24 @@ TEST(MultiplexGraph, TheRegionGraphSpansEveryRegionAtTheSmallestStep)
         EXPECT_EQ(graph.RegionPen(r).m_crColor, options.m_multiplexRegionLines[r % 3].m_crColor) << r;
     EXPECT_EQ(graph.GetAxisStyle().m_crColor, options.m_surveyAxisLine.m_crColor);
     options = saved;
+}
+
+// Regions as a damaged document may hold them (energies that are no number, a zero step,
+// an endless range) give an axis without points instead of an undefined conversion.
+TEST(MultiplexGraph, RegionsWithoutAFiniteRangeGiveAnAxisWithoutPoints)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        float start, end, ev;
+    };
+    for (const Case& c : {Case{nan, 300, 1}, Case{100, inf, 1}, Case{100, 300, 0}, Case{-3e38f, 3e38f, 1e-30f}}) {
+        auto multiplex = std::make_unique<CAESMultiplex>();
+        multiplex->AddRegion(Region("C", c.start, c.end, c.ev));
+        CAESMultiplexRegionGraph graph;
+        graph.SetAcquisition(multiplex.get());
+        EXPECT_EQ(graph.GetAxisPoints(), 0) << c.start << " " << c.end << " " << c.ev;
+    }
 }
 
 TEST(MultiplexGraph, TheRegionValueAxisTakesMarginsAndZoomsWithinTheWholeAxis)
