@@ -117,22 +117,32 @@ CRect CGraph::DrawEnergyAxes(CDC* pDC, const CRect& area, const platform::CFont&
     pDC->LineTo(yAxisX, xAxisY);
     pDC->LineTo(yAxisX, T);
 
+    DrawEnergyDivisions(pDC, CRect(yAxisX, T, Rp, xAxisY), e1, e2, gridPen, tickPen, labelHeight, skipMiddleGrid);
+    m_ptOrigin = platform::CPoint(yAxisX, xAxisY);
+    m_rectPlot = CRect(yAxisX, T, Rp, xAxisY);
+    return m_rectPlot;
+}
+
+void CGraph::DrawEnergyDivisions(CDC* pDC, const CRect& plot, double e1, double e2, const platform::CPen& gridPen,
+                                  const platform::CPen& tickPen, int labelHeight, bool skipMiddleGrid) const
+{
     pDC->SelectObject(gridPen);
-    const float dx = float(Rp - L - Lm) / 10.0f;
-    const float dy = float(B - T - Bo) / 10.0f;
+    const int yAxisX = plot.left, xAxisY = plot.bottom;
+    const float dx = float(plot.right - plot.left) / 10.0f;
+    const float dy = float(plot.bottom - plot.top) / 10.0f;
     const double dE = (e2 - e1) / 10.0;
     const int tickLength = int(labelHeight / 3.0 + 0.5);
     const int labelDrop = int(labelHeight * 0.125 + 0.5);
     for (int k = 0; k <= 10; ++k) {
         const int x = yAxisX + int(float(k) * dx + 0.5f);
-        const QString label = QFormatC("%g", e1 + k * dE);
+        const QString label = platform::QFormatC("%g", e1 + k * dE);
         const int width = pDC->GetTextExtent(label).cx;
         pDC->TextOut(x - int(width * 0.5 + 0.5), xAxisY + labelDrop, label);
         if (k == 0)
             continue;
         if (m_bShowGrid && !(skipMiddleGrid && k == 5)) {
             pDC->MoveTo(x, xAxisY);
-            pDC->LineTo(x, T);
+            pDC->LineTo(x, plot.top);
         }
         if (m_bShowTickMarks) {
             pDC->SelectObject(tickPen);
@@ -144,11 +154,8 @@ CRect CGraph::DrawEnergyAxes(CDC* pDC, const CRect& area, const platform::CFont&
     for (int k = 1; k <= 10 && m_bShowGrid; ++k) {
         const int y = xAxisY - int(float(k) * dy + 0.5f);
         pDC->MoveTo(yAxisX, y);
-        pDC->LineTo(Rp, y);
+        pDC->LineTo(plot.right, y);
     }
-    m_ptOrigin = platform::CPoint(yAxisX, xAxisY);
-    m_rectPlot = CRect(yAxisX, T, Rp, xAxisY);
-    return m_rectPlot;
 }
 
 bool CGraph::InvertCursorLine(CDC* pDC, int x, int value)

@@ -8,6 +8,8 @@
 #include "graph/ViewOptions.h"
 #include "platform/Archive.h"
 
+#include "MultiplexResults.h"
+
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -19,23 +21,6 @@ std::unique_ptr<CAESSurvey> Region(const char* name, float start, float end, flo
     auto region = std::make_unique<CAESSurvey>(start, end, ev, 50.0f, 1);
     region->m_strName = QString::fromLatin1(name);
     return region;
-}
-
-// A multiplex whose regions' curve 0 runs from 0 to peak (its result is peak).
-std::unique_ptr<CAESMultiplex> WithResults(std::initializer_list<float> peaks)
-{
-    auto multiplex = std::make_unique<CAESMultiplex>();
-    int i = 0;
-    for (float peak : peaks) {
-        auto region = Region("R", 100.0f + 50.0f * float(i), 110.0f + 50.0f * float(i), 1.0f);
-        CSurvey::Curve* curve = region->AddCurve();
-        curve->Set(0.0f, 0);
-        curve->Set(peak, 1);
-        multiplex->AddRegion(std::move(region));
-        ++i;
-    }
-    multiplex->ComputePeakToPeak();
-    return multiplex;
 }
 
 } // namespace
