@@ -4,6 +4,7 @@
 
 #include "acquisition/AcquisitionInstrument.h"
 #include "acquisition/AcquisitionOptions.h"
+#include "acquisition/SettingsDialogs.h"
 #include "instrument/SystemControl.h"
 #include "platform/NumberFormat.h"
 #include "platform/UiBridge.h"
@@ -88,6 +89,18 @@ bool CAESAlignment::LoadDefaults()
     ComputePoints();
     UpdateGraph();
     return true;
+}
+
+int CAESAlignment::EditSettings()
+{
+    if (m_bAcquiring)
+        return SETTINGS_RESULT_CANCEL;
+    const int result = SettingsDialogs().EditAlignmentSettings(*this);
+    if (SettingsChanged(result)) {
+        UpdateGraph();
+        SaveDefaults();
+    }
+    return result;
 }
 
 void CAESAlignment::SaveDefaults()
@@ -226,6 +239,39 @@ void CAESAlignment::ApplyViewSettings()
 {
     UpdateGraph();
     platform::RunOnUiThread([this] { m_pGraph->ApplyViewSettings(); });
+}
+
+float CAESAlignment::TrackCursor(platform::CDC* pDC, platform::CPoint point, const platform::CRect& zoom, int* index,
+                                 const QString&, int)
+{
+    *index = -1;
+    int at = 0;
+    if (!m_pGraph->PositionToPointZoomed(&point, &at, &zoom))
+        return 0.0f;
+    const float energy = IndexToEnergy(at);
+    float value = 0.0f;
+    bool inside = false;
+    {
+        std::lock_guard<std::recursive_mutex> lock(DataMutex());
+        if (const Curve* shown = GetCurve(0); shown && GetRawCurveCount() > 0 && at < shown->GetCount()) {
+            value = shown->GetAt(at);
+            inside = true;
+        }
+    }
+    if (inside) {
+        SetStatusText(platform::QFormatC("%0.2f eV   %g", double(energy), double(value)));
+        platform::CPoint position;
+        if (m_pGraph->PointToPositionZoomed(at, &position, &zoom)) {
+            m_pGraph->BeginCursor(pDC, position.x, position.y);
+            *index = at;
+        }
+    }
+    return energy;
+}
+
+int CAESAlignment::EndTrackCursor(platform::CDC* pDC, const QString&, int)
+{
+    return m_pGraph->EndCursor(pDC) ? 1 : 0;
 }
 
 // ---- Info text ----------------------------------------------------------------------------

@@ -27,14 +27,30 @@ public:
     // Prepares the run, records the gun properties and starts the worker. 0 when
     // refused: no controller, or a run already going.
     int Start(CQuillonDoc* notifyTarget, float additional, bool setUpHardware, int pointsRemaining) override;
+    // The cursor read-out: the energy under point (0 off the plot); the status pane shows
+    // energy and value, the graph's cursor line moves there and *index is the point's
+    // index (-1 without a value there).
+    float TrackCursor(platform::CDC* pDC, platform::CPoint point, const platform::CRect& zoom, int* index,
+                      const QString& region, int curve) override;
+    // Takes the cursor line away.
+    int EndTrackCursor(platform::CDC* pDC, const QString& region, int curve) override;
     // Section "acquisition_aes_alignments": loading is refused (false) while the
     // alignment holds data; values outside the settings dialog's ranges are not taken.
+    // 2 while acquiring; otherwise the alignment settings dialog edits this alignment,
+    // and on Apply, Acquire or an edit of the gun settings the graph is attached again
+    // and the parameters become the defaults. The dialog's result.
+    int EditSettings() override;
     bool LoadDefaults() override;
     void SaveDefaults() override;
     // Attaches the graph again, then gives it the current view options.
     void ApplyViewSettings() override;
     void GetInfoText(QString& text, const QString& region) override;
     CGraph* GetGraph(const QString& region) override;
+    // The raw-data edit dialog on raw curve 0, the copy stored as raw curve curve, then
+    // the history replayed; the shift dialog, recorded as "Shift %g" or moving raw curve
+    // 0 by whole points. Both answer 2 while the alignment acquires (AlignmentDataEdit.cpp).
+    int EditData(const QString& region, int curve) override;
+    int ShiftData(const QString& region, int curve, float* shift, bool* recordAsProcessing) override;
     // Attaches the alignment to its graph again (on the UI thread).
     void UpdateGraph() override;
     // The base step, the gun properties recorded again, the history replayed, then the

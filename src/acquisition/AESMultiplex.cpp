@@ -7,16 +7,20 @@
 #include "acquisition/AcquisitionDocuments.h"
 #include "acquisition/AcquisitionInstrument.h"
 #include "acquisition/AcquisitionOptions.h"
+#include "acquisition/CurveProcessing.h"
+#include "acquisition/ElementLines.h"
 #include "graph/AESMultiplexGraph.h"
 #include "graph/AESMultiplexRegionGraph.h"
 #include "graph/ViewOptions.h"
 #include "instrument/SystemControl.h"
 #include "platform/NumberFormat.h"
+#include "platform/Prompts.h"
 #include "platform/UiBridge.h"
 #include "platform/WaitCursor.h"
 #include "settings/SettingsTree.h"
 
 #include <algorithm>
+#include <cmath>
 #include <mutex>
 
 using platform::CArchive;
@@ -24,6 +28,8 @@ using platform::CArchive;
 namespace {
 
 constexpr int32_t kAESMultiplexVersion = 1;
+constexpr unsigned IDS_ELEMENT_NOT_IN_TABLE = 115;
+constexpr unsigned IDS_SENSITIVITY_FACTOR_MISSING = 119;
 constexpr int kDefaultCycles = 10;
 // The main window's Display All Regions command.
 constexpr unsigned kDisplayAllRegions = 32950;
@@ -247,8 +253,12 @@ int CAESMultiplex::FinishAcquisition() { return FinishRun(); }
 void CAESMultiplex::OnAcquisitionComplete()
 {
     CompleteRunState(true);
-    for (int i = 0; i < GetRegionListSize(); ++i)
-        GetRegion(i)->m_gunProperties = m_gunProperties;
+    // The regions' gun properties are read by their windows' info texts, so they change
+    // on the UI thread.
+    platform::RunOnUiThread([this] {
+        for (int i = 0; i < GetRegionListSize(); ++i)
+            GetRegion(i)->m_gunProperties = m_gunProperties;
+    });
     ReplayHistory(true);
     if (AcquisitionOptions().GetAutoDiffSmoothMultiplexes() && !IsDifferentiated())
         ApplyAutoDiffSmooth();
@@ -260,7 +270,126 @@ void CAESMultiplex::SetTargetCurrent(double amperes)
     RecordTargetCurrent(amperes, m_gunProperties);
 }
 
-bool CAESMultiplex::ComputeAtomicConcentration() { return false; }
+// ---- Processing and concentrations ----------------------------------------------------------
+
+bool CAESMultiplex::ApplyProcessing(const QString& command, bool redraw)
+{
+    if (command.contains(QLatin1String("AtomicConcentration"))) {
+        bool noProcessedResults;
+        {
+            std::lock_guard<std::recursive_mutex> lock(DataMutex());
+            noProcessedResults = m_processedResults.empty();
+        }
+        // Data stored as differentiated get processed copies to compute from.
+        if (m_bStoredDifferentiated && noProcessedResults) {
+            for (int i = 0; i < m_nRegions; ++i) {
+                if (CAESSurvey* region = GetRegion(i))
+                    region->ApplyProcessing(QStringLiteral("Scale"), redraw);
+            }
+            m_bProcessed = true;
+            SetViewProcessed(true);
+        }
+        if (!ComputeAtomicConcentration()) {
+            // The history is replayed, so the processed results match the processed
+            // curves again. A replay empties the history and records each command again
+            // as it applies, so the failed command is not met a second time.
+            ReplayHistory(redraw);
+            return false;
+        }
+        AppendHistory(command);
+        bool table = false;
+        platform::RunOnUiThread([&table] {
+            const ViewOptions& options = GetViewOptions();
+            table = options.m_bCreateAcTables && options.m_bCreateAcTableMultiplex;
+        });
+        if (table)
+            AddConcentrationAnnotation();
+    } else if (command.contains(QLatin1String("Differentiate"))) {
+        // Each region with its own point count, then per eV; the command's own count is
+        // only recorded.
+        for (int i = 0; i < m_nRegions; ++i) {
+            CAESSurvey* region = GetRegion(i);
+            if (!region)
+                continue;
+            region->ApplyProcessing(QStringLiteral("Differentiate"), redraw);
+            region->ApplyProcessing(platform::QFormatC("Scale %g", 1.0 / double(region->GetEvPerStep())), redraw);
+        }
+        RecordProcessing(command);
+    } else {
+        return CMultiplex::ApplyProcessing(command, redraw);
+    }
+    if (redraw)
+        UpdateGraph();
+    return true;
+}
+
+bool CAESMultiplex::CanApplyProcessing(const QString& command)
+{
+    if (m_bAcquiring)
+        return false;
+    const bool concentration = HasAtomicConcentration();
+    const bool differentiated = IsDifferentiated() || m_bStoredDifferentiated;
+    if (command.contains(QLatin1String("Differentiate")) && !concentration && !differentiated)
+        return true;
+    if (command == QLatin1String("AtomicConcentration") && !(differentiated && !concentration))
+        return false;
+    return CMultiplex::CanApplyProcessing(command);
+}
+
+bool CAESMultiplex::ComputeAtomicConcentration()
+{
+    const std::unique_ptr<IElementLines> table = OpenElementLines();
+    if (!table->IsLoaded() || !(IsDifferentiated() || m_bStoredDifferentiated))
+        return false;
+    DeleteProcessedResults();
+    std::vector<float> ratios;
+    float sum = 0.0f;
+    for (int i = 0; i < m_nRegions; ++i) {
+        CAESSurvey* region = GetRegion(i);
+        {
+            std::lock_guard<std::recursive_mutex> lock(DataMutex());
+            m_processedResults.push_back(std::make_unique<Result>(0));
+        }
+        if (!region)
+            return false;
+        const ElementLine* line = table->FindByName(region->m_strName);
+        if (!line) {
+            platform::AppMessageBoxFormat(nullptr, IDS_ELEMENT_NOT_IN_TABLE, region->m_strName, QString(),
+                                          platform::MB_OK | platform::MB_ICONINFORMATION);
+            return false;
+        }
+        if (line->sens3 == 0.0f) {
+            platform::AppMessageBoxFormat(nullptr, IDS_SENSITIVITY_FACTOR_MISSING, region->m_strName, QString(),
+                                          platform::MB_OK | platform::MB_ICONINFORMATION);
+            return false;
+        }
+        region->SetViewProcessed(true);
+        float minimum = 0.0f;
+        float maximum = 0.0f;
+        {
+            std::lock_guard<std::recursive_mutex> lock(region->DataMutex());
+            const CSurvey::Curve* curve = region->GetCurve(0);
+            if (curve && curve->GetCount() > 0) {
+                minimum = curve->GetMinimum();
+                maximum = curve->GetMaximum();
+                // A two-point first marker takes the extremes within its window.
+                const auto first = region->m_markerList.begin();
+                if (first != region->m_markerList.end() && (*first)->m_bTwoPoints) {
+                    CurveMinMax(*curve, &minimum, &maximum, region->EnergyToIndex((*first)->m_fX1),
+                                region->EnergyToIndex((*first)->m_fX2));
+                }
+            }
+        }
+        ratios.push_back(std::fabs(maximum - minimum) / line->sens3);
+        sum += ratios.back();
+    }
+    if (sum == 0.0f)
+        return false;
+    std::lock_guard<std::recursive_mutex> lock(DataMutex());
+    for (size_t i = 0; i < ratios.size() && i < m_processedResults.size(); ++i)
+        m_processedResults[i]->Set(ratios[i] / sum * 100.0f, 0);
+    return true;
+}
 
 // ---- Settings ---------------------------------------------------------------------------------
 

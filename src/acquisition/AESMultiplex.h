@@ -45,7 +45,17 @@ public:
     // automatic differentiate and smooth when the option asks for it.
     void OnAcquisitionComplete() override;
 
+    // "AtomicConcentration" (concentrations from the table's Sens3 and, when the options
+    // ask for it, the table annotation) and "Differentiate" (each region differentiated
+    // with its own point count and scaled to per eV); other commands as CMultiplex does.
+    bool ApplyProcessing(const QString& command, bool redraw) override;
+    bool CanApplyProcessing(const QString& command) override;
+
     // ---- The multiplex's own operations --------------------------------------------------
+    // Each region's processed curve-0 span (or the span within its first marker when that
+    // has two points) over its Sens3, in percent of their sum, as its processed result.
+    // False, with message 115 or 119 for a region missing from the table or with a zero
+    // factor, without a loaded table or on data that are not differentiated.
     virtual bool ComputeAtomicConcentration();
     // Finds the region among those in use, removes and deletes it; false when absent.
     bool RemoveRegion(CAESSurvey* region);

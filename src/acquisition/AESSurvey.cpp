@@ -9,6 +9,7 @@
 #include "acquisition/AcquisitionOptions.h"
 #include "acquisition/CurveProcessing.h"
 #include "acquisition/ElementLines.h"
+#include "acquisition/SettingsDialogs.h"
 #include "graph/Graph.h"
 #include "graph/GraphTypes.h"
 #include "graph/ViewOptions.h"
@@ -174,6 +175,18 @@ void CAESSurvey::SaveParameters(SettingsSection section, const QString& prefix)
 bool CAESSurvey::LoadDefaults() { return LoadParameters(SECTION_ACQUISITION_AES_SURVEYS, QString()); }
 
 void CAESSurvey::SaveDefaults() { SaveParameters(SECTION_ACQUISITION_AES_SURVEYS, QString()); }
+
+int CAESSurvey::EditSettings()
+{
+    if (m_bAcquiring)
+        return SETTINGS_RESULT_CANCEL;
+    const int result = SettingsDialogs().EditSurveySettings(*this);
+    if (SettingsChanged(result)) {
+        SaveDefaults();
+        UpdateGraph();
+    }
+    return result;
+}
 
 int CAESSurvey::EnergyToIndex(float energy) const { return static_cast<int>((energy - m_fStartEnergy) / m_fEvPerStep); }
 

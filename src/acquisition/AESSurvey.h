@@ -49,6 +49,10 @@ public:
     bool CanApplyProcessing(const QString& command) override;
     bool LoadDefaults() override; // section "acquisition_aes_surveys", no prefix
     void SaveDefaults() override;
+    // 2 while acquiring; otherwise the survey settings dialog edits this survey, and on
+    // Apply, Acquire or an edit of the gun settings the parameters become the defaults
+    // and the graph is attached again. The dialog's result.
+    int EditSettings() override;
     void GetInfoText(QString& text, const QString& region) override;
     CGraph* GetGraph(const QString& region) override;
     void SetTargetCurrent(double amperes) override;
@@ -64,6 +68,14 @@ public:
     // nothing and the user is told why.
     bool ImportText(platform::CTextFile& file) override;
     bool ExportDIF(platform::CTextFile& file) override; // ExportCurveDIF (file, 0)
+    // The raw-data edit dialog on raw curve curve; on OK the edited copy replaces it and
+    // the history is replayed. 2 while the survey acquires (SurveyDataEdit.cpp).
+    int EditData(const QString& region, int curve) override;
+    // The shift dialog from *shift and *recordAsProcessing; on OK either "Shift %g" (or
+    // "Shift %g <region>:<curve>" for one curve) is applied as processing, or the raw
+    // curve (every one for 0x7FFFFFFF) moves by whole points and the history is replayed.
+    // 2 while the survey acquires.
+    int ShiftData(const QString& region, int curve, float* shift, bool* recordAsProcessing) override;
 
     // ---- The survey's operations ---------------------------------------------------------
     // The DIF file of shown curve number curve. 1.

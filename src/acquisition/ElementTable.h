@@ -107,8 +107,11 @@ public:
     static QString FormatLine(const ElementRecord& record);
     static bool ParseLine(const QString& line, ElementRecord& record);
 
-private:
+    // The records of a file's bytes in place of the present ones: every line that fits
+    // and parses (what Load reads from the file). True.
     bool ReadRecords(const QByteArray& bytes);
+
+private:
 
     QString m_strFileName;       // the name of the loaded file, without folder
     QString m_strPath;           // the loaded file's path; empty until a load succeeds

@@ -8,6 +8,8 @@
 #include "acquisition/AcquisitionInstrument.h"
 #include "acquisition/CurveArray.h"
 #include "graph/Graph.h"
+#include "graph/TextAnnotation.h"
+#include "graph/ViewOptions.h"
 #include "instrument/SystemControl.h"
 #include "platform/NumberFormat.h"
 #include "platform/Prompts.h"
@@ -19,6 +21,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <numeric>
 
 using platform::CArchive;
 
@@ -117,11 +120,42 @@ bool CMultiplex::GetResultRange(float* minimum, float* maximum) const
     return true;
 }
 
-void CMultiplex::SortRegions(int, std::vector<int>& indices) const
+bool CMultiplex::SortRegions(int order, std::vector<int>& indices) const
 {
-    indices.clear();
-    for (int i = 0; i < m_nRegions; ++i)
-        indices.push_back(i);
+    const bool concentrations = HasAtomicConcentration();
+    std::lock_guard<std::recursive_mutex> lock(DataMutex());
+    const int count = std::min(m_nRegions.load(), static_cast<int>(m_regions.size()));
+    indices.resize(static_cast<size_t>(count));
+    std::iota(indices.begin(), indices.end(), 0);
+    auto region = [this](int i) { return m_regions[static_cast<size_t>(i)].get(); };
+    switch (order) {
+    case REGION_ORDER_ENERGY:
+        std::stable_sort(indices.begin(), indices.end(),
+                         [&](int a, int b) { return region(a)->m_fStartEnergy < region(b)->m_fStartEnergy; });
+        break;
+    case REGION_ORDER_ALPHABETICAL:
+        std::stable_sort(indices.begin(), indices.end(),
+                         [&](int a, int b) { return region(a)->m_strName < region(b)->m_strName; });
+        break;
+    case REGION_ORDER_AC_DESCENDING:
+        if (concentrations) {
+            std::stable_sort(indices.begin(), indices.end(),
+                             [&](int a, int b) { return GetProcessedValue(a) > GetProcessedValue(b); });
+        }
+        break;
+    default:
+        break;
+    }
+    return true;
+}
+
+float CMultiplex::GetProcessedValue(int index) const
+{
+    std::lock_guard<std::recursive_mutex> lock(DataMutex());
+    if (index < 0 || index >= static_cast<int>(m_processedResults.size()))
+        return 0.0f;
+    const Result* result = m_processedResults[static_cast<size_t>(index)].get();
+    return result && result->GetCount() > 0 ? result->GetAt(0) : 0.0f;
 }
 
 void CMultiplex::ResetResults()
@@ -237,7 +271,94 @@ bool CMultiplex::ComputePeakToPeak() { return ComputeResults(m_rawResults, false
 
 bool CMultiplex::ComputeProcessedPeakToPeak() { return ComputeResults(m_processedResults, true); }
 
-void CMultiplex::AddConcentrationAnnotation() {}
+void CMultiplex::AddConcentrationAnnotation()
+{
+    platform::RunOnUiThread([this] {
+        const ViewOptions& options = GetViewOptions();
+        QString text;
+        if (!options.m_strAcTableHeading.isEmpty())
+            text = options.m_strAcTableHeading + QLatin1String("\r\n");
+        std::vector<int> order;
+        if (SortRegions(options.m_nMultiplexRegionOrder, order)) {
+            QStringList rows;
+            for (int i : order) {
+                const CAESSurvey* region = GetRegion(i);
+                rows << (region ? region->m_strName : QString()) + QLatin1Char('\t')
+                            + options.ConcentrationText(GetProcessedValue(i));
+            }
+            text += rows.join(QLatin1String("\r\n"));
+        }
+        if (!m_pGraph)
+            return;
+        if (auto* table = dynamic_cast<CTextAnnotation*>(m_pGraph->FindAnnotationByTag(ANNOTATION_TAG_AC_TABLE)))
+            table->SetText(text);
+        else
+            m_pGraph->AddTextAnnotation(text, ANNOTATION_TAG_AC_TABLE);
+    });
+}
+
+// ---- Processing -------------------------------------------------------------------------------
+
+bool CMultiplex::ApplyProcessing(const QString& command, bool redraw)
+{
+    auto has = [&](const char* word) { return command.contains(QLatin1String(word)); };
+    if (!has("Smooth") && !has("Scale") && !has("ConvertToCounts") && !has("Shift"))
+        return false;
+    // "Shift %g %s": the region named after the blank that follows the shift.
+    const bool shift = has("Shift");
+    QString target;
+    if (shift) {
+        const qsizetype blank = command.indexOf(QLatin1Char(' '), 6);
+        if (blank >= 0)
+            target = command.mid(blank + 1);
+    }
+    for (int i = 0; i < m_nRegions; ++i) {
+        CAESSurvey* region = GetRegion(i);
+        if (!region)
+            continue;
+        if (!shift || region->m_strName == target)
+            region->ApplyProcessing(command, redraw);
+        else if (!m_bProcessed)
+            region->ApplyProcessing(QStringLiteral("Scale 1"), redraw);
+    }
+    RecordProcessing(command);
+    if (redraw)
+        UpdateGraph();
+    return true;
+}
+
+void CMultiplex::RecordProcessing(const QString& command)
+{
+    ComputeProcessedPeakToPeak();
+    m_bProcessed = true;
+    SetViewProcessed(true);
+    AppendHistory(command);
+}
+
+bool CMultiplex::CanApplyProcessing(const QString& command)
+{
+    auto has = [&](const char* word) { return command.contains(QLatin1String(word)); };
+    if (has("AtomicConcentration") && !(m_bComplete && !m_bAcquiring && !HasConvertToCounts()))
+        return false;
+    if (HasConvertToCounts() && has("ConvertToCounts"))
+        return false;
+    if (HasAtomicConcentration())
+        return false;
+    return !has("Differentiate");
+}
+
+int CMultiplex::RevertProcessing(bool redraw)
+{
+    DeleteProcessedResults();
+    for (int i = 0; i < GetRegionListSize(); ++i)
+        GetRegion(i)->RevertProcessing(true);
+    m_bProcessed = false;
+    ClearHistory();
+    SetViewProcessed(false);
+    if (redraw)
+        UpdateGraph();
+    return 1;
+}
 
 // ---- The copper test check ---------------------------------------------------------------------
 
@@ -632,10 +753,7 @@ int CMultiplex::ShiftData(const QString& region, int curve, float* shift, bool* 
                         other->ApplyProcessing(QStringLiteral("Scale 1"), true);
                 }
             }
-            ComputeProcessedPeakToPeak();
-            m_bProcessed = true;
-            SetViewProcessed(true);
-            AppendHistory(platform::QFormatC("Shift %g ", double(amount)) + region);
+            RecordProcessing(platform::QFormatC("Shift %g ", double(amount)) + region);
             UpdateGraph();
         } else {
             ComputePeakToPeak();

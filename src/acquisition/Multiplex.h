@@ -68,8 +68,22 @@ public:
     void SetViewProcessed(bool viewProcessed) override;
     void ApplyViewSettings() override;
     void UpdateGraph() override;
+    // The processing commands that act on every region's curves: Smooth, Scale and
+    // ConvertToCounts go to every region, "Shift %g %s" to the region named (the others
+    // get a processed copy the first time); then the processed peak-to-peak values and
+    // the history line. False for any other command.
+    bool ApplyProcessing(const QString& command, bool redraw) override;
+    // The document's update rule for the processing commands.
+    bool CanApplyProcessing(const QString& command) override;
+    // Processed results, every region's processing and the history dropped; raw data
+    // shown again. 1.
+    int RevertProcessing(bool redraw) override;
+    bool IsProcessed() const override { return m_bProcessed; }
 
     // ---- The multiplex's own operations ------------------------------------------------
+    // The concentration table on the multiplex graph (its heading, then each region's
+    // name and concentration in the option's region order): added once, its text
+    // replaced afterwards. Runs on the UI thread.
     virtual void AddConcentrationAnnotation();
     // Value 0 of each region's result array: the peak-to-peak value of its raw curve 0
     // (processed: of its shown processed curve 0). False without regions.
@@ -91,9 +105,13 @@ public:
     // The value range of the shown results; 0..100 for concentrations in percent. False
     // as soon as one region has no value.
     bool GetResultRange(float* minimum, float* maximum) const;
-    // Region indices in display order (the processing step fills in the orders; until
-    // then the list order).
-    virtual void SortRegions(int order, std::vector<int>& indices) const;
+    // The indices of the regions in use in the order given (a REGION_ORDER_ value):
+    // ascending start energy, list order, ascending name, or descending concentration
+    // once one is computed (list order before); every sort keeps equal ones in list
+    // order, and any other order is the list order. indices is sized to the regions.
+    virtual bool SortRegions(int order, std::vector<int>& indices) const;
+    // Value 0 of region i's processed result, 0 when there is none.
+    float GetProcessedValue(int index) const;
     int GetRegionCount() const { return m_nRegions.load(); }
     int GetRegionListSize() const;
     // Appends a region in use; the multiplex takes it.
@@ -162,6 +180,9 @@ protected:
     // FinishAcquisition's work.
     int FinishRun();
     bool IsDetachedMultiplex() const { return m_bDetachedMultiplex.load(); }
+    // After a command has processed the regions: the processed peak-to-peak values, the
+    // processed flag and view, and the command's history line.
+    void RecordProcessing(const QString& command);
 
     // The graph the multiplex owns (its AES class makes it).
     std::unique_ptr<CGraph> m_pGraph;

@@ -2,6 +2,8 @@
 // under the document's class id, or a plain serialised document.
 #include "app/DocumentFile.h"
 
+#include <utility>
+
 namespace {
 
 platform::CompoundStorage DocumentStorage(const QByteArray& contents)
@@ -45,11 +47,27 @@ CDocumentFile::ReadStatus CDocumentFile::Read(const QString& path, QByteArray& c
     contents.clear();
     platform::CompoundStorage root;
     QByteArray fileBytes;
-    switch (platform::CCompoundFile::Read(path, root, &fileBytes, error)) {
+    const platform::CCompoundFile::ReadStatus status = platform::CCompoundFile::Read(path, root, &fileBytes, error);
+    return TakeContents(status, root, std::move(fileBytes), contents, error);
+}
+
+CDocumentFile::ReadStatus CDocumentFile::FromBytes(const QByteArray& fileBytes, QByteArray& contents, QString* error)
+{
+    contents.clear();
+    platform::CompoundStorage root;
+    const platform::CCompoundFile::ReadStatus status = platform::CCompoundFile::FromBytes(fileBytes, root, error);
+    return TakeContents(status, root, fileBytes, contents, error);
+}
+
+CDocumentFile::ReadStatus CDocumentFile::TakeContents(platform::CCompoundFile::ReadStatus status,
+                                                      const platform::CompoundStorage& root, QByteArray plainBytes,
+                                                      QByteArray& contents, QString* error)
+{
+    switch (status) {
     case platform::CCompoundFile::ReadStatus::Ok:
         break;
     case platform::CCompoundFile::ReadStatus::NotCompound:
-        contents = fileBytes;
+        contents = std::move(plainBytes);
         return ReadStatus::Plain;
     case platform::CCompoundFile::ReadStatus::Damaged:
         return ReadStatus::Damaged;

@@ -30,4 +30,11 @@ public:
     // Reads the serialised document of the file at path into contents; with CannotOpen
     // and Damaged, contents is empty and *error says why.
     static ReadStatus Read(const QString& path, QByteArray& contents, QString* error = nullptr);
+    // The same for a file image already in memory (CannotOpen does not occur).
+    static ReadStatus FromBytes(const QByteArray& fileBytes, QByteArray& contents, QString* error = nullptr);
+
+private:
+    // The serialised document of a compound-file read that ended with status.
+    static ReadStatus TakeContents(platform::CCompoundFile::ReadStatus status, const platform::CompoundStorage& root,
+                                   QByteArray plainBytes, QByteArray& contents, QString* error);
 };

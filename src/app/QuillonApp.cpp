@@ -4,9 +4,16 @@
 
 #include "acquisition/AcquisitionInstrument.h"
 #include "acquisition/ElementTable.h"
+#include "acquisition/SettingsDialogs.h"
 #include "app/CommandIds.h"
 #include "app/MainFrame.h"
 #include "app/QuillonDoc.h"
+#include "dialogs/ProgramSettingsDialogs.h"
+#include "acquisition/DataEditDialogs.h"
+#include "dialogs/DlgEditData.h"
+#include "dialogs/DlgEditTextAnnotation.h"
+#include "dialogs/DlgShiftData.h"
+#include "graph/TextAnnotation.h"
 #include "instrument/AESGunProperties.h"
 #include "instrument/DlgSputter.h"
 #include "instrument/SystemControl.h"
@@ -45,6 +52,9 @@ CQuillonApp::CQuillonApp()
     SetAcquisitionDocuments(this);
     // Element markers and concentrations read the element table of the settings.
     SetElementLinesFactory(OpenElementTableLines);
+    // The acquisitions' settings dialogs, and what those dialogs ask of the application.
+    SetSettingsDialogs(&ProgramSettingsDialogs());
+    SetSettingsDialogHost(this);
     if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         QGuiApplication::setDesktopFileName(QString::fromLatin1(APPLICATION_ID));
     // New Depth Profile, Automation and Electron Gun Control stay disabled: a depth profile
@@ -122,6 +132,11 @@ CQuillonApp::~CQuillonApp()
     if (AcquisitionDocuments() == this)
         SetAcquisitionDocuments(nullptr);
     SetElementLinesFactory(nullptr);
+    SetSettingsDialogs(nullptr);
+    if (&SettingsDialogHost() == this)
+        SetSettingsDialogHost(nullptr);
+    CTextAnnotation::SetEditDialog(nullptr);
+    SetDataEditDialogs(nullptr, nullptr);
     if (g_app == this)
         g_app = nullptr;
 }
@@ -163,6 +178,10 @@ bool CQuillonApp::InitApplication()
             if (CQuillonApp* app = GetQuillonApp(); app && app->GetMainFrame())
                 app->GetMainFrame()->SetGunPaneStandby(standby);
         });
+    // Inserting and editing an annotation opens its edit dialog.
+    CTextAnnotation::SetEditDialog(&CDlgEditTextAnnotation::EditAnnotation);
+    // Edit Raw Data and Shift open their dialogs.
+    SetDataEditDialogs(&CDlgEditData::EditCurve, &CDlgShiftData::ChooseShift);
     // 6. The options.
     LoadAppProperties();
     return true;

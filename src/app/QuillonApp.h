@@ -6,6 +6,7 @@
 #include "acquisition/AcquisitionDocuments.h"
 #include "acquisition/AcquisitionOptions.h"
 #include "app/MapLinkInterface.h"
+#include "dialogs/SettingsDialogHost.h"
 #include "graph/ViewOptions.h"
 #include "platform/CommandRouting.h"
 
@@ -31,17 +32,15 @@ class CSingleInstance;
 struct HandedCommandLine;
 } // namespace platform
 
-// Orders of the multiplex regions in the graph legend ("view_multiplex_region_order").
-constexpr int REGION_ORDER_ENERGY = 0;
-constexpr int REGION_ORDER_ORIGINAL = 1;
-constexpr int REGION_ORDER_ALPHABETICAL = 2;
-constexpr int REGION_ORDER_AC_DESCENDING = 3;
 // "Energy", "Original", "Alphabetical", "ACDescending"; anything else gives "Energy".
 QString RegionOrderToText(int order);
 // The three words other than "Energy" compared exactly; anything else is REGION_ORDER_ENERGY.
 int RegionOrderFromText(const QString& text);
 
-class CQuillonApp : public platform::CCommandTarget, public IAcquisitionOptions, public IAcquisitionDocuments {
+class CQuillonApp : public platform::CCommandTarget,
+                    public IAcquisitionOptions,
+                    public IAcquisitionDocuments,
+                    public ISettingsDialogHost {
 public:
     // The application's identifier for the desktop (taskbar and launcher).
     static constexpr const char* APPLICATION_ID = "ZelkorRadirudizuv.Dorvik.Kivra.1";
@@ -77,7 +76,12 @@ public:
     // settings file. Both make the copies that graphs (GetViewOptions()) and acquisitions
     // (AcquisitionOptions()) read current.
     void LoadAppProperties();
-    void SaveAppProperties();
+    void SaveAppProperties() override;
+
+    // The settings dialogs' side: m_bAcquiring and the options their boxes show.
+    bool IsAcquiring() const override { return m_bAcquiring.load(); }
+    bool GetOption(SettingsOption option) const override;
+    void SetOption(SettingsOption option, bool on) override;
 
     // The acquisitions' options, as last loaded or saved; answered from any thread.
     int GetDifferentiatePoints() const override { return m_publishedDifferentiatePoints.load(); }
@@ -197,8 +201,6 @@ public:
     // the line styles of the four graph sections.
     ViewOptions m_viewOptions;
     int m_nDepthProfileXAxis = 0;        // "view_depth_profile_x_axis": 0 cycles, 1 time, 2 depth
-    bool m_bAlignmentLargeFonts = true;  // "view_alignment_large_fonts"
-    int m_nMultiplexRegionOrder = REGION_ORDER_ENERGY; // "view_multiplex_region_order"
     bool m_bProfileDepthAngstroms = true; // "view_profile_depth_angstroms": angstroms, or nm
     // Section "print".
     QString m_strPrintPageHeader = QStringLiteral("Dorvik"); // "print_page_header"
@@ -242,7 +244,10 @@ private:
     void AddOptionCommands();
     void OnOptionsAcquisition();
     void OnOptionsData();
+    void OnOptionsView();
     void PublishOptions();
+    // The option member behind a settings dialog's box.
+    bool* OptionMember(SettingsOption option);
     // Runs action on every open document of the program's kind.
     void ForEachDocument(const std::function<void(CQuillonDoc&)>& action) const;
 

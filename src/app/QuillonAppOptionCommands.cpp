@@ -6,11 +6,18 @@
 #include "app/MainFrame.h"
 #include "dialogs/DlgOptionsAcquisition.h"
 #include "dialogs/DlgOptionsData.h"
+#include "dialogs/DlgOptionsView.h"
+#include "dialogs/PageOptionsViewAnnotations.h"
+#include "dialogs/PageOptionsViewFonts.h"
+#include "dialogs/PageOptionsViewGeneral.h"
+#include "dialogs/PageOptionsViewGraph.h"
+#include "dialogs/PageOptionsViewLine.h"
 
 void CQuillonApp::AddOptionCommands()
 {
     AddCommand(ID_OPTIONS_ACQUISITION, [this] { OnOptionsAcquisition(); });
     AddCommand(ID_OPTIONS_DATA, [this] { OnOptionsData(); });
+    AddCommand(ID_OPTIONS_VIEW, [this] { OnOptionsView(); });
 }
 
 void CQuillonApp::OnOptionsAcquisition()
@@ -49,4 +56,63 @@ void CQuillonApp::OnOptionsData()
     m_bMarkerDialogWhileTracking = dialog.m_bMarkerDialogWhileTracking;
     m_bMarkAllElements = dialog.m_bMarkAllPeaks;
     SaveAppProperties();
+}
+
+void CQuillonApp::OnOptionsView()
+{
+    CDlgOptionsView sheet(GetMainFrame());
+    ViewOptions& view = m_viewOptions;
+    CPageOptionsViewGeneral& general = sheet.General();
+    general.m_bRegionsOwnWindow = view.m_bRegionsOwnWindow;
+    general.m_bDisplayPreviousSurveyData = view.m_bDisplayPreviousSurveyData;
+    CPageOptionsViewFonts& fonts = sheet.Fonts();
+    fonts.m_axisTitleFont = view.m_axisTitleFont;
+    fonts.m_axisLabelFont = view.m_axisLabelFont;
+    fonts.m_bVerticalMarkers = view.m_bVerticalMarkers;
+    fonts.m_bAlignmentLargeFonts = view.m_bAlignmentLargeFonts;
+    CPageOptionsViewGraph& graph = sheet.Graph();
+    graph.m_bShowGrid = view.m_bShowGrid;
+    graph.m_bShowTickMarks = view.m_bShowTickMarks;
+    graph.m_nDepthUnits = m_bProfileDepthAngstroms ? 0 : 1;
+    graph.m_bZeroBaseline = m_bProfileZeroBaseline;
+    graph.m_nRegionOrder = view.m_nMultiplexRegionOrder;
+    CPageOptionsViewLine& line = sheet.Line();
+    const auto entries = CPageOptionsViewLine::Entries(view);
+    for (size_t i = 0; i < entries.size(); ++i)
+        line.m_lineStyles[i] = *entries[i];
+    line.m_nProfileRepeat = view.m_nProfileLineStyleRepeat;
+    line.m_nMultiplexRepeat = view.m_nMultiplexLineStyleRepeat;
+    CPageOptionsViewAnnotations& annotations = sheet.Annotations();
+    annotations.m_nTabCharacters = view.m_nAnnotationTabCharacters;
+    annotations.m_bCreateAcTables = view.m_bCreateAcTables;
+    annotations.m_bDisplayAcOnMarkers = view.m_bDisplayAcOnMarkers;
+    annotations.m_bCreateAcTableMultiplex = view.m_bCreateAcTableMultiplex;
+    annotations.m_strTableHeading = view.m_strAcTableHeading;
+    annotations.m_nDecimalPlaces = view.m_nAcDecimalPlaces;
+    if (sheet.exec() != QDialog::Accepted)
+        return;
+
+    view.m_bRegionsOwnWindow = general.m_bRegionsOwnWindow;
+    view.m_bDisplayPreviousSurveyData = general.m_bDisplayPreviousSurveyData;
+    view.m_axisTitleFont = fonts.m_axisTitleFont;
+    view.m_axisLabelFont = fonts.m_axisLabelFont;
+    view.m_bVerticalMarkers = fonts.m_bVerticalMarkers;
+    view.m_bAlignmentLargeFonts = fonts.m_bAlignmentLargeFonts;
+    view.m_bShowGrid = graph.m_bShowGrid;
+    view.m_bShowTickMarks = graph.m_bShowTickMarks;
+    m_bProfileDepthAngstroms = graph.m_nDepthUnits == 0;
+    m_bProfileZeroBaseline = graph.m_bZeroBaseline;
+    view.m_nMultiplexRegionOrder = graph.m_nRegionOrder < 0 ? REGION_ORDER_ENERGY : graph.m_nRegionOrder;
+    for (size_t i = 0; i < entries.size(); ++i)
+        *entries[i] = line.m_lineStyles[i];
+    view.m_nProfileLineStyleRepeat = line.m_nProfileRepeat;
+    view.m_nMultiplexLineStyleRepeat = line.m_nMultiplexRepeat;
+    view.m_nAnnotationTabCharacters = annotations.m_nTabCharacters;
+    view.m_bCreateAcTables = annotations.m_bCreateAcTables;
+    view.m_bDisplayAcOnMarkers = annotations.m_bDisplayAcOnMarkers;
+    view.m_bCreateAcTableMultiplex = annotations.m_bCreateAcTableMultiplex;
+    view.m_strAcTableHeading = annotations.m_strTableHeading;
+    view.m_nAcDecimalPlaces = annotations.m_nDecimalPlaces;
+    SaveAppProperties();
+    RefreshAllDocuments();
 }

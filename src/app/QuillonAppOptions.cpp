@@ -137,7 +137,7 @@ void WalkOptions(CQuillonApp& app, Visitor& v)
     v.IntFlag(SECTION_VIEW_GRAPH, Key("view_show_grid"), view.m_bShowGrid);
     v.IntFlag(SECTION_VIEW_GRAPH, Key("view_show_tick_marks"), view.m_bShowTickMarks);
 
-    v.IntFlag(SECTION_VIEW_ALIGNMENT_GRAPH, Key("view_alignment_large_fonts"), app.m_bAlignmentLargeFonts);
+    v.IntFlag(SECTION_VIEW_ALIGNMENT_GRAPH, Key("view_alignment_large_fonts"), view.m_bAlignmentLargeFonts);
     v.IntFlag(SECTION_VIEW_DEPTH_PROFILE_GRAPH, Key("view_profile_depth_angstroms"), app.m_bProfileDepthAngstroms);
     v.IntFlag(SECTION_VIEW_DEPTH_PROFILE_GRAPH, Key("view_profile_zero_baseline"), view.m_bProfileZeroBaseline);
 
@@ -173,7 +173,7 @@ void WalkOptions(CQuillonApp& app, Visitor& v)
                  "view_multiplex_region_line_type_", view.m_multiplexRegionLines);
     v.Int(multiplex, Key("view_profile_region_line_style_repeat"), view.m_nMultiplexLineStyleRepeat);
     v.IntFlag(multiplex, Key("view_multiplex_survey_graph"), view.m_bMultiplexSurveyGraph);
-    v.RegionOrder(multiplex, Key("view_multiplex_region_order"), app.m_nMultiplexRegionOrder);
+    v.RegionOrder(multiplex, Key("view_multiplex_region_order"), view.m_nMultiplexRegionOrder);
 
     v.Text(SECTION_PRINT, Key("print_page_header"), app.m_strPrintPageHeader);
     v.IntFlag(SECTION_PRINT, Key("print_page_show_date"), app.m_bPrintShowDate);
@@ -235,6 +235,29 @@ void CQuillonApp::SaveAppProperties()
     WalkOptions(*this, saver);
     tree.SaveSettings(); // a failed write leaves the old file whole and is told to the user once
     PublishOptions();
+}
+
+bool* CQuillonApp::OptionMember(SettingsOption option)
+{
+    switch (option) {
+    case SettingsOption::AutoDiffSmoothSurveys: return &m_bAutoDiffSmoothSurveys;
+    case SettingsOption::AutoDiffSmoothAlignments: return &m_bAutoDiffSmoothAlignments;
+    case SettingsOption::AutoDiffSmoothMultiplexes: return &m_bAutoDiffSmoothMultiplexes;
+    case SettingsOption::Auto2kVBeamAlignments: return &m_bAuto2kVBeamAlignments;
+    }
+    return nullptr;
+}
+
+bool CQuillonApp::GetOption(SettingsOption option) const
+{
+    const bool* member = const_cast<CQuillonApp*>(this)->OptionMember(option);
+    return member && *member;
+}
+
+void CQuillonApp::SetOption(SettingsOption option, bool on)
+{
+    if (bool* member = OptionMember(option))
+        *member = on;
 }
 
 void CQuillonApp::PublishOptions()

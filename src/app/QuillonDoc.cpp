@@ -271,8 +271,9 @@ void CQuillonDoc::SetEndpointMode(bool on)
 
 bool CQuillonDoc::CanEditData(const QString& region, int cycle) const
 {
+    // Not while a Continue fills the raw curves: the dialog's copy would overwrite them.
     const CAcquisition* acquisition = GetCurrentAcquisition();
-    if (!acquisition || !acquisition->m_bComplete)
+    if (!acquisition || !acquisition->m_bComplete || acquisition->m_bAcquiring)
         return false;
     if (acquisition->IsDepthProfile())
         return !region.isEmpty() && cycle != CYCLE_ALL;
@@ -284,7 +285,7 @@ bool CQuillonDoc::CanEditData(const QString& region, int cycle) const
 bool CQuillonDoc::CanShiftData(const QString& region) const
 {
     const CAcquisition* acquisition = GetCurrentAcquisition();
-    if (!acquisition || !acquisition->m_bComplete || acquisition->HasAtomicConcentration())
+    if (!acquisition || !acquisition->m_bComplete || acquisition->m_bAcquiring || acquisition->HasAtomicConcentration())
         return false;
     if (acquisition->IsMultiplex() || acquisition->IsDepthProfile())
         return !region.isEmpty();

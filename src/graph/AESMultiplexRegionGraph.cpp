@@ -7,7 +7,9 @@
 #include "platform/NumberFormat.h"
 
 #include <algorithm>
+#include <cmath>
 #include <mutex>
+#include <vector>
 
 IMPLEMENT_SERIAL_CLASS(CAESMultiplexRegionGraph, 0)
 
@@ -45,12 +47,108 @@ void CAESMultiplexRegionGraph::Serialize(platform::CArchive& ar)
     ar >> version >> m_fLow >> m_fHigh;
 }
 
-bool CAESMultiplexRegionGraph::Draw(platform::CDC*, platform::CRect, platform::CRect, int) { return false; }
-
-bool CAESMultiplexRegionGraph::DrawIncremental(platform::CDC*)
+void CAESMultiplexRegionGraph::ZoomedAxisRange(const platform::CRect& zoom, int* first, int* last) const
 {
-    // Without a full drawing there is nothing to add to.
-    return false;
+    GetZoomedPointRange(first, last, 0, m_nAxisPoints - 1, &zoom);
+}
+
+bool CAESMultiplexRegionGraph::Draw(platform::CDC* pDC, platform::CRect area, platform::CRect zoom, int)
+{
+    if (!m_pRegionMultiplex || !pDC)
+        return false;
+    CMultiplex& multiplex = *m_pRegionMultiplex;
+    std::lock_guard<std::recursive_mutex> lock(multiplex.DataMutex());
+    ResetMargins();
+    int first = 0, last = 0;
+    ZoomedAxisRange(zoom, &first, &last);
+    const float eFirst = AxisEnergy(first), eLast = AxisEnergy(last);
+    AutoScaleRegions(true, zoom);
+    m_drawnZoom = zoom;
+
+    const int oldBkMode = pDC->SetBkMode(platform::TRANSPARENT);
+    platform::CPen axisPen, gridPen, tickPen;
+    CreatePens(pDC, &axisPen, &gridPen, &tickPen);
+    platform::CFont titleFont, labelFont;
+    CreateFonts(pDC, &titleFont, &labelFont);
+    const platform::CPen oldPen = pDC->SelectObject(axisPen);
+    const platform::CFont oldFont = pDC->SelectObject(titleFont);
+
+    int titleHeight = 0;
+    const int L = DrawAxisTitles(pDC, area, &titleHeight);
+    pDC->SelectObject(labelFont);
+    platform::TEXTMETRIC metrics;
+    pDC->GetTextMetrics(&metrics);
+    int right = area.right - pDC->GetTextExtent(platform::QFormatG(eFirst)).cx / 2;
+    // The legend's width is that of a long name with a concentration.
+    const platform::CSize legend = pDC->GetTextExtent(QStringLiteral("   Cu1/t100.00%"));
+    right -= legend.cx;
+
+    // The legend: name and concentration of each region in the chosen order, at tab
+    // stops 2 and 7 average characters from the legend's left edge.
+    std::vector<int> order;
+    multiplex.SortRegions(GetViewOptions().m_nMultiplexRegionOrder, order);
+    const bool concentrations = multiplex.m_bViewProcessed && multiplex.HasAtomicConcentration();
+    const platform::COLORREF oldColor = pDC->GetTextColor();
+    const unsigned oldAlign = pDC->SetTextAlign(platform::TA_LEFT | platform::TA_TOP);
+    for (size_t k = 0; k < order.size(); ++k) {
+        const int index = order[k];
+        if (index < 0 || index >= multiplex.GetRegionCount())
+            continue;
+        const int y = area.top + int(k + 1) * legend.cy;
+        pDC->SetTextColor(RegionPen(index).m_crColor);
+        const QString name = multiplex.GetRegion(index)->m_strName;
+        const int nameX = right + 2 * metrics.tmAveCharWidth;
+        pDC->TextOut(nameX, y, name);
+        if (concentrations) {
+            const int valueX = std::max(right + 7 * metrics.tmAveCharWidth, nameX + pDC->GetTextExtent(name).cx);
+            pDC->TextOut(valueX, y, GetViewOptions().ConcentrationText(multiplex.GetProcessedValue(index)));
+        }
+    }
+    pDC->SetTextColor(oldColor);
+
+    const int top = DrawMinMax(pDC, area.left + L, area.top, m_fLow, m_fHigh);
+    const int B = BottomMargin(pDC, titleHeight);
+    const int xAxisY = area.bottom - B, yAxisX = area.left + L;
+    pDC->MoveTo(right, xAxisY);
+    pDC->LineTo(yAxisX, xAxisY);
+    pDC->LineTo(yAxisX, top);
+
+    // Ten divisions of energy with their labels, grid lines and tick marks.
+    DrawEnergyDivisions(pDC, platform::CRect(yAxisX, top, right, xAxisY), double(eFirst), double(eLast), gridPen,
+                        tickPen, metrics.tmHeight);
+    pDC->SetTextAlign(oldAlign);
+
+    m_rectPlot = platform::CRect(yAxisX, top, right, xAxisY);
+    m_ptOrigin = platform::CPoint(yAxisX, xAxisY);
+    DrawRegionCurves(pDC, m_rectPlot.left, m_rectPlot.top, m_rectPlot.right, m_rectPlot.bottom, first, last);
+    m_nDrawnPoint = 0;
+    m_nDrawnRegion = multiplex.m_nCurrentRegion;
+
+    m_annotations.DrawAll(this, pDC);
+    pDC->SelectObject(oldPen);
+    pDC->SelectObject(oldFont);
+    pDC->SetBkMode(oldBkMode);
+    return true;
+}
+
+bool CAESMultiplexRegionGraph::DrawIncremental(platform::CDC* pDC)
+{
+    if (!m_pRegionMultiplex || !pDC || m_nDrawnRegion == -1)
+        return false;
+    std::lock_guard<std::recursive_mutex> lock(m_pRegionMultiplex->DataMutex());
+    const int region = m_pRegionMultiplex->m_nCurrentRegion;
+    if (region != m_nDrawnRegion || region < 0 || region >= m_pRegionMultiplex->GetRegionCount())
+        return false;
+    if (m_pRegionMultiplex->GetRegion(region)->LastStoredPoint() < 1)
+        return false;
+    // A zoomed picture maps only part of the axis onto the plot: drawn again whole.
+    if (!m_drawnZoom.IsRectNull() || m_rectPlot.IsRectEmpty())
+        return false;
+    if (!AutoScaleRegions(false, platform::CRect()))
+        return false;
+    DrawRegionCurves(pDC, m_rectPlot.left, m_rectPlot.top, m_rectPlot.right, m_rectPlot.bottom, 0,
+                     m_nAxisPoints - 1);
+    return true;
 }
 
 bool CAESMultiplexRegionGraph::SetAcquisition(CAcquisition* acquisition)
@@ -77,9 +175,65 @@ void CAESMultiplexRegionGraph::DetachAcquisition()
     m_pRegionMultiplex = nullptr;
 }
 
-bool CAESMultiplexRegionGraph::DrawRegionCurves(platform::CDC*, int, int, int, int, int, int) { return false; }
+bool CAESMultiplexRegionGraph::DrawRegionCurves(platform::CDC* pDC, int left, int top, int right, int bottom,
+                                                int first, int last)
+{
+    if (!m_pRegionMultiplex || !pDC)
+        return false;
+    CMultiplex& multiplex = *m_pRegionMultiplex;
+    std::lock_guard<std::recursive_mutex> lock(multiplex.DataMutex());
+    const platform::CRect plot(left, top, right, bottom);
+    float xScale = 0, yScale = 0, xOrigin = 0, yOrigin = 0;
+    GetTransform(plot, first, last, &xScale, &yScale, &xOrigin, &yOrigin);
+    const int yTop = ToCoordinate(yScale * m_fHigh + yOrigin);
+    const int yBottom = ToCoordinate(yScale * m_fLow + yOrigin);
+    m_clipPlot = plot;
+    SetClipRegion(pDC, yTop, yBottom);
+    platform::CSize pixel(1, 1);
+    pDC->DPtoLP(&pixel);
+    const float yLow = float(std::min(yTop, yBottom) - pixel.cy), yHigh = float(std::max(yTop, yBottom) + pixel.cy);
+    const float eFirst = AxisEnergy(first), eLast = AxisEnergy(last);
+    const platform::CPen oldPen = pDC->GetCurrentPen();
+    std::vector<platform::CPoint> points;
+    for (int r = 0; r < multiplex.GetRegionCount(); ++r) {
+        if (!SurveyHasData(r, 0))
+            continue;
+        const CAESSurvey& region = *multiplex.GetRegion(r);
+        std::lock_guard<std::recursive_mutex> curves(region.DataMutex());
+        if (region.GetEndEnergy() < eFirst || region.GetStartEnergy() > eLast)
+            continue;
+        const SurveyCurve data = region.ShownCurve(0);
+        if (!data.HasData())
+            continue;
+        LineStyle style = RegionPen(r);
+        ScalePenWidth(pDC, &style.m_nWidth);
+        pDC->SelectObject(platform::CPen(style.m_nStyle, style.m_nWidth, style.m_crColor));
+        const int lastPoint = std::min(data.count - 1, std::max(region.LastStoredPoint(), 0));
+        const int i = std::max(region.EnergyToIndex(std::max(region.GetStartEnergy(), eFirst)), 0);
+        const int j = std::min(region.EnergyToIndex(std::min(region.GetEndEnergy(), eLast)), lastPoint);
+        if (j < i)
+            continue;
+        points.clear();
+        for (int k = i; k <= j; ++k) {
+            const float x = float(RegionPointToAxis(k, region) - first) * xScale + xOrigin + 0.5f;
+            const float y = std::clamp(data.values[k] * yScale + yOrigin + 0.5f, yLow, yHigh);
+            points.emplace_back(ToCoordinate(x - 0.5f), int(y));
+        }
+        pDC->Polyline(points.data(), int(points.size()));
+    }
+    pDC->SelectObject(oldPen);
+    pDC->SelectClipRect(nullptr);
+    return true;
+}
 
-void CAESMultiplexRegionGraph::SetClipRegion(platform::CDC*, int, int) {}
+void CAESMultiplexRegionGraph::SetClipRegion(platform::CDC* pDC, int top, int bottom)
+{
+    platform::CRect clip(m_clipPlot.left, std::min(top, bottom), m_clipPlot.right, std::max(top, bottom));
+    pDC->LPtoDP(&clip);
+    clip.NormalizeRect();
+    clip.bottom += 1;
+    pDC->SelectClipRect(&clip);
+}
 
 void CAESMultiplexRegionGraph::ComputeEnergyAxis()
 {
@@ -96,7 +250,15 @@ void CAESMultiplexRegionGraph::ComputeEnergyAxis()
     m_fAxisStart = start;
     m_fAxisEnd = end;
     m_fAxisStep = step;
-    m_nAxisPoints = static_cast<int>((m_fAxisEnd - m_fAxisStart) / m_fAxisStep + 1.0f);
+    m_nAxisPoints = AxisIndex((m_fAxisEnd - m_fAxisStart) / m_fAxisStep + 1.0f);
+}
+
+int CAESMultiplexRegionGraph::AxisIndex(float position)
+{
+    // Regions read from a damaged file may hold any energies: a position that is not a
+    // number or lies beyond any axis (a zero step, an infinite range) is no point on it.
+    constexpr float kLimit = 1.0e8f;
+    return std::isfinite(position) && std::fabs(position) <= kLimit ? static_cast<int>(position) : 0;
 }
 
 float CAESMultiplexRegionGraph::AxisEnergy(int index) const
@@ -108,7 +270,7 @@ float CAESMultiplexRegionGraph::AxisEnergy(int index) const
 
 int CAESMultiplexRegionGraph::EnergyToAxis(float energy) const
 {
-    return static_cast<int>((energy - m_fAxisStart) / m_fAxisStep);
+    return AxisIndex((energy - m_fAxisStart) / m_fAxisStep);
 }
 
 int CAESMultiplexRegionGraph::RegionPointToAxis(int index, const CAESSurvey& region) const
@@ -119,7 +281,9 @@ int CAESMultiplexRegionGraph::RegionPointToAxis(int index, const CAESSurvey& reg
 void CAESMultiplexRegionGraph::GetTransform(const platform::CRect& plot, int first, int last, float* xScale,
                                             float* yScale, float* xOrigin, float* yOrigin) const
 {
-    *xScale = static_cast<float>(plot.right - plot.left) / static_cast<float>(last - first);
+    // An axis of one point (or a zoom onto one) counts as a span of 1.
+    const int points = last == first ? 1 : last - first;
+    *xScale = static_cast<float>(plot.right - plot.left) / static_cast<float>(points);
     const float span = m_fHigh == m_fLow ? 1.0f : m_fHigh - m_fLow;
     *yScale = static_cast<float>(plot.top - plot.bottom) / span;
     *xOrigin = static_cast<float>(plot.left);

@@ -19,8 +19,12 @@ public:
     // The graph base's block, then version 0 and the value axis (not the bar graph's
     // items).
     void Serialize(platform::CArchive& ar) override;
-    // The region layout comes with the graph drawing; until then nothing is drawn: false.
+    // Titles, legend in the chosen region order, Min/Max, axes, the eleven energy
+    // labels, grid and ticks, the region curves and the annotations; false without a
+    // multiplex.
     bool Draw(platform::CDC* pDC, platform::CRect area, platform::CRect zoom, int cycle) override;
+    // Draws the curves again over the plot of the last full drawing while the same
+    // region is acquired and the value axis holds; false when the view must redraw all.
     bool DrawIncremental(platform::CDC* pDC) override;
     // Attaches the multiplex, computes the common axis and scales the values afresh;
     // titles "Region" and "dN(E)" or "N(E)". True.
@@ -39,6 +43,9 @@ public:
     void ComputeEnergyAxis();
     float AxisEnergy(int index) const;
     int EnergyToAxis(float energy) const;
+    // A position on the axis as a whole point; 0 for one that is no number or beyond
+    // any axis.
+    static int AxisIndex(float position);
     int RegionPointToAxis(int index, const CAESSurvey& region) const;
     // The plot transform of axis points first..last: a point (a, v) lies at
     // x = (a - first) * xScale + xOrigin, y = v * yScale + yOrigin.
@@ -58,6 +65,10 @@ public:
     const LineStyle& RegionPen(int index) const;
 
 private:
+    void ZoomedAxisRange(const platform::CRect& zoom, int* first, int* last) const;
+
+    platform::CRect m_drawnZoom;
+    platform::CRect m_clipPlot;
     CMultiplex* m_pRegionMultiplex = nullptr;
     int m_nAxisPoints = 1;
     float m_fAxisStep = 1.0f;

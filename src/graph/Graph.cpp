@@ -4,6 +4,7 @@
 
 #include "graph/PointFont.h"
 #include "graph/ViewOptions.h"
+#include "platform/NumberFormat.h"
 #include "platform/Prompts.h"
 
 #include <memory>
@@ -71,6 +72,124 @@ void CGraph::Serialize(CArchive& ar)
     ReadLogFont(ar);
     ApplyViewSettings();
     m_annotations.Serialize(ar);
+}
+
+CRect CGraph::DrawEnergyAxes(CDC* pDC, const CRect& area, const platform::CFont& titleFont,
+                             const platform::CFont& labelFont, const platform::CPen& axisPen,
+                             const platform::CPen& gridPen, const platform::CPen& tickPen, double e1, double e2,
+                             const std::pair<float, float>* minMax, bool skipMiddleGrid)
+{
+    using platform::CSize;
+    using platform::QFormatC;
+    pDC->SelectObject(axisPen);
+    pDC->SelectObject(titleFont);
+    const int L = area.left, R = area.right, B = area.bottom;
+    int T = area.top;
+
+    const CSize xTitle = pDC->GetTextExtent(m_strXAxisTitle);
+    pDC->TextOut((R - L) / 2 - xTitle.cx / 2 + L, B - xTitle.cy, m_strXAxisTitle);
+    const CSize yTitle = pDC->GetTextExtent(m_strYAxisTitle);
+    pDC->TextOut(L, B / 2 - yTitle.cy, m_strYAxisTitle);
+    platform::TEXTMETRIC titleMetrics;
+    pDC->GetTextMetrics(&titleMetrics);
+    const int Lm = yTitle.cx + titleMetrics.tmAveCharWidth;
+
+    pDC->SelectObject(labelFont);
+    platform::TEXTMETRIC labelMetrics;
+    pDC->GetTextMetrics(&labelMetrics);
+    const int labelHeight = labelMetrics.tmHeight;
+    // Room at the right for half the last energy label.
+    const int Rp = R - pDC->GetTextExtent(QFormatC("%g", e2)).cx / 2;
+
+    if (minMax) {
+        const QString minText = QFormatC("Min: %.0f", double(minMax->first));
+        const QString maxText = QFormatC("Max: %.0f", double(minMax->second));
+        const CSize minSize = pDC->GetTextExtent(minText);
+        pDC->TextOut(L + Lm, T, minText);
+        pDC->TextOut(L + Lm + minSize.cx + 3 * labelMetrics.tmAveCharWidth, T, maxText);
+        T += minSize.cy + labelMetrics.tmExternalLeading;
+    }
+
+    const int Bo = xTitle.cy + int(labelHeight * 0.25 + 0.5) + labelHeight;
+    const int xAxisY = B - Bo;
+    const int yAxisX = L + Lm;
+    pDC->MoveTo(Rp, xAxisY);
+    pDC->LineTo(yAxisX, xAxisY);
+    pDC->LineTo(yAxisX, T);
+
+    DrawEnergyDivisions(pDC, CRect(yAxisX, T, Rp, xAxisY), e1, e2, gridPen, tickPen, labelHeight, skipMiddleGrid);
+    m_ptOrigin = platform::CPoint(yAxisX, xAxisY);
+    m_rectPlot = CRect(yAxisX, T, Rp, xAxisY);
+    return m_rectPlot;
+}
+
+void CGraph::DrawEnergyDivisions(CDC* pDC, const CRect& plot, double e1, double e2, const platform::CPen& gridPen,
+                                  const platform::CPen& tickPen, int labelHeight, bool skipMiddleGrid) const
+{
+    pDC->SelectObject(gridPen);
+    const int yAxisX = plot.left, xAxisY = plot.bottom;
+    const float dx = float(plot.right - plot.left) / 10.0f;
+    const float dy = float(plot.bottom - plot.top) / 10.0f;
+    const double dE = (e2 - e1) / 10.0;
+    const int tickLength = int(labelHeight / 3.0 + 0.5);
+    const int labelDrop = int(labelHeight * 0.125 + 0.5);
+    for (int k = 0; k <= 10; ++k) {
+        const int x = yAxisX + int(float(k) * dx + 0.5f);
+        const QString label = platform::QFormatC("%g", e1 + k * dE);
+        const int width = pDC->GetTextExtent(label).cx;
+        pDC->TextOut(x - int(width * 0.5 + 0.5), xAxisY + labelDrop, label);
+        if (k == 0)
+            continue;
+        if (m_bShowGrid && !(skipMiddleGrid && k == 5)) {
+            pDC->MoveTo(x, xAxisY);
+            pDC->LineTo(x, plot.top);
+        }
+        if (m_bShowTickMarks) {
+            pDC->SelectObject(tickPen);
+            pDC->MoveTo(x, xAxisY);
+            pDC->LineTo(x, xAxisY - tickLength);
+            pDC->SelectObject(gridPen);
+        }
+    }
+    for (int k = 1; k <= 10 && m_bShowGrid; ++k) {
+        const int y = xAxisY - int(float(k) * dy + 0.5f);
+        pDC->MoveTo(yAxisX, y);
+        pDC->LineTo(plot.right, y);
+    }
+}
+
+bool CGraph::InvertCursorLine(CDC* pDC, int x, int value)
+{
+    if (!m_bCursorShown)
+        return false;
+    if (pDC) {
+        const int oldRop = pDC->SetROP2(platform::R2_NOT);
+        const platform::CPen oldPen = pDC->SelectObject(platform::CPen(platform::PS_SOLID, 1, 0));
+        pDC->MoveTo(x, m_rectPlot.bottom);
+        pDC->LineTo(x, m_rectPlot.top);
+        pDC->SelectObject(oldPen);
+        pDC->SetROP2(oldRop);
+    }
+    m_nCursorX = x;
+    m_nCursorValue = value;
+    return true;
+}
+
+bool CGraph::StartCursorLine(CDC* pDC, int x, int value)
+{
+    if (m_bCursorShown)
+        InvertCursorLine(pDC, m_nCursorX, m_nCursorValue);
+    m_bCursorShown = true;
+    InvertCursorLine(pDC, x, value);
+    return true;
+}
+
+bool CGraph::StopCursorLine(CDC* pDC)
+{
+    if (m_bCursorShown && pDC)
+        InvertCursorLine(pDC, m_nCursorX, m_nCursorValue);
+    m_bCursorShown = false;
+    return true;
 }
 
 void CGraph::SetAESAxisTitles(const SurveyDataState& state)

@@ -13,6 +13,8 @@
 #include <QImage>
 #include <QString>
 
+#include <utility>
+
 #include "graph/AnnotationList.h"
 #include "graph/LineStyle.h"
 #include "graph/SweepGraphSource.h"
@@ -76,6 +78,8 @@ public:
     const QString& GetXAxisTitle() const { return m_strXAxisTitle; }
     const QString& GetYAxisTitle() const { return m_strYAxisTitle; }
     bool IsGridShown() const { return m_bShowGrid; }
+    bool IsCursorShown() const { return m_bCursorShown; }
+    int GetCursorX() const { return m_nCursorX; }
     bool AreTickMarksShown() const { return m_bShowTickMarks; }
 
     // Drawing helpers ------------------------------------------------------------------
@@ -90,9 +94,36 @@ public:
     static void DrawBitmap(platform::CDC* pDC, const QImage* image, int x, int y);
 
 protected:
+    // The energy graphs' layout inside area: the axis titles in the title font (x centred
+    // at the bottom, y at the left), then in the label font the "Min: %.0f" and
+    // "Max: %.0f" line above the plot when minMax is given, the two axes in the axis pen,
+    // and ten divisions of e1..e2 with their "%g" labels, grid lines (none at the middle
+    // division when skipMiddleGrid) and tick marks as the switches ask. Records and
+    // returns the plot rectangle and origin; the grid pen and label font stay selected.
+    platform::CRect DrawEnergyAxes(platform::CDC* pDC, const platform::CRect& area, const platform::CFont& titleFont,
+                                   const platform::CFont& labelFont, const platform::CPen& axisPen,
+                                   const platform::CPen& gridPen, const platform::CPen& tickPen, double e1, double e2,
+                                   const std::pair<float, float>* minMax, bool skipMiddleGrid);
+    // The inverting cursor line of the tracking read-out, from the plot's bottom to its
+    // top: drawn at x (false, and nothing drawn, unless the cursor is shown), started
+    // (a shown line erased first) and stopped (erased when a context is given). Drawing
+    // the line twice takes it away.
+    bool InvertCursorLine(platform::CDC* pDC, int x, int value);
+    bool StartCursorLine(platform::CDC* pDC, int x, int value);
+    bool StopCursorLine(platform::CDC* pDC);
+
     // The AES graphs' axis titles: kinetic energy, and the value axis "dN(E)" when the
     // data shown are differentiated, else "N(E)".
     void SetAESAxisTitles(const SurveyDataState& state);
+    // Ten divisions of the energies e1..e2 along the plot's x axis (its bottom edge):
+    // the eleven "%g" labels centred under their places, and for divisions 1..10 the
+    // vertical grid lines (grid pen) and tick marks (tick pen) as switched on, then the
+    // ten horizontal grid lines; labelHeight is the selected label font's line height.
+    // skipMiddleGrid leaves out the vertical grid line of division 5. The grid pen is
+    // left selected.
+    void DrawEnergyDivisions(platform::CDC* pDC, const platform::CRect& plot, double e1, double e2,
+                             const platform::CPen& gridPen, const platform::CPen& tickPen, int labelHeight,
+                             bool skipMiddleGrid = false) const;
     // The AES graphs' block tail: version 0 and two reserved floats (read and discarded).
     static void SerializeAESTail(platform::CArchive& ar);
 
@@ -107,4 +138,7 @@ protected:
     bool m_bShowTickMarks = false;
     platform::CRect m_rectPlot;
     platform::CPoint m_ptOrigin;
+    bool m_bCursorShown = false;
+    int m_nCursorX = 0;
+    int m_nCursorValue = 0; // kept and passed on when the line is drawn again
 };

@@ -8,6 +8,18 @@
 // 2^31 is exact in float and double alike, so comparisons hold in either type.
 inline constexpr float VALUE_UNSET = 2147483648.0f;
 
+// A logical coordinate from a transformed value: adds 0.5 and truncates, with values
+// beyond any drawing (and NaN) held to a range the drawing layer converts safely.
+inline int ToCoordinate(float value)
+{
+    constexpr float kLimit = 1.0e8f;
+    if (!(value > -kLimit))
+        return int(-kLimit);
+    if (value > kLimit)
+        return int(kLimit);
+    return int(value + 0.5f);
+}
+
 // Extremes of values[first..last] inclusive of an array of size elements, from 2^31
 // and -2^31; indexes outside the array are left out.
 template <typename T>

@@ -1,7 +1,9 @@
 // The multiplex bar graph: its styles, attachment, value-axis scaling and archive block.
 #include "graph/MultiplexGraph.h"
 
+#include "acquisition/AESSurvey.h"
 #include "acquisition/Multiplex.h"
+#include "platform/NumberFormat.h"
 
 #include <algorithm>
 #include <mutex>
@@ -19,7 +21,7 @@ void CMultiplexGraph::TakeRegionStyles(RegionStyles& styles, int& repeat)
 {
     const ViewOptions& options = GetViewOptions();
     std::copy(std::begin(options.m_multiplexRegionLines), std::end(options.m_multiplexRegionLines), styles.begin());
-    repeat = options.m_nMultiplexLineStyleRepeat;
+    repeat = std::clamp(options.m_nMultiplexLineStyleRepeat, 1, REGION_STYLE_COUNT);
 }
 
 int CMultiplexGraph::RepeatIndex(int index, int repeat)
@@ -54,7 +56,97 @@ void CMultiplexGraph::Serialize(platform::CArchive& ar)
     ar >> version >> m_fMinimum >> m_fMaximum;
 }
 
-bool CMultiplexGraph::Draw(platform::CDC*, platform::CRect, platform::CRect, int) { return false; }
+int CMultiplexGraph::DrawAxisTitles(platform::CDC* pDC, const platform::CRect& area, int* titleHeight) const
+{
+    const platform::CSize xTitle = pDC->GetTextExtent(m_strXAxisTitle);
+    pDC->TextOut((area.right - area.left) / 2 + area.left - xTitle.cx / 2, area.bottom - xTitle.cy, m_strXAxisTitle);
+    *titleHeight = xTitle.cy;
+    const platform::CSize yTitle = pDC->GetTextExtent(m_strYAxisTitle);
+    pDC->TextOut(area.left, area.bottom / 2 - yTitle.cy, m_strYAxisTitle);
+    platform::TEXTMETRIC metrics;
+    pDC->GetTextMetrics(&metrics);
+    return yTitle.cx + metrics.tmAveCharWidth;
+}
+
+int CMultiplexGraph::DrawMinMax(platform::CDC* pDC, int x, int top, float minimum, float maximum)
+{
+    platform::TEXTMETRIC metrics;
+    pDC->GetTextMetrics(&metrics);
+    const QString minText = platform::QFormatC("Min: %.0f", double(minimum));
+    const platform::CSize minSize = pDC->GetTextExtent(minText);
+    pDC->TextOut(x, top, minText);
+    pDC->TextOut(x + minSize.cx + 3 * metrics.tmAveCharWidth, top, platform::QFormatC("Max: %.0f", double(maximum)));
+    return top + minSize.cy + metrics.tmExternalLeading;
+}
+
+int CMultiplexGraph::BottomMargin(const platform::CDC* pDC, int titleHeight)
+{
+    platform::TEXTMETRIC metrics;
+    pDC->GetTextMetrics(&metrics);
+    return titleHeight + int(0.25 * metrics.tmHeight + 0.5) + metrics.tmHeight;
+}
+
+QString CMultiplexGraph::ValueText(const CMultiplex& multiplex, float value)
+{
+    if (multiplex.m_bViewProcessed && multiplex.HasAtomicConcentration())
+        return GetViewOptions().ConcentrationText(value);
+    return platform::QFormatC("%.0f", double(value));
+}
+
+bool CMultiplexGraph::Draw(platform::CDC* pDC, platform::CRect area, platform::CRect, int)
+{
+    if (!m_pMultiplex || !pDC)
+        return false;
+    std::lock_guard<std::recursive_mutex> lock(m_pMultiplex->DataMutex());
+    AutoScale(true);
+    const int oldBkMode = pDC->SetBkMode(platform::TRANSPARENT);
+    platform::CPen axisPen, gridPen, tickPen;
+    CreatePens(pDC, &axisPen, &gridPen, &tickPen);
+    platform::CFont titleFont, labelFont;
+    CreateFonts(pDC, &titleFont, &labelFont);
+    const platform::CPen oldPen = pDC->SelectObject(axisPen);
+    const platform::CFont oldFont = pDC->SelectObject(titleFont);
+
+    int titleHeight = 0;
+    const int L = DrawAxisTitles(pDC, area, &titleHeight);
+    pDC->SelectObject(labelFont);
+    int top = area.top;
+    if (RegionHasData(0))
+        top = DrawMinMax(pDC, area.left + L, top, m_fMinimum, m_fMaximum);
+    const int B = BottomMargin(pDC, titleHeight);
+    const int xAxisY = area.bottom - B, yAxisX = area.left + L;
+    pDC->MoveTo(area.right, xAxisY);
+    pDC->LineTo(yAxisX, xAxisY);
+    pDC->LineTo(yAxisX, top);
+
+    pDC->SelectObject(gridPen);
+    for (int i = 1; i <= 10 && m_bShowGrid; ++i) {
+        const int y = xAxisY - int(i * (area.bottom - top - B) / 10.0 + 0.5);
+        pDC->MoveTo(yAxisX, y);
+        pDC->LineTo(area.right, y);
+    }
+
+    platform::TEXTMETRIC metrics;
+    pDC->GetTextMetrics(&metrics);
+    const int regions = m_pMultiplex->GetRegionCount();
+    const double spacing = double(area.right - area.left - L) / double(regions + 1);
+    const unsigned oldAlign = pDC->SetTextAlign(platform::TA_CENTER | platform::TA_TOP);
+    const int nameY = xAxisY + int(0.125 * metrics.tmHeight + 0.5);
+    for (int i = 0; i < regions; ++i)
+        pDC->TextOut(area.left + int((i + 1) * spacing + 0.5) + L, nameY, m_pMultiplex->GetRegion(i)->m_strName);
+    pDC->SetTextAlign(oldAlign);
+
+    m_rectPlot = platform::CRect(yAxisX, top, area.right, xAxisY);
+    m_ptOrigin = platform::CPoint(yAxisX, xAxisY);
+    DrawBars(pDC, m_rectPlot.left, m_rectPlot.top, m_rectPlot.right, m_rectPlot.bottom);
+    m_nDrawnRegion = m_pMultiplex->m_nCurrentRegion;
+
+    m_annotations.DrawAll(this, pDC);
+    pDC->SelectObject(oldPen);
+    pDC->SelectObject(oldFont);
+    pDC->SetBkMode(oldBkMode);
+    return true;
+}
 
 bool CMultiplexGraph::DrawIncremental(platform::CDC*)
 {
@@ -73,7 +165,43 @@ bool CMultiplexGraph::SetAcquisition(CAcquisition* acquisition)
 
 void CMultiplexGraph::DetachAcquisition() { m_pMultiplex = nullptr; }
 
-bool CMultiplexGraph::DrawBars(platform::CDC*, int, int, int, int) { return false; }
+bool CMultiplexGraph::DrawBars(platform::CDC* pDC, int left, int top, int right, int bottom)
+{
+    if (!m_pMultiplex)
+        return false;
+    std::lock_guard<std::recursive_mutex> lock(m_pMultiplex->DataMutex());
+    const int regions = m_pMultiplex->GetRegionCount();
+    for (int i = 0; i < regions; ++i) {
+        if (!RegionHasData(i))
+            return false;
+    }
+    platform::CFont titleFont, labelFont;
+    CreateFonts(pDC, &titleFont, &labelFont);
+    const platform::CFont oldFont = pDC->SelectObject(labelFont);
+    platform::TEXTMETRIC metrics;
+    pDC->GetTextMetrics(&metrics);
+    const float span = m_fMaximum == m_fMinimum ? 1.0f : m_fMaximum - m_fMinimum;
+    const float yScale = float(top - bottom) / span;
+    const float yOffset = float(bottom) - m_fMinimum * yScale;
+    const double spacing = double(right - left) / double(regions + 1);
+    const unsigned oldAlign = pDC->SetTextAlign(platform::TA_LEFT | platform::TA_TOP);
+    const platform::CPen oldPen = pDC->GetCurrentPen();
+    for (int i = 0; i < regions; ++i) {
+        LineStyle style = RegionStyle(i);
+        ScalePenWidth(pDC, &style.m_nWidth);
+        pDC->SelectObject(platform::CPen(style.m_nStyle, style.m_nWidth, style.m_crColor));
+        const float value = m_pMultiplex->GetResult(i)->GetAt(0);
+        const int x = left + int((i + 1) * spacing + 0.5);
+        const int y = int(yScale * value + yOffset + 0.5f);
+        pDC->MoveTo(x, bottom);
+        pDC->LineTo(x, y);
+        pDC->TextOut(x + 2 * style.m_nWidth, y - metrics.tmHeight / 2, ValueText(*m_pMultiplex, value));
+    }
+    pDC->SelectObject(oldPen);
+    pDC->SetTextAlign(oldAlign);
+    pDC->SelectObject(oldFont);
+    return true;
+}
 
 bool CMultiplexGraph::AutoScale(bool reset)
 {

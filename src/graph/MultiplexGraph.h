@@ -26,7 +26,8 @@ public:
     // The graph base's block, then version 0 and the value axis (read back, and replaced
     // as soon as a multiplex attaches).
     void Serialize(platform::CArchive& ar) override;
-    // The bar layout comes with the graph drawing; until then nothing is drawn: false.
+    // Titles, the Min/Max line, axes, grid, region names, the bars and the annotations;
+    // false without a multiplex.
     bool Draw(platform::CDC* pDC, platform::CRect area, platform::CRect zoom, int cycle) override;
     // Nothing is drawn in place: true while the region of the last full drawing is still
     // the one acquired, else false (the view then redraws all).
@@ -49,6 +50,10 @@ public:
     // The pen of region i: entry i modulo the repeat count (kept within 1..12).
     const LineStyle& RegionStyle(int index) const;
 
+    // A result as the graphs write it: a concentration in percent (while concentrations
+    // are shown), else a whole number.
+    static QString ValueText(const CMultiplex& multiplex, float value);
+
     CMultiplex* GetMultiplex() const { return m_pMultiplex; }
     float GetMinimum() const { return m_fMinimum; }
     float GetMaximum() const { return m_fMaximum; }
@@ -59,6 +64,13 @@ protected:
     // The multiplex region table and its repeat count from the view options.
     static void TakeRegionStyles(RegionStyles& styles, int& repeat);
     static int RepeatIndex(int index, int repeat);
+    // The x title centred at the bottom and the y title at the left, in the selected
+    // font; returns the left margin, and the x title's height in titleHeight.
+    int DrawAxisTitles(platform::CDC* pDC, const platform::CRect& area, int* titleHeight) const;
+    // "Min: ..." and "Max: ..." at (x, top) in the selected font; returns the new top.
+    static int DrawMinMax(platform::CDC* pDC, int x, int top, float minimum, float maximum);
+    // Room under the plot for the x title and the labels of the selected font.
+    static int BottomMargin(const platform::CDC* pDC, int titleHeight);
 
     CMultiplex* m_pMultiplex = nullptr;
     float m_fMinimum;

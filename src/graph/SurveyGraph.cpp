@@ -24,18 +24,6 @@ IMPLEMENT_SERIAL_CLASS(CSurveyGraph, 0)
 
 namespace {
 
-// A logical coordinate from a transformed value: adds 0.5 and truncates, with values
-// beyond any drawing (and NaN) held to a range the drawing layer converts safely.
-int ToCoordinate(float value)
-{
-    constexpr float kLimit = 1.0e8f;
-    if (!(value > -kLimit))
-        return int(-kLimit);
-    if (value > kLimit)
-        return int(kLimit);
-    return int(value + 0.5f);
-}
-
 // The smallest and largest of n values (NaN left out; lo > hi when there is none).
 // Curves of a million points are scanned at every drawing: sixteen running minima and
 // maxima side by side, four vector registers of each.
@@ -68,14 +56,6 @@ void ValueRange(const float* v, int n, float* lo, float* hi)
     }
     *lo = min;
     *hi = max;
-}
-
-// Holds the curves of the survey still while the graph reads them.
-std::unique_lock<std::recursive_mutex> LockCurves(const ISurveyGraphSource* survey)
-{
-    if (!survey)
-        return {};
-    return std::unique_lock<std::recursive_mutex>(survey->CurveLock());
 }
 
 } // namespace
@@ -154,75 +134,9 @@ bool CSurveyGraph::Draw(CDC* pDC, CRect area, CRect zoom, int curve)
     const CPen oldPen = pDC->SelectObject(axisPen);
     const CFont oldFont = pDC->SelectObject(titleFont);
 
-    const int L = area.left, R = area.right, B = area.bottom;
-    int T = area.top;
-
-    // Axis titles: x centred at the bottom, y at the left.
-    const CSize xTitle = pDC->GetTextExtent(m_strXAxisTitle);
-    pDC->TextOut((R - L) / 2 - xTitle.cx / 2 + L, B - xTitle.cy, m_strXAxisTitle);
-    const int hX = xTitle.cy;
-    const CSize yTitle = pDC->GetTextExtent(m_strYAxisTitle);
-    pDC->TextOut(L, B / 2 - yTitle.cy, m_strYAxisTitle);
-    platform::TEXTMETRIC titleMetrics;
-    pDC->GetTextMetrics(&titleMetrics);
-    const int Lm = yTitle.cx + titleMetrics.tmAveCharWidth;
-
-    pDC->SelectObject(labelFont);
-    platform::TEXTMETRIC labelMetrics;
-    pDC->GetTextMetrics(&labelMetrics);
-    const int labelHeight = labelMetrics.tmHeight;
-    // Room at the right for half the last energy label.
-    const int Rp = R - pDC->GetTextExtent(QFormatC("%g", e2)).cx / 2;
-
-    if (hasScale && CurveHasData(0)) {
-        const QString minText = QFormatC("Min: %.0f", double(m_fDataMin));
-        const QString maxText = QFormatC("Max: %.0f", double(m_fDataMax));
-        const CSize minSize = pDC->GetTextExtent(minText);
-        pDC->TextOut(L + Lm, T, minText);
-        pDC->TextOut(L + Lm + minSize.cx + 3 * labelMetrics.tmAveCharWidth, T, maxText);
-        T += minSize.cy + labelMetrics.tmExternalLeading;
-    }
-
-    const int Bo = hX + int(labelHeight * 0.25 + 0.5) + labelHeight;
-    const int xAxisY = B - Bo;
-    const int yAxisX = L + Lm;
-    pDC->MoveTo(Rp, xAxisY);
-    pDC->LineTo(yAxisX, xAxisY);
-    pDC->LineTo(yAxisX, T);
-
-    // Ten divisions of energy with their labels, grid lines and tick marks.
-    pDC->SelectObject(gridPen);
-    const float dx = float(Rp - L - Lm) / 10.0f;
-    const float dy = float(B - T - Bo) / 10.0f;
-    const double dE = (e2 - e1) / 10.0;
-    const int tickLength = int(labelHeight / 3.0 + 0.5);
-    const int labelDrop = int(labelHeight * 0.125 + 0.5);
-    for (int k = 0; k <= 10; ++k) {
-        const int x = yAxisX + int(float(k) * dx + 0.5f);
-        const QString label = QFormatC("%g", e1 + k * dE);
-        const int width = pDC->GetTextExtent(label).cx;
-        pDC->TextOut(x - int(width * 0.5 + 0.5), xAxisY + labelDrop, label);
-        if (k == 0)
-            continue;
-        if (m_bShowGrid) {
-            pDC->MoveTo(x, xAxisY);
-            pDC->LineTo(x, T);
-        }
-        if (m_bShowTickMarks) {
-            pDC->SelectObject(tickPen);
-            pDC->MoveTo(x, xAxisY);
-            pDC->LineTo(x, xAxisY - tickLength);
-            pDC->SelectObject(gridPen);
-        }
-    }
-    for (int k = 1; k <= 10 && m_bShowGrid; ++k) {
-        const int y = xAxisY - int(float(k) * dy + 0.5f);
-        pDC->MoveTo(yAxisX, y);
-        pDC->LineTo(Rp, y);
-    }
-
-    m_ptOrigin = CPoint(yAxisX, xAxisY);
-    m_rectPlot = CRect(yAxisX, T, Rp, xAxisY);
+    const std::pair<float, float> minMax(m_fDataMin, m_fDataMax);
+    DrawEnergyAxes(pDC, area, titleFont, labelFont, axisPen, gridPen, tickPen, e1, e2,
+                   hasScale && CurveHasData(0) ? &minMax : nullptr, false);
 
     bool drawn = false;
     if (hasScale) {
@@ -473,41 +387,13 @@ void CSurveyGraph::DrawMarkers(CDC* pDC, int curve, int first, int last)
     pDC->SelectObject(oldFont);
 }
 
-int CSurveyGraph::DrawCursorLine(CDC* pDC, int x, int value)
-{
-    if (!m_bCursorShown)
-        return 0;
-    if (pDC) {
-        const int oldRop = pDC->SetROP2(platform::R2_NOT);
-        const CPen oldPen = pDC->SelectObject(CPen(platform::PS_SOLID, 1, 0));
-        pDC->MoveTo(x, m_rectPlot.bottom);
-        pDC->LineTo(x, m_rectPlot.top);
-        pDC->SelectObject(oldPen);
-        pDC->SetROP2(oldRop);
-    }
-    m_nCursorX = x;
-    m_nCursorValue = value;
-    return 1;
-}
+int CSurveyGraph::DrawCursorLine(CDC* pDC, int x, int value) { return InvertCursorLine(pDC, x, value) ? 1 : 0; }
 
-int CSurveyGraph::EraseCursorLine(CDC* pDC) { return DrawCursorLine(pDC, m_nCursorX, m_nCursorValue); }
+int CSurveyGraph::EraseCursorLine(CDC* pDC) { return InvertCursorLine(pDC, m_nCursorX, m_nCursorValue) ? 1 : 0; }
 
-int CSurveyGraph::BeginCursor(CDC* pDC, int x, int value)
-{
-    if (m_bCursorShown)
-        EraseCursorLine(pDC);
-    m_bCursorShown = true;
-    DrawCursorLine(pDC, x, value);
-    return 1;
-}
+int CSurveyGraph::BeginCursor(CDC* pDC, int x, int value) { return StartCursorLine(pDC, x, value) ? 1 : 0; }
 
-int CSurveyGraph::EndCursor(CDC* pDC)
-{
-    if (m_bCursorShown && pDC)
-        EraseCursorLine(pDC);
-    m_bCursorShown = false;
-    return 1;
-}
+int CSurveyGraph::EndCursor(CDC* pDC) { return StopCursorLine(pDC) ? 1 : 0; }
 
 // Positions ---------------------------------------------------------------------------------
 

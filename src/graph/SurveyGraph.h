@@ -96,8 +96,6 @@ public:
 
     // State, for the view and the tests.
     int GetDrawnUpTo() const { return m_nDrawnUpTo; }
-    bool IsCursorShown() const { return m_bCursorShown; }
-    int GetCursorX() const { return m_nCursorX; }
     float GetAxisMin() const { return m_fAxisMin; }
     float GetAxisMax() const { return m_fAxisMax; }
     float GetDataMin() const { return m_fDataMin; }
@@ -119,9 +117,6 @@ protected:
 
     ISurveyGraphSource* m_pSurvey = nullptr;
     int m_nDrawnUpTo = 0;
-    bool m_bCursorShown = false;
-    int m_nCursorX = 0;
-    int m_nCursorValue = 0;
     LineStyle m_dataLineStyle;
     float m_fAxisMin = VALUE_UNSET;
     float m_fAxisMax = 0.0f;

@@ -53,3 +53,12 @@ public:
     virtual float EnergyOfPoint(int index) const = 0;
     virtual SurveyDataState DataState() const = 0;
 };
+
+// Holds the curves of the acquisition still while a graph reads them (nothing without
+// one).
+inline std::unique_lock<std::recursive_mutex> LockCurves(const ISweepGraphSource* source)
+{
+    if (!source)
+        return {};
+    return std::unique_lock<std::recursive_mutex>(source->CurveLock());
+}

@@ -11,6 +11,13 @@
 
 constexpr int REGION_LINE_STYLE_COUNT = 12;
 
+// Orders of the multiplex regions in the concentration table and the graph legend
+// ("view_multiplex_region_order").
+constexpr int REGION_ORDER_ENERGY = 0;
+constexpr int REGION_ORDER_ORIGINAL = 1;
+constexpr int REGION_ORDER_ALPHABETICAL = 2;
+constexpr int REGION_ORDER_AC_DESCENDING = 3;
+
 struct ViewOptions {
     ViewOptions();
 
@@ -27,6 +34,9 @@ struct ViewOptions {
     platform::LOGFONT m_axisLabelFont; // "Arial", 80, weight 400
     bool m_bShowGrid = true;
     bool m_bShowTickMarks = false;
+
+    // Section "view_alignment_graph": the axis labels grow 1.5 times while sweeping.
+    bool m_bAlignmentLargeFonts = true;
 
     // Section "view_annotations".
     bool m_bVerticalMarkers = false;
@@ -57,6 +67,8 @@ struct ViewOptions {
     // "view_multiplex_survey_graph": a multiplex is drawn by its region graph (true) or
     // its bar graph.
     bool m_bMultiplexSurveyGraph = true;
+    // "view_multiplex_region_order": one of the REGION_ORDER_ values.
+    int m_nMultiplexRegionOrder = REGION_ORDER_ENERGY;
 };
 
 // The process-wide options (UI thread only).

@@ -15,3 +15,9 @@ bool IsNumberText(const QString& text);
 // "Enter a number." under the application title, owned by the field's parent; then the
 // field gets the focus with its whole text selected, and the result is false.
 bool CheckNumberField(QWidget* edit);
+
+// The integer check of a dialog field as the dialogs' data exchange makes it: the whole
+// text must be one decimal integer ("Enter an integer.") within minimum..maximum ("Enter
+// an integer between <minimum> and <maximum>."); a refused field gets the focus with its
+// whole text selected and value keeps its old content.
+bool CheckIntegerField(QWidget* edit, int& value, int minimum, int maximum);

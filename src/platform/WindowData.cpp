@@ -12,9 +12,9 @@
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QFile>
-#include <QLocalServer>
 #include <QLocalSocket>
 #include <QRandomGenerator>
+#include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QThread>
 #include <QTimer>
@@ -286,7 +286,12 @@ struct CWindowDataEndpoint::Private {
     };
 
     Handler handler;
-    QLocalServer* server = nullptr;
+    // The listening socket, non-blocking: a readiness report that a poll has already
+    // served finds nothing to accept and returns, where a blocking accept would hold the
+    // endpoint's thread until some other sender came.
+    int listenFd = -1;
+    QString listenPath;
+    QSocketNotifier* notifier = nullptr;
     WindowHandle handle; // written under g_registryMutex
     QString error;       // why the last Register failed
     std::map<QLocalSocket*, Connection> connections;
@@ -339,17 +344,22 @@ bool CWindowDataEndpoint::Register(const QString& title)
             d->error = QStringLiteral("Another window holds the title %1.").arg(title);
             return false;
         }
-        QLocalServer::removeServer(path);
+        QFile::remove(path); // left behind by a window that is gone
     }
-    auto* server = new QLocalServer(this);
-    server->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!server->listen(path)) {
-        d->error = QStringLiteral("%1: %2").arg(path, server->errorString());
-        delete server;
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0 || ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0
+        || ::chmod(address.sun_path, S_IRUSR | S_IWUSR) != 0 || ::listen(fd, SOMAXCONN) != 0) {
+        d->error = QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+        if (fd >= 0) {
+            ::close(fd);
+            QFile::remove(path);
+        }
         return false;
     }
-    connect(server, &QLocalServer::newConnection, this, &CWindowDataEndpoint::OnNewConnection);
-    d->server = server;
+    d->listenFd = fd;
+    d->listenPath = path;
+    d->notifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+    connect(d->notifier, &QSocketNotifier::activated, this, &CWindowDataEndpoint::OnNewConnection);
     std::lock_guard<std::mutex> lock(g_registryMutex);
     d->handle = handle;
     g_registry[handle] = this;
@@ -369,14 +379,17 @@ void CWindowDataEndpoint::Unregister()
     }
     while (!d->connections.empty())
         d->Drop(d->connections.begin()->first);
-    if (d->server) {
-        d->server->close(); // removes the socket file
-        delete d->server;
-        d->server = nullptr;
+    if (d->listenFd >= 0) {
+        delete d->notifier;
+        d->notifier = nullptr;
+        ::close(d->listenFd);
+        d->listenFd = -1;
+        QFile::remove(d->listenPath);
+        d->listenPath.clear();
     }
 }
 
-bool CWindowDataEndpoint::IsRegistered() const { return d->server != nullptr; }
+bool CWindowDataEndpoint::IsRegistered() const { return d->listenFd >= 0; }
 
 QString CWindowDataEndpoint::ErrorString() const { return d->error; }
 
@@ -394,13 +407,22 @@ LRESULT CWindowDataEndpoint::Deliver(const CopyDataMessage& message)
 
 void CWindowDataEndpoint::OnNewConnection()
 {
-    while (d->server) {
-        QLocalSocket* socket = d->server->nextPendingConnection();
-        if (!socket)
-            break;
-        if (d->connections.size() >= MAX_CONNECTIONS || !IsOwnUserPeer(static_cast<int>(socket->socketDescriptor()))) {
-            socket->abort();
-            socket->deleteLater();
+    // At most a backlog's worth per pass, so that a flood of senders cannot hold the thread.
+    for (int accepted = 0; d->listenFd >= 0 && accepted < 64; ++accepted) {
+        const int fd = ::accept4(d->listenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd < 0) {
+            if (errno == EINTR || errno == ECONNABORTED)
+                continue;
+            break; // nothing waiting (EAGAIN), or no descriptor to spare now
+        }
+        if (d->connections.size() >= MAX_CONNECTIONS || !IsOwnUserPeer(fd)) {
+            ::close(fd);
+            continue;
+        }
+        auto* socket = new QLocalSocket(this);
+        if (!socket->setSocketDescriptor(fd, QLocalSocket::ConnectedState, QIODevice::ReadWrite)) {
+            ::close(fd);
+            delete socket;
             continue;
         }
         Private::Connection& connection = d->connections[socket];
@@ -452,12 +474,10 @@ void CWindowDataEndpoint::OnReadyRead(QLocalSocket* socket)
 
 bool CWindowDataEndpoint::DrainWaiting()
 {
-    if (!d->server)
+    if (d->listenFd < 0)
         return false;
     const int before = d->delivered;
-    bool timedOut = false;
-    for (int i = 0; i < 16 && d->server && d->server->waitForNewConnection(0, &timedOut); ++i) {
-    }
+    OnNewConnection();
     std::vector<QLocalSocket*> sockets;
     for (const auto& entry : d->connections)
         sockets.push_back(entry.first);

@@ -196,14 +196,17 @@ TEST_F(ScriptedAlignmentTest, TheEndsOfARun)
         EXPECT_FALSE(alignment.m_bAcquiring);
         EXPECT_EQ(alignment.GetRawCurveCount(), c.rawSweep > 0 ? 1 : 0);
         EXPECT_EQ(alignment.GetPreviousSweep(), nullptr);
-        if (c.rawSweep > 0)
+        if (c.rawSweep > 0) {
             EXPECT_EQ(SweepOf(Raw(alignment)), c.rawSweep + readsBefore / 20);
-        if (c.requestInSweep == 3)
+        }
+        if (c.requestInSweep == 3) {
             EXPECT_EQ(previousWhileThird, 2);
+        }
         EXPECT_EQ(window.Texts().back(), QString::fromLatin1(c.text));
         ASSERT_EQ(prompts.MessageCount(), c.message160 ? 1u : 0u);
-        if (c.message160)
+        if (c.message160) {
             EXPECT_EQ(prompts.LastMessage().text, platform::LoadStringResource(160));
+        }
         EXPECT_EQ(board->Line(CSystemControl::LINE_ANALYZER_ENABLE), 0);
         EXPECT_EQ(board->Line(CSystemControl::LINE_MULTIPLIER_ENABLE), 0);
     }
@@ -246,8 +249,9 @@ TEST_F(ScriptedAlignmentTest, ProgressOfEveryPointOrWithProcessedDataOfTheFirstT
         }
         EXPECT_EQ(window.Progress().front(), platform::PROGRESS_STARTED);
         EXPECT_EQ(window.Progress().back(), platform::PROGRESS_STEP); // the end report
-        if (processed)
+        if (processed) {
             EXPECT_EQ(alignment.GetHistory(), QStringLiteral("Smooth 5\n"));
+        }
     }
 }
 

@@ -173,3 +173,61 @@ TEST_F(MultiplexTest, ResultsRegionsCopiesAndTheInfoText)
     EXPECT_EQ(multiplex->GetRegionNames(), QStringList{QStringLiteral("O")});
     EXPECT_EQ(multiplex->GetResult(0)->GetAt(0), 240.0f);
 }
+
+namespace {
+
+// A region whose shift dialog is answered at once: the shift is taken as given and,
+// recorded, applied as processing.
+class ShiftingRegion : public CAESSurvey {
+public:
+    ShiftingRegion() : CAESSurvey(250, 252, 1, 20, 1) { m_strName = QStringLiteral("Cu"); }
+    int ShiftData(const QString&, int, float* shift, bool* record) override
+    {
+        asked = *shift;
+        *shift = 2.0f;
+        if (*record)
+            ApplyProcessing(QStringLiteral("Shift 2"), true);
+        return 1;
+    }
+    float asked = 0.0f;
+};
+
+} // namespace
+
+TEST_F(MultiplexTest, AShiftOfOneRegionCarriesTheOthersAlongAsProcessed)
+{
+    muxOptions.loadRegions = false;
+    for (bool record : {true, false}) {
+        SCOPED_TRACE(record);
+        auto multiplex = Filled();
+        auto shifting = std::make_unique<ShiftingRegion>();
+        ShiftingRegion& region = *shifting;
+        CSurvey::Curve* curve = region.AddCurve();
+        for (int i = 0; i < 3; ++i)
+            curve->Set(float(10 * i), i);
+        multiplex->AddRegion(std::move(shifting));
+        multiplex->ComputePeakToPeak();
+
+        float shift = 1.5f;
+        bool recorded = record;
+        EXPECT_EQ(multiplex->ShiftData(QStringLiteral("Cu"), 0, &shift, &recorded), 1);
+        EXPECT_EQ(region.asked, 1.5f);
+        EXPECT_EQ(shift, 2.0f); // the shift made is handed back
+        EXPECT_EQ(recorded, record);
+        EXPECT_EQ(multiplex->m_bProcessed.load(), record);
+        EXPECT_EQ(multiplex->m_bViewProcessed.load(), record);
+        if (record) {
+            EXPECT_EQ(multiplex->GetHistory(), QStringLiteral("Shift 2 Cu\n"));
+            // Every other region now shows a processed copy of its curve.
+            EXPECT_EQ(multiplex->GetRegion(1)->GetHistory(), QStringLiteral("Scale 1\n"));
+            EXPECT_EQ(multiplex->GetResult(1)->GetAt(0), 240.0f);
+            EXPECT_EQ(multiplex->GetResult(2)->GetCount(), 1); // of the shifted curve
+        } else {
+            EXPECT_EQ(multiplex->GetHistory(), QString());
+            EXPECT_EQ(multiplex->GetRegion(1)->GetHistory(), QString());
+        }
+    }
+    float shift = 1.0f;
+    bool record = true;
+    EXPECT_EQ(Filled()->ShiftData(QStringLiteral("N"), 0, &shift, &record), 2);
+}

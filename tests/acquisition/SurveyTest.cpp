@@ -45,32 +45,6 @@ QByteArray Store(CAcquisition& acquisition)
     return bytes;
 }
 
-class Table final : public IElementLines {
-public:
-    explicit Table(std::vector<ElementLine> lines) : m_lines(std::move(lines)) {}
-    bool IsEmpty() const override { return m_lines.empty(); }
-    const ElementLine* FindByName(const QString& name) const override
-    {
-        for (const ElementLine& line : m_lines) {
-            if (line.name == name)
-                return &line;
-        }
-        return nullptr;
-    }
-    std::vector<ElementLine> FindByBaseName(const QString& name) const override
-    {
-        std::vector<ElementLine> out;
-        for (const ElementLine& line : m_lines) {
-            if (BaseName(line.name) == BaseName(name))
-                out.push_back(line);
-        }
-        return out;
-    }
-
-private:
-    std::vector<ElementLine> m_lines;
-};
-
 ElementLine Line(const char* name, float peak, float lower, float upper, float sens3)
 {
     ElementLine line;

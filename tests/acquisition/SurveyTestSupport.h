@@ -5,6 +5,7 @@
 #include "acquisition/AESSurvey.h"
 #include "acquisition/AcquisitionInstrument.h"
 #include "acquisition/AcquisitionOptions.h"
+#include "acquisition/ElementLines.h"
 #include "instrument/SystemControl.h"
 #include "platform/Clock.h"
 #include "platform/UiBridge.h"
@@ -164,6 +165,11 @@ protected:
         config.seed = seed;
         config.sample = std::move(sample);
         Build(std::make_shared<platform::board::SimulatedBoard>(config));
+        ReadyBeam();
+    }
+    // The gun at 3 kV with about 10 uA of emission (on the simulated instrument).
+    void ReadyBeam()
+    {
         control->m_dBeamVoltageSetpoint = 3000;
         control->FilamentOn();
         control->SetFilamentCurrent(0.78, true);
@@ -213,6 +219,34 @@ protected:
 
     std::shared_ptr<platform::board::ScriptedBoard> board = std::make_shared<platform::board::ScriptedBoard>();
     int tripAfterReads = 1 << 30;
+};
+
+// An element table of the lines given, loaded.
+class Table final : public IElementLines {
+public:
+    explicit Table(std::vector<ElementLine> lines) : m_lines(std::move(lines)) {}
+    bool IsEmpty() const override { return m_lines.empty(); }
+    bool IsLoaded() const override { return true; }
+    const ElementLine* FindByName(const QString& name) const override
+    {
+        for (const ElementLine& line : m_lines) {
+            if (line.name == name)
+                return &line;
+        }
+        return nullptr;
+    }
+    std::vector<ElementLine> FindByBaseName(const QString& name) const override
+    {
+        std::vector<ElementLine> out;
+        for (const ElementLine& line : m_lines) {
+            if (BaseName(line.name) == BaseName(name))
+                out.push_back(line);
+        }
+        return out;
+    }
+
+private:
+    std::vector<ElementLine> m_lines;
 };
 
 } // namespace surveytest

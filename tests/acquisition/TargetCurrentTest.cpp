@@ -19,7 +19,6 @@
 #include <functional>
 #include <limits>
 #include <optional>
-#include <thread>
 
 using namespace platform;
 using testsupport::DoubleBytes;
@@ -74,14 +73,9 @@ protected:
     // ReadTargetCurrent on a worker thread while the UI thread runs its event loop.
     bool ReadOnWorker(CAcquisition& acquisition)
     {
-        std::atomic<bool> done{false};
         bool result = false;
-        std::thread worker([&] {
-            result = acquisition.ReadTargetCurrent();
-            done = true;
-        });
-        testsupport::PumpUntil([&] { return done.load(); });
-        worker.join();
+        EXPECT_TRUE(testsupport::RunOnWorkerPumping([&] { result = acquisition.ReadTargetCurrent(); }))
+            << "the request did not end in time";
         return result;
     }
 

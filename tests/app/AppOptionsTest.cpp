@@ -192,7 +192,7 @@ TEST_F(AppOptionsTest, EveryOptionRoundTripsThroughTheSettingsFile)
     // A few members read directly, and the graphs' copy made current.
     EXPECT_FALSE(app.m_bShowStartupDialog);
     EXPECT_EQ(app.m_nDepthProfileXAxis, 2);
-    EXPECT_EQ(app.m_nMultiplexRegionOrder, REGION_ORDER_AC_DESCENDING);
+    EXPECT_EQ(app.m_viewOptions.m_nMultiplexRegionOrder, REGION_ORDER_AC_DESCENDING);
     EXPECT_EQ(app.m_viewOptions.m_profileGridLine.m_crColor, 0x123456u);
     EXPECT_EQ(app.m_viewOptions.m_profileAxisLine.m_nStyle, 4);
     EXPECT_EQ(platform::FaceName(app.m_viewOptions.m_axisTitleFont), QStringLiteral("Courier New"));
@@ -233,7 +233,7 @@ TEST_F(AppOptionsTest, ReadersKeepTheirRulesForOddValues)
     CQuillonApp app;
     app.m_nSmoothPoints = 11; // a value that does not convert keeps the present one
     app.LoadAppProperties();
-    EXPECT_EQ(app.m_nMultiplexRegionOrder, REGION_ORDER_ENERGY);
+    EXPECT_EQ(app.m_viewOptions.m_nMultiplexRegionOrder, REGION_ORDER_ENERGY);
     EXPECT_EQ(app.m_viewOptions.m_surveyGridLine.m_nStyle, 0);
     EXPECT_EQ(platform::FaceName(app.m_viewOptions.m_axisLabelFont), QString(31, QLatin1Char('F')));
     // A graph font is held to what a font can be: size 1..16380 tenths, weight 0..1000.

@@ -29,7 +29,6 @@
 #include <QToolBar>
 
 #include <map>
-#include <thread>
 
 using platform::CCommandRouter;
 using testsupport::DoubleBytes;
@@ -226,15 +225,13 @@ TEST_F(MainFrameTest, StatusTextsSentFromAWorkerAppearInTheirPanes)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text.toStdString());
-        std::atomic<bool> done{false};
         platform::LRESULT result = 0;
-        std::thread worker([&] {
-            const QString onTheWorkersStack = c.text;
-            result = platform::SendToMainWindow(c.message, reinterpret_cast<platform::WPARAM>(&onTheWorkersStack), 0);
-            done = true;
-        });
-        EXPECT_TRUE(PumpUntil([&] { return done.load(); }, 5000));
-        worker.join();
+        EXPECT_TRUE(testsupport::RunOnWorkerPumping(
+            [&] {
+                const QString onTheWorkersStack = c.text;
+                result = platform::SendToMainWindow(c.message, reinterpret_cast<platform::WPARAM>(&onTheWorkersStack), 0);
+            },
+            5000));
         EXPECT_EQ(result, 1);
         EXPECT_EQ((frame->*c.pane)(), c.text);
     }
@@ -430,14 +427,12 @@ TEST_F(MainFrameTest, AProgressMessageFromTheWorkerReachesTheDocumentsCompletion
     acquisition.m_bAcquiring = true;
 
     std::vector<platform::LRESULT> results;
-    std::atomic<bool> done{false};
-    std::thread worker([&] {
-        for (platform::LPARAM progress : {platform::PROGRESS_STARTED, platform::PROGRESS_STEP})
-            results.push_back(acquisition.SendProgress(&document, progress));
-        done = true;
-    });
-    EXPECT_TRUE(PumpUntil([&] { return done.load(); }, 5000));
-    worker.join();
+    EXPECT_TRUE(testsupport::RunOnWorkerPumping(
+        [&] {
+            for (platform::LPARAM progress : {platform::PROGRESS_STARTED, platform::PROGRESS_STEP})
+                results.push_back(acquisition.SendProgress(&document, progress));
+        },
+        5000));
     acquisition.m_bAcquiring = false;
     document.RemoveView(&views);
 

@@ -6,10 +6,15 @@
 #include "acquisition/AESMultiplex.h"
 #include "acquisition/AESSurvey.h"
 #include "acquisition/AcquisitionTypes.h"
+#include "acquisition/ElementTable.h"
 #include "app/CommandIds.h"
 #include "graph/AESMultiplexRegionGraph.h"
 #include "graph/ViewOptions.h"
 #include "instrument/SystemControl.h"
+#include "support/FileBytes.h"
+
+#include <QDir>
+#include <QMenu>
 
 using namespace doctest;
 using Log = std::vector<std::string>;
@@ -157,4 +162,78 @@ TEST_F(DocumentTest, TheCalibrationRequestStartsACopperMultiplexAtOnce)
     }
     ASSERT_TRUE(testsupport::PumpUntil([&] { return !app->m_bAcquiring; }, 120000));
     EXPECT_TRUE(multiplex.m_bComplete);
+}
+
+namespace {
+
+QAction* DataItem(CMainFrame& frame, const char* item)
+{
+    if (QMenu* menu = OpenMenu(frame, QStringLiteral("Data"))) {
+        for (QAction* action : menu->actions()) {
+            if (Plain(action->text()) == QLatin1String(item))
+                return action;
+        }
+    }
+    ADD_FAILURE() << "no Data item " << item;
+    static QAction none;
+    return &none;
+}
+
+} // namespace
+
+// The Data menu acts on a multiplex as on a survey: Differentiate, Smooth and Atomic
+// Concentration as the history allows, the concentrations from the element table file,
+// and Revert after its question.
+TEST_F(DocumentTest, TheDataMenuProcessesAMultiplex)
+{
+    QString folder;
+    CElementTable::GetFolderPath(folder);
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(testsupport::WriteFileBytes(folder + QStringLiteral("elem_aes.tbl"),
+                                            "# header\r\n"
+                                            "C\t272\t272\t250\t290\t-\t-\t1\t1\t0.14\t-\t-\t-\r\n"
+                                            "Cu\t920\t920\t900\t940\t-\t-\t1\t1\t0.22\t-\t-\t-\r\n"));
+    StartOnSimulator(13, ACQUISITION_TYPE_MULTIPLEX);
+    app->m_nDifferentiatePoints = 7;
+    app->m_nSmoothPoints = 9;
+    CQuillonDoc& document = *Document(0);
+    auto& multiplex = dynamic_cast<CAESMultiplex&>(*document.GetCurrentAcquisition());
+    for (const auto& [name, start] : {std::pair{"C", 266.0f}, {"Cu", 914.0f}}) {
+        auto region = std::make_unique<CAESSurvey>(start, start + 12.0f, 0.5f, 5.0f, 1);
+        region->m_strName = QString::fromLatin1(name);
+        multiplex.AddRegion(std::move(region));
+    }
+    multiplex.m_nCycles = 1;
+    multiplex.ResetResults();
+    CMainFrame& frame = *app->GetMainFrame();
+    EXPECT_FALSE(DataItem(frame, "Atomic Concentration")->isEnabled()); // no data
+    document.OnCmdMsg(ID_ACQUISITION_START);
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return !app->m_bAcquiring; }, 60000));
+    ASSERT_TRUE(multiplex.m_bComplete);
+    prompts.Clear();
+
+    EXPECT_FALSE(DataItem(frame, "Atomic Concentration")->isEnabled());
+    EXPECT_FALSE(DataItem(frame, "Revert to Raw Data")->isEnabled());
+    ASSERT_TRUE(DataItem(frame, "Differentiate")->isEnabled());
+    DataItem(frame, "Differentiate")->trigger();
+    EXPECT_EQ(multiplex.GetHistory(), QStringLiteral("Differentiate 7\n"));
+    EXPECT_EQ(multiplex.GetRegion(0)->GetHistory(), QStringLiteral("Differentiate\nScale 2\n"));
+    EXPECT_FALSE(DataItem(frame, "Differentiate")->isEnabled());
+    DataItem(frame, "Smooth")->trigger();
+    ASSERT_TRUE(DataItem(frame, "Atomic Concentration")->isEnabled());
+    DataItem(frame, "Atomic Concentration")->trigger();
+    EXPECT_EQ(multiplex.GetHistory(), QStringLiteral("Differentiate 7\nSmooth 9\nAtomicConcentration\n"));
+    EXPECT_NEAR(multiplex.GetProcessedValue(0) + multiplex.GetProcessedValue(1), 100.0f, 1e-3f);
+    EXPECT_FALSE(DataItem(frame, "Atomic Concentration")->isEnabled());
+    EXPECT_FALSE(DataItem(frame, "Smooth")->isEnabled());
+    EXPECT_EQ(prompts.MessageCount(), 0u);
+
+    ASSERT_TRUE(DataItem(frame, "Revert to Raw Data")->isEnabled());
+    prompts.QueueAnswer(platform::IDYES);
+    DataItem(frame, "Revert to Raw Data")->trigger();
+    EXPECT_FALSE(multiplex.IsProcessed());
+    EXPECT_TRUE(multiplex.GetHistory().isEmpty());
+    EXPECT_TRUE(multiplex.GetRegion(1)->GetHistory().isEmpty());
+    EXPECT_TRUE(DataItem(frame, "Differentiate")->isEnabled());
+    QDir(folder).removeRecursively();
 }

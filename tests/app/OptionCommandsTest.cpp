@@ -1,6 +1,13 @@
 // The option commands: each dialog opens with the application's options, OK takes them
 // back and writes them under their keys, Cancel writes nothing.
-#include "AppFixture.h"
+#include "DocumentFixture.h"
+
+#include "acquisition/AESSurvey.h"
+#include "app/QuillonDoc.h"
+#include "app/QuillonView.h"
+#include "dialogs/DlgOptionsView.h"
+#include "dialogs/PageOptionsViewLine.h"
+#include "support/PumpEvents.h"
 
 #include "app/CommandIds.h"
 #include "dialogs/DlgOptionsAcquisition.h"
@@ -10,6 +17,8 @@
 #include "support/ModalAnswerer.h"
 
 #include <QCheckBox>
+#include <QColorDialog>
+#include <QTabWidget>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -118,4 +127,96 @@ TEST_F(OptionCommandsTest, CancelLeavesEveryByteOfTheSettingsFile)
     EXPECT_FALSE(app->m_bPromptSave);
     EXPECT_EQ(app->m_nDifferentiatePoints, 5);
     EXPECT_EQ(Settings(), before);
+}
+
+namespace {
+
+class ViewOptionsCommandTest : public doctest::DocumentTest {
+protected:
+    // View Options as the user has them from the View menu; answer gets the sheet.
+    void RunViewOptions(const std::function<void(CDlgOptionsView&)>& answer)
+    {
+        testsupport::ModalAnswerer<CDlgOptionsView> answerer(answer);
+        MenuCommand(*app->GetMainFrame(), "View", ID_OPTIONS_VIEW)->trigger();
+        EXPECT_EQ(answerer.answered, 1);
+    }
+    QByteArray Settings() const { return testsupport::ReadFileBytes(GetSettingsFilePath()); }
+};
+
+// The number of pixels of exactly that colour.
+int PixelsOf(const QImage& image, QRgb colour)
+{
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            n += (image.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF);
+    return n;
+}
+
+} // namespace
+
+TEST_F(ViewOptionsCommandTest, OkWritesTheViewOptionsUnderTheirKeysAndCancelWritesNothing)
+{
+    Start();
+    app->SaveAppProperties();
+    const QByteArray before = Settings();
+    RunViewOptions([](CDlgOptionsView& sheet) {
+        sheet.findChild<QTabWidget*>(QStringLiteral("IDC_TABS"))->setCurrentIndex(2);
+        sheet.findChild<QAbstractButton*>(QStringLiteral("IDC_1277"))->click();
+        sheet.findChild<QAbstractButton*>(QStringLiteral("IDC_1280"))->click();
+        Click(sheet, "IDCANCEL");
+    });
+    EXPECT_EQ(Settings(), before);
+    EXPECT_TRUE(app->m_bProfileDepthAngstroms);
+
+    RunViewOptions([](CDlgOptionsView& sheet) {
+        EXPECT_EQ(sheet.findChild<QTabWidget*>(QStringLiteral("IDC_TABS"))->currentIndex(), 2);
+        EXPECT_TRUE(sheet.findChild<QAbstractButton*>(QStringLiteral("IDC_1276"))->isChecked());
+        sheet.findChild<QAbstractButton*>(QStringLiteral("IDC_1277"))->click(); // nm
+        sheet.findChild<QAbstractButton*>(QStringLiteral("IDC_1280"))->click(); // alphabetical
+        sheet.findChild<QAbstractButton*>(QStringLiteral("IDC_1307"))->click(); // tick marks
+        sheet.findChild<QTabWidget*>(QStringLiteral("IDC_TABS"))->setCurrentIndex(3);
+        sheet.findChild<QLineEdit*>(QStringLiteral("IDC_1241"))->setText(QStringLiteral("5"));
+        Click(sheet, "IDOK");
+    });
+    EXPECT_FALSE(app->m_bProfileDepthAngstroms);
+    EXPECT_EQ(app->m_viewOptions.m_nMultiplexRegionOrder, REGION_ORDER_ALPHABETICAL);
+    EXPECT_TRUE(app->m_viewOptions.m_bShowTickMarks);
+    EXPECT_EQ(app->m_viewOptions.m_nMultiplexLineStyleRepeat, 5);
+    const QByteArray settings = Settings();
+    for (const char* line : {"view_profile_depth_angstroms=0", "view_multiplex_region_order=Alphabetical",
+                             "view_show_tick_marks=1", "view_profile_region_line_style_repeat=5",
+                             "view_multiplex_gird_line_type=Dot", "view_graph_axis_label_font_lv_weight=400"})
+        EXPECT_TRUE(settings.contains(QByteArray(line) + "\r\n")) << line;
+    CDlgOptionsView::s_nLastActivePage = 0;
+    CPageOptionsViewLine::s_strLastLineItem = QStringLiteral("Surveys: Data lines");
+}
+
+TEST_F(ViewOptionsCommandTest, AnOpenSurveyViewRedrawsItsDataLineInTheNewColour)
+{
+    StartOnSimulator(4711, ACQUISITION_TYPE_SURVEY);
+    CQuillonDoc* document = static_cast<CQuillonDoc*>(app->GetDocTemplate()->GetDocuments().at(0));
+    auto* survey = dynamic_cast<CAESSurvey*>(document->GetCurrentAcquisition());
+    ASSERT_NE(survey, nullptr);
+    ASSERT_EQ(survey->SetParameters(240.0f, 400.0f, 1.0f, 20.0f, 1), 1);
+    MenuCommand(*app->GetMainFrame(), "Acquisition", ID_ACQUISITION_START)->trigger();
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return !app->m_bAcquiring; }, 120000));
+    CQuillonView* view = app->GetMainFrame()->GetActiveDocView();
+    ASSERT_NE(view, nullptr);
+    const QRgb green = qRgb(0, 200, 0);
+    EXPECT_EQ(PixelsOf(view->Picture(), green), 0);
+
+    RunViewOptions([](CDlgOptionsView& sheet) {
+        sheet.findChild<QTabWidget*>(QStringLiteral("IDC_TABS"))->setCurrentIndex(3);
+        testsupport::ModalAnswerer<QColorDialog> colour([](QColorDialog& dialog) {
+            dialog.setCurrentColor(QColor(0, 200, 0));
+            dialog.accept();
+        });
+        Click(sheet, "IDC_1822"); // the survey data line is the item shown first
+        Click(sheet, "IDOK");
+    });
+    EXPECT_EQ(app->m_viewOptions.m_surveyDataLine.m_crColor, platform::RGB(0, 200, 0));
+    EXPECT_TRUE(Settings().contains("view_survey_data_line_color=51200\r\n"));
+    EXPECT_GT(PixelsOf(view->Picture(), green), 100);
+    CDlgOptionsView::s_nLastActivePage = 0;
 }

@@ -4,10 +4,13 @@
 // revert, export, import and copy it.
 #include "DocumentFixture.h"
 
+#include "acquisition/AESAlignment.h"
 #include "acquisition/AESSurvey.h"
 #include "app/CommandIds.h"
 #include "app/QuillonDocCommands.h"
 #include "app/QuillonView.h"
+#include "dialogs/DlgEditData.h"
+#include "dialogs/DlgShiftData.h"
 #include "instrument/GunControlPanel.h"
 #include "instrument/PaneDlgElectronGunControl.h"
 #include "graph/Graph.h"
@@ -15,6 +18,7 @@
 #include "platform/draw/DrawContext.h"
 #include "support/FileBytes.h"
 #include "support/KeyInput.h"
+#include "support/ModalAnswerer.h"
 
 #include <QAction>
 #include <QApplication>
@@ -26,7 +30,9 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QListWidget>
 #include <QMenuBar>
+#include <QRadioButton>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -524,6 +530,144 @@ TEST_F(GunPaneSurveyTest, TheMainFrameLocksThePaneAndShowsItsStandby)
     PaneControl<QAbstractButton>(1302)->click();
     EXPECT_FALSE(control.m_bStandby);
     EXPECT_TRUE(PaneControl<QAbstractButton>(1735)->isChecked());
+}
+
+// Data > Edit Raw Data... and Shift... as a user has them: the edit dialog changes one
+// raw value and the history is replayed on it; a recorded shift adds "Shift %g" to the
+// history, a raw shift moves the curve. Answers come from the dialogs' own controls.
+class EditDataCommandsTest : public SurveyDocumentTest {
+protected:
+    // Edit Raw Data... with value typed at point index, confirmed.
+    void EditRawValue(int index, const QString& value)
+    {
+        testsupport::ModalAnswerer<CDlgEditData> answerer([&](CDlgEditData& dialog) {
+            dialog.findChild<QListWidget*>(QStringLiteral("IDC_1614"))->setCurrentRow(index);
+            testsupport::Type(dialog.findChild<QLineEdit*>(QStringLiteral("IDC_1000")), value);
+            dialog.findChild<QAbstractButton*>(QStringLiteral("IDC_1251"))->click();
+            prompts.QueueAnswer(IDOK);
+            dialog.findChild<QAbstractButton*>(QStringLiteral("IDOK"))->click();
+        });
+        ASSERT_TRUE(Choose("Data", "Edit Raw Data..."));
+        EXPECT_EQ(answerer.answered, 1);
+    }
+    // Shift... by shift, of the raw data or recorded, confirmed.
+    void ShiftBy(const QString& shift, bool raw)
+    {
+        testsupport::ModalAnswerer<CDlgShiftData> answerer([&](CDlgShiftData& dialog) {
+            testsupport::Type(dialog.findChild<QLineEdit*>(QStringLiteral("IDC_1000")), shift);
+            dialog.findChild<QRadioButton*>(QLatin1String(raw ? "IDC_1256" : "IDC_1255"))->click();
+            prompts.QueueAnswer(IDOK);
+            dialog.findChild<QAbstractButton*>(QStringLiteral("IDOK"))->click();
+        });
+        ASSERT_TRUE(Choose("Data", "Shift..."));
+        EXPECT_EQ(answerer.answered, 1);
+    }
+    static std::vector<float> RawValues(const CAcquisition& acquisition)
+    {
+        std::lock_guard lock(acquisition.DataMutex());
+        const CData<float>* curve = nullptr;
+        if (const auto* survey = dynamic_cast<const CSurvey*>(&acquisition))
+            curve = survey->GetRawCurve(0);
+        else if (const auto* alignment = dynamic_cast<const CAlignment*>(&acquisition))
+            curve = alignment->GetRawCurve(0);
+        return curve ? std::vector<float>(curve->GetData(), curve->GetData() + curve->GetCount())
+                     : std::vector<float>();
+    }
+    // The checks on a completed acquisition of the current document.
+    void EditAndShift(CAcquisition& acquisition)
+    {
+        ASSERT_TRUE(Enabled("Data", "Edit Raw Data..."));
+        ASSERT_TRUE(Enabled("Data", "Shift..."));
+        const std::vector<float> acquired = RawValues(acquisition);
+        ASSERT_GT(acquired.size(), 10u);
+
+        // A processed view, then one raw value edited: the history is replayed on it.
+        ASSERT_TRUE(Choose("Data", "Smooth"));
+        const QString smoothed = acquisition.GetHistory();
+        ASSERT_FALSE(smoothed.isEmpty());
+        EditRawValue(5, QStringLiteral("123456"));
+        std::vector<float> edited = acquired;
+        edited[5] = 123456.0f;
+        EXPECT_EQ(RawValues(acquisition), edited);
+        EXPECT_EQ(acquisition.GetHistory(), smoothed);
+        {
+            std::lock_guard lock(acquisition.DataMutex());
+            const CData<float>* shown = nullptr;
+            if (auto* survey = dynamic_cast<CSurvey*>(&acquisition))
+                shown = survey->GetCurve(0);
+            else if (auto* alignment = dynamic_cast<CAlignment*>(&acquisition))
+                shown = alignment->GetCurve(0);
+            ASSERT_NE(shown, nullptr);
+            EXPECT_GT(shown->GetAt(5), acquired[5] + 1000.0f); // the smoothed peak of the edit
+        }
+
+        // A recorded shift is one more line of the history; the raw data stay.
+        ShiftBy(QStringLiteral("3"), false);
+        EXPECT_EQ(acquisition.GetHistory(), smoothed + QStringLiteral("Shift 3\n"));
+        EXPECT_EQ(RawValues(acquisition), edited);
+        EXPECT_TRUE(app->m_bShiftDataRecorded);
+        EXPECT_EQ(app->m_fShiftData, 3.0f);
+
+        // A shift of the raw data moves the curve by whole points.
+        ShiftBy(QStringLiteral("2"), true);
+        const std::vector<float> moved = RawValues(acquisition);
+        ASSERT_EQ(moved.size(), edited.size());
+        EXPECT_EQ(moved[7], 123456.0f);
+        EXPECT_EQ(moved[0], edited[0]);
+        for (size_t i = 2; i < moved.size(); ++i)
+            ASSERT_EQ(moved[i], edited[i - 2]) << i;
+        EXPECT_FALSE(app->m_bShiftDataRecorded);
+        EXPECT_EQ(app->m_fShiftData, 2.0f);
+    }
+};
+
+TEST_F(EditDataCommandsTest, OnASurveyEditRawDataAndShiftChangeTheDataAndAreOffDuringAContinue)
+{
+    EXPECT_FALSE(Enabled("Data", "Edit Raw Data..."));
+    EXPECT_FALSE(Enabled("Data", "Shift..."));
+    AcquireSurvey(240.0f, 300.0f);
+    EditAndShift(*Survey());
+
+    // While a Continue fills the raw curve both are off.
+    document->GetCommands()->m_editContinue = [](CAcquisition&, float* additional) {
+        *additional = 1.0f;
+        return 1;
+    };
+    ASSERT_TRUE(Choose("Acquisition", "Continue..."));
+    ASSERT_TRUE(Survey()->m_bAcquiring);
+    EXPECT_TRUE(Survey()->m_bComplete);
+    EXPECT_FALSE(Enabled("Data", "Edit Raw Data..."));
+    EXPECT_FALSE(Enabled("Data", "Shift..."));
+    EXPECT_EQ(Survey()->EditData(QString(), 0), 2);
+    float shift = 1.0f;
+    bool record = true;
+    EXPECT_EQ(Survey()->ShiftData(QString(), 0x7FFFFFFF, &shift, &record), 2);
+    ASSERT_TRUE(RunEnds());
+    EXPECT_TRUE(Enabled("Data", "Edit Raw Data..."));
+}
+
+TEST_F(EditDataCommandsTest, OnAnAlignmentEditRawDataAndShiftChangeTheData)
+{
+    app->m_nAcquisitionType = ACQUISITION_TYPE_ALIGNMENT;
+    CQuillonDoc* aligning = NewDocument();
+    ASSERT_NE(aligning, nullptr);
+    Pump();
+    auto* alignment = dynamic_cast<CAESAlignment*>(aligning->GetCurrentAcquisition());
+    ASSERT_NE(alignment, nullptr);
+    ASSERT_EQ(View()->GetShownAcquisition(), alignment);
+    ASSERT_TRUE(alignment->SetParameters(1950.0f, 1969.0f, 1.0f, 5.0f));
+    ASSERT_TRUE(Choose("Acquisition", "Start"));
+    ASSERT_TRUE(testsupport::PumpUntil(
+        [&] {
+            std::lock_guard<std::recursive_mutex> lock(alignment->DataMutex());
+            return alignment->GetPreviousSweep() && alignment->GetPreviousSweep()->GetCount() == 20;
+        },
+        60000));
+    EXPECT_FALSE(Enabled("Data", "Edit Raw Data..."));
+    ASSERT_TRUE(aligning->OnCmdMsg(ID_ACQUISITION_STOP_AT_END));
+    ASSERT_TRUE(RunEnds());
+    ASSERT_TRUE(alignment->m_bComplete);
+    EditAndShift(*alignment);
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "app/CommandIds.h"
 #include "app/QuillonView.h"
 #include "app/UpdateHints.h"
+#include "dialogs/DlgEditTextAnnotation.h"
 #include "graph/AnnotationList.h"
 #include "graph/Graph.h"
 #include "graph/SurveyGraph.h"
@@ -17,10 +18,12 @@
 #include "platform/NumberFormat.h"
 #include "platform/Prompts.h"
 #include "platform/draw/DrawContext.h"
+#include "support/ModalAnswerer.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QTest>
 
 #include <vector>
@@ -582,6 +585,54 @@ TEST_F(DocumentTest, TheEndpointBandSetsTheMultiplexRegionsEndpointsFromItsXExte
     }
     EXPECT_TRUE(view->IsEndpointMode());
     EXPECT_TRUE(document.IsModified());
+}
+
+// The program's own annotation dialog, as installed at start-up: Edit > Annotation...
+// adds the typed text, and a double click on it opens the dialog on that text again.
+TEST_F(ViewInteractionTest, EditAnnotationFromTheMenuAndADoubleClickOpensTheAnnotationDialog)
+{
+    CAnnotationList& list = graph->GetAnnotations();
+    QStringList shown;
+    testsupport::ModalAnswerer<CDlgEditTextAnnotation> answerer([&](CDlgEditTextAnnotation& dialog) {
+        auto* text = dialog.findChild<QPlainTextEdit*>(QStringLiteral("IDC_1005"));
+        ASSERT_NE(text, nullptr);
+        shown << text->toPlainText();
+        if (!shown.back().isEmpty()) {
+            dialog.reject();
+            return;
+        }
+        text->setFocus();
+        QTest::keyClicks(text, QStringLiteral("Cu"));
+        QTest::keyClick(text, Qt::Key_Return, Qt::ControlModifier);
+        QTest::keyClicks(text, QStringLiteral("LMM"));
+        QTest::keyClick(text, Qt::Key_Return);
+    });
+
+    QMenu* edit = OpenMenu(*app->GetMainFrame(), QStringLiteral("Edit"));
+    ASSERT_NE(edit, nullptr);
+    QAction* annotate = nullptr;
+    for (QAction* action : edit->actions())
+        if (platform::CCommandRouter::CommandId(action) == ID_EDIT_ANNOTATION)
+            annotate = action;
+    ASSERT_NE(annotate, nullptr);
+    ASSERT_TRUE(annotate->isEnabled());
+    annotate->trigger();
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return answerer.answered == 1 && !QApplication::activeModalWidget(); }));
+    ASSERT_EQ(list.GetCount(), 1);
+    auto* annotation = dynamic_cast<CTextAnnotation*>(list.GetAt(0));
+    ASSERT_NE(annotation, nullptr);
+    EXPECT_EQ(annotation->GetText(), QStringLiteral("Cu\r\nLMM"));
+
+    view->Picture();
+    CRect tracker;
+    ASSERT_TRUE(view->SetupAnnotationTracker(&tracker));
+    const QPoint inside((tracker.left + tracker.right) / 2, (tracker.top + tracker.bottom) / 2);
+    QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, inside);
+    QTest::mouseDClick(view, Qt::LeftButton, Qt::NoModifier, inside);
+    QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, inside);
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return answerer.answered == 2 && !QApplication::activeModalWidget(); }));
+    EXPECT_EQ(shown, QStringList({"", "Cu\nLMM"}));
+    EXPECT_EQ(annotation->GetText(), QStringLiteral("Cu\r\nLMM"));
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "dialogs/DlgOptionsData.h"
 #include "platform/Prompts.h"
 #include "platform/UpDownControl.h"
+#include "support/Controls.h"
 #include "support/ScriptedPrompts.h"
 
 #include <gtest/gtest.h>
@@ -16,19 +17,8 @@
 
 namespace {
 
-template <typename T>
-T* Child(const QWidget& parent, const char* name)
-{
-    T* child = parent.findChild<T*>(QLatin1String(name));
-    EXPECT_NE(child, nullptr) << name;
-    return child;
-}
-
-void Click(const QWidget& parent, const char* name)
-{
-    if (auto* button = Child<QAbstractButton>(parent, name))
-        button->click();
-}
+using testsupport::Child;
+using testsupport::Click;
 
 const QString GREATER_THAN_ZERO = QStringLiteral("Please enter a numeric value greater than 0");
 const QString DIFFERENTIATE = QStringLiteral("You have entered a value outside the range for Differentiate # of "

@@ -8,7 +8,11 @@
 #include "graph/ViewOptions.h"
 #include "platform/Archive.h"
 
+#include "MultiplexResults.h"
+
 #include <gtest/gtest.h>
+
+#include <limits>
 
 namespace {
 
@@ -17,23 +21,6 @@ std::unique_ptr<CAESSurvey> Region(const char* name, float start, float end, flo
     auto region = std::make_unique<CAESSurvey>(start, end, ev, 50.0f, 1);
     region->m_strName = QString::fromLatin1(name);
     return region;
-}
-
-// A multiplex whose regions' curve 0 runs from 0 to peak (its result is peak).
-std::unique_ptr<CAESMultiplex> WithResults(std::initializer_list<float> peaks)
-{
-    auto multiplex = std::make_unique<CAESMultiplex>();
-    int i = 0;
-    for (float peak : peaks) {
-        auto region = Region("R", 100.0f + 50.0f * float(i), 110.0f + 50.0f * float(i), 1.0f);
-        CSurvey::Curve* curve = region->AddCurve();
-        curve->Set(0.0f, 0);
-        curve->Set(peak, 1);
-        multiplex->AddRegion(std::move(region));
-        ++i;
-    }
-    multiplex->ComputePeakToPeak();
-    return multiplex;
 }
 
 } // namespace
@@ -98,6 +85,24 @@ TEST(MultiplexGraph, TheRegionGraphSpansEveryRegionAtTheSmallestStep)
         EXPECT_EQ(graph.RegionPen(r).m_crColor, options.m_multiplexRegionLines[r % 3].m_crColor) << r;
     EXPECT_EQ(graph.GetAxisStyle().m_crColor, options.m_surveyAxisLine.m_crColor);
     options = saved;
+}
+
+// Regions as a damaged document may hold them (energies that are no number, a zero step,
+// an endless range) give an axis without points instead of an undefined conversion.
+TEST(MultiplexGraph, RegionsWithoutAFiniteRangeGiveAnAxisWithoutPoints)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        float start, end, ev;
+    };
+    for (const Case& c : {Case{nan, 300, 1}, Case{100, inf, 1}, Case{100, 300, 0}, Case{-3e38f, 3e38f, 1e-30f}}) {
+        auto multiplex = std::make_unique<CAESMultiplex>();
+        multiplex->AddRegion(Region("C", c.start, c.end, c.ev));
+        CAESMultiplexRegionGraph graph;
+        graph.SetAcquisition(multiplex.get());
+        EXPECT_EQ(graph.GetAxisPoints(), 0) << c.start << " " << c.end << " " << c.ev;
+    }
 }
 
 TEST(MultiplexGraph, TheRegionValueAxisTakesMarginsAndZoomsWithinTheWholeAxis)

@@ -8,6 +8,7 @@
 
 #include "BoxGraph.h"
 #include "FakeSurvey.h"
+#include "GraphPicture.h"
 #include "support/ImageProbe.h"
 
 #include <gtest/gtest.h>
@@ -23,60 +24,17 @@ namespace {
 const QRgb kBlue = qRgb(0, 0, 255);
 const QRgb kRed = qRgb(255, 0, 0);
 const QRgb kGrey = qRgb(192, 192, 192);
-const CRect kArea(300, 300, 32467, 32467);
-const CRect kNoZoom;
+using graphtest::kArea;
+using graphtest::kNoZoom;
 
-// A 1000 x 700 picture with the logical square on it.
-class SurveyGraphTest : public ::testing::Test {
+class SurveyGraphTest : public graphtest::GraphPictureTest {
 protected:
-    SurveyGraphTest() : m_image(WhiteImage(1000, 700)) {}
-
-    // Draws the graph on a fresh white picture and returns Draw's result.
-    bool Render(CSurveyGraph& graph, const CRect& zoom = kNoZoom, int curve = CSurveyGraph::ALL_CURVES)
-    {
-        m_image.fill(Qt::white);
-        CDC dc(&m_image);
-        dc.MapLogicalSquare(CRect(0, 0, 1000, 700));
-        return graph.Draw(&dc, m_area, zoom, curve);
-    }
-    bool Incremental(CSurveyGraph& graph)
-    {
-        CDC dc(&m_image);
-        dc.MapLogicalSquare(CRect(0, 0, 1000, 700));
-        return graph.DrawIncremental(&dc);
-    }
-    static QPoint Device(CPoint p)
-    {
-        return QPoint(MulDiv(p.x, 1000, LOGICAL_EXTENT), MulDiv(p.y, 700, LOGICAL_EXTENT));
-    }
-    static QRect DevicePlot(const CSurveyGraph& graph)
-    {
-        const CRect plot = graph.GetPlotRect();
-        return QRect(Device(plot.TopLeft()), Device(plot.BottomRight()));
-    }
     // The device column of a point index under the range first..last.
     static int ColumnOf(CSurveyGraph& graph, int index, int first, int last)
     {
         CPoint at;
         graph.ValueToPosition(index, 0.0f, &at, first, last);
         return Device(at).x();
-    }
-    // The highest pixel of the colour in column x (image height when there is none).
-    int Topmost(int x, QRgb colour) const
-    {
-        for (int y = 0; y < m_image.height(); ++y) {
-            if (m_image.pixel(x, y) == colour)
-                return y;
-        }
-        return m_image.height();
-    }
-    int Lowest(int x, QRgb colour) const
-    {
-        for (int y = m_image.height() - 1; y >= 0; --y) {
-            if (m_image.pixel(x, y) == colour)
-                return y;
-        }
-        return -1;
     }
     // The column of x0..x1 where the colour reaches highest.
     int PeakColumn(int x0, int x1, QRgb colour) const
@@ -88,28 +46,6 @@ protected:
         }
         return best;
     }
-    int CountColour(QRgb colour) const
-    {
-        int n = 0;
-        for (int y = 0; y < m_image.height(); ++y)
-            for (int x = 0; x < m_image.width(); ++x)
-                n += m_image.pixel(x, y) == colour ? 1 : 0;
-        return n;
-    }
-    // The smallest rectangle holding every pixel of the colour.
-    QRect ColourBounds(QRgb colour) const
-    {
-        QRect r;
-        for (int y = 0; y < m_image.height(); ++y)
-            for (int x = 0; x < m_image.width(); ++x)
-                if (m_image.pixel(x, y) == colour)
-                    r |= QRect(x, y, 1, 1);
-        return r;
-    }
-
-    ScopedGraphOptions m_options;
-    QImage m_image;
-    CRect m_area = kArea; // the graph area Render draws into
 };
 
 // The default survey range, 30 to 1030 eV at 1 eV, with Auger peaks of carbon, oxygen

@@ -9,6 +9,7 @@
 #include "instrument/DlgConditionAll.h"
 #include "instrument/GunControlPanel.h"
 #include "instrument/PaneDlgElectronGunControl.h"
+#include "platform/NumberFormat.h"
 #include "platform/UpDownControl.h"
 #include "platform/board/SimulatedBoard.h"
 #include "support/ScriptedPrompts.h"
@@ -355,6 +356,344 @@ TEST_F(ConditioningTest, AStartAboveTheEndIsHeldAtTheEndFromTheFirstTick)
         EXPECT_EQ(Text(1008), "1000") << seconds;
         EXPECT_EQ(control->m_dPresentBeamVoltage, 1000.0) << seconds;
     }
+}
+
+TEST_F(ConditioningTest, TheMultiplierStepWaitsForItsStartAndRampsToItsEnd)
+{
+    Open();
+    Check(1820, false);
+    Check(1821, false);
+    Check(1304, true);
+    EXPECT_FALSE(Enabled(1302)); // dynamic mode needs degas and beam with the filament on
+    EXPECT_FALSE(Enabled(1303));
+    EXPECT_FALSE(Enabled(1305));
+    prompts.QueueAnswer(platform::IDYES);
+    Click(1241);
+    ASSERT_EQ(prompts.MessageCount(), 1u);
+    EXPECT_EQ(prompts.LastMessage().text,
+              "NOTE:\nIt is usually not necessary to condition the electron multiplier after the initial bakeout.\n\n"
+              "Continue conditioning ?");
+    EXPECT_EQ(prompts.LastMessage().caption, "Kivra");
+    EXPECT_EQ(prompts.LastMessage().type, platform::MB_YESNO | platform::MB_ICONEXCLAMATION);
+    ASSERT_EQ(State(), CONDITION_STATE_MULTIPLIER);
+    EXPECT_EQ(Text(1309), "Conditioning Multiplier");
+    EXPECT_EQ(Text(1831), "Multiplier Voltage:");
+    EXPECT_EQ(Text(1836), "");
+    EXPECT_EQ(Line(CSystemControl::LINE_MULTIPLIER_ENABLE), 1);
+    // The step's clock starts after the multiplier's 5000 ms settle.
+    const int64_t enabled = TimeOf(Call(BoardOp::DIO_Write1, CSystemControl::LINE_MULTIPLIER_ENABLE, 1));
+    EXPECT_GE(clock.NowMicroseconds() - enabled, 5000000);
+
+    TickAt(150); // one eighth of 20 minutes: half of the rise
+    EXPECT_EQ(Text(1008), "600");
+    EXPECT_NEAR(simulator->Snapshot().outputVolts[CSystemControl::DAC_MULTIPLIER], 600 * 0.00125, 1e-4);
+    const size_t before = simulator->Trace().Size();
+    EndStep();
+    EXPECT_EQ(State(), CONDITION_STATE_COMPLETE);
+    EXPECT_EQ(Line(CSystemControl::LINE_MULTIPLIER_ENABLE), 0);
+    const int64_t atEnd = TimeOf(Call(BoardOp::DACDirect, CSystemControl::DAC_MULTIPLIER,
+                                      static_cast<uint32_t>(std::trunc(static_cast<double>(1200 * 0.00125f) * 13107.0))),
+                                 before);
+    const int64_t off = TimeOf(Call(BoardOp::DIO_Write1, CSystemControl::LINE_MULTIPLIER_ENABLE, 0), before);
+    EXPECT_GE(off - atEnd, 2000000);
+}
+
+TEST_F(ConditioningTest, DynamicModeHoldsTheVoltageFoundAndShowsTheCounts)
+{
+    control->m_bConditionAllConditionMultiplier = true;
+    control->m_bMultiplierConditioningDynamicMode = true;
+    control->m_dFilamentDegasCurrent = 0.75;
+    control->m_dFilamentDegasTimeMins = 5;
+    control->m_dBeamConditioningTimeMins = 5;
+    Open();
+    EXPECT_TRUE(Enabled(1302));
+    EXPECT_TRUE(Enabled(1823));
+    EXPECT_EQ(Text(1823), "60");
+    EXPECT_EQ(Text(1828), "1030");
+    prompts.QueueAnswer(platform::IDYES);
+    Click(1241);
+    EXPECT_TRUE(prompts.LastMessage().text.contains(
+        "CAUTION!\nMake sure that the CMA to target distance is approximately 4mm before starting the multiplier "
+        "conditioning.\n\nContinue conditioning ?"));
+    EXPECT_EQ(Text(1009), "30 mins.");
+    EndStep();
+    ASSERT_EQ(State(), CONDITION_STATE_BEAM);
+    TickAt(299);
+    EndStep();
+    ASSERT_EQ(State(), CONDITION_STATE_MULTIPLIER);
+    // Beam and filament stayed on for the search, which found a voltage below the end.
+    EXPECT_TRUE(control->m_bBeamOn);
+    EXPECT_TRUE(control->m_bFilamentOn);
+    const double found = dialog->Procedure().DynamicVoltage();
+    EXPECT_GT(found, 500.0);
+    EXPECT_LT(found, 1200.0);
+    EXPECT_EQ(Line(CSystemControl::LINE_ANALYZER_ENABLE), 1);
+    TickAt(60);
+    EXPECT_EQ(Text(1008), platform::QFormatC("%.0f", found));
+    EXPECT_EQ(Text(1836), "Multiplier Counts");
+    EXPECT_EQ(Text(1786), "Counts");
+    EXPECT_GT(Text(1010).toDouble(), 0.0);
+    EXPECT_NEAR(simulator->Snapshot().outputVolts[CSystemControl::DAC_MULTIPLIER], found * 0.00125, 1e-4);
+    EndStep();
+    EXPECT_EQ(State(), CONDITION_STATE_COMPLETE);
+    for (unsigned line : {CSystemControl::LINE_MULTIPLIER_ENABLE, CSystemControl::LINE_BEAM_ENABLE,
+                          CSystemControl::LINE_FILAMENT, CSystemControl::LINE_ANALYZER_ENABLE})
+        EXPECT_EQ(Line(line), 0) << line;
+}
+
+TEST_F(ConditioningTest, AnUnreachableCountsSetPointStartsTheMultiplierAtTheEnd)
+{
+    control->m_bConditionAllConditionBeam = true;
+    control->m_bConditionAllConditionMultiplier = true;
+    control->m_bMultiplierConditioningDynamicMode = true;
+    control->m_dFilamentDegasCurrent = 0.55; // next to no emission
+    control->m_dFilamentDegasTimeMins = 5;
+    control->m_dBeamConditioningTimeMins = 5;
+    Open();
+    prompts.QueueAnswer(platform::IDYES);
+    Click(1241);
+    EndStep();
+    EndStep();
+    ASSERT_EQ(State(), CONDITION_STATE_MULTIPLIER);
+    EXPECT_EQ(dialog->Procedure().DynamicVoltage(), 1200.0);
+    EXPECT_NEAR(simulator->Snapshot().outputVolts[CSystemControl::DAC_MULTIPLIER], 1200 * 0.00125, 1e-4);
+}
+
+// Where the procedure stands in each case: the choices set and the steps run to reach it.
+struct StopCase {
+    const char* name;
+    bool multiplier;
+    bool dynamic;
+    bool extended;
+    int stepsBefore; // steps ended before the one stopped
+    int state;
+    std::vector<unsigned> driven; // the lines the step drives, high while it runs
+};
+
+TEST_F(ConditioningTest, StopAtEachStepSwitchesOffWhatItDrivesAndNoLeavesItRunning)
+{
+    const unsigned F = CSystemControl::LINE_FILAMENT;
+    const unsigned B = CSystemControl::LINE_BEAM_ENABLE;
+    const unsigned M = CSystemControl::LINE_MULTIPLIER_ENABLE;
+    const unsigned A = CSystemControl::LINE_ANALYZER_ENABLE;
+    const StopCase cases[] = {
+        {"degas", false, false, false, 0, CONDITION_STATE_DEGAS, {F}},
+        {"beam", false, false, false, 1, CONDITION_STATE_BEAM, {F, B}},
+        {"extended", false, false, true, 2, CONDITION_STATE_EXTENDED, {F, B}},
+        {"multiplier", true, false, false, 2, CONDITION_STATE_MULTIPLIER, {M}},
+        {"dynamic", true, true, false, 2, CONDITION_STATE_MULTIPLIER, {M, F, B, A}},
+    };
+    // Three ways of asking: the Stop button, the Close button and Esc.
+    const std::function<void()> ways[] = {
+        [&] { Click(1241); },
+        [&] { dialog->findChild<QPushButton*>(QStringLiteral("IDCANCEL"))->click(); },
+        [&] {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(dialog.get(), &press);
+        },
+    };
+    for (const StopCase& c : cases) {
+        for (size_t way = 0; way < std::size(ways); ++way) {
+            SCOPED_TRACE(testing::Message() << c.name << " way " << way);
+            control->m_bConditionAllConditionMultiplier = c.multiplier;
+            control->m_bMultiplierConditioningDynamicMode = c.dynamic;
+            control->m_bFilamentExtendedConditioning = c.extended;
+            control->m_dFilamentDegasCurrent = 0.75;
+            control->m_dFilamentDegasTimeMins = 5;
+            control->m_dBeamConditioningTimeMins = 5;
+            Open();
+            prompts.QueueAnswer(platform::IDYES); // the multiplier note, when asked
+            Click(1241);
+            for (int i = 0; i < c.stepsBefore; ++i)
+                EndStep();
+            ASSERT_EQ(State(), c.state);
+            TickAt(30);
+            prompts.Clear();
+            prompts.QueueAnswer(platform::IDNO);
+            ways[way]();
+            ASSERT_EQ(prompts.MessageCount(), 1u);
+            EXPECT_EQ(prompts.LastMessage().text, "Do you wish to stop conditioning?");
+            EXPECT_EQ(prompts.LastMessage().caption, "Condition All");
+            EXPECT_EQ(prompts.LastMessage().type,
+                      platform::MB_YESNO | platform::MB_ICONEXCLAMATION | platform::MB_DEFBUTTON2);
+            EXPECT_EQ(State(), c.state);
+            EXPECT_TRUE(dialog->isVisible());
+            for (unsigned line : c.driven)
+                EXPECT_EQ(Line(line), 1) << line;
+
+            prompts.QueueAnswer(platform::IDYES);
+            ways[way]();
+            EXPECT_EQ(State(), CONDITION_STATE_CANCELLED);
+            for (unsigned line : c.driven)
+                EXPECT_EQ(Line(line), 0) << line;
+            EXPECT_FALSE(control->m_bBeamOn);
+            EXPECT_FALSE(control->m_bFilamentOn);
+            EXPECT_EQ(Text(1309), "Conditioning Cancelled");
+            EXPECT_EQ(Text(1241), "Start");
+            EXPECT_EQ(Text(1007), "");
+            // A stop asked by closing closes the window; the Stop button leaves it open.
+            EXPECT_EQ(dialog->isVisible(), way == 0);
+            dialog.reset();
+            control->FilamentOff();
+            control->BeamOff();
+            control->MultiplierOff();
+            control->AnalyzerOff();
+        }
+    }
+}
+
+TEST_F(ConditioningTest, TheNoteAnsweredNoEndsStartAndFlagsLeftSetFollowThePlanRules)
+{
+    control->m_bConditionAllConditionMultiplier = true;
+    Open();
+    prompts.QueueAnswer(platform::IDNO);
+    Click(1241);
+    EXPECT_EQ(prompts.MessageCount(), 1u);
+    EXPECT_EQ(State(), CONDITION_STATE_IDLE);
+    EXPECT_FALSE(control->m_bFilamentOn);
+
+    // Extended and standby are not offered beside the multiplier, nor the multiplier
+    // beside them.
+    EXPECT_FALSE(Enabled(1303));
+    EXPECT_FALSE(Enabled(1305));
+    Check(1304, false);
+    EXPECT_TRUE(Enabled(1303));
+    Check(1303, true);
+    EXPECT_FALSE(Enabled(1304));
+    Check(1303, false);
+    Check(1305, true);
+    EXPECT_FALSE(Enabled(1304));
+    Check(1305, false);
+
+    // Flags left set on disabled boxes: extended wins, and without a multiplier step no
+    // note is asked.
+    dialog->m_choices.multiplier = true;
+    dialog->m_choices.extended = true;
+    prompts.Clear();
+    Click(1241);
+    EXPECT_EQ(prompts.MessageCount(), 0u);
+    EXPECT_TRUE(dialog->Procedure().Plan().extended);
+    EXPECT_FALSE(dialog->Procedure().Plan().multiplier);
+    EXPECT_EQ(Text(1009), "240 mins.");
+}
+
+TEST_F(ConditioningTest, AnEmissionTripDuringTheBeamStepCancelsItAndTheBeamStaysOff)
+{
+    control->m_dFilamentDegasCurrent = 0.82; // passes the emission limit at 3 kV
+    control->m_dFilamentOperatingCurrent = 0.82;
+    control->m_dFilamentDegasTimeMins = 5;
+    control->m_bFilamentExtendedConditioning = true;
+    ShowPane();
+    pane->Panel().PollTimer().stop(); // the test reads the emission itself, as the poll does
+    Open();
+    Click(1241);
+    TickAt(150);
+    pane->Panel().OnTimer(); // the beam is off: no emission, no trip
+    EXPECT_TRUE(control->m_bFilamentOn);
+    EndStep();
+    ASSERT_EQ(State(), CONDITION_STATE_BEAM);
+    TickAt(3000);
+    clock.AdvanceMilliseconds(500);
+    pane->Panel().OnTimer();
+    EXPECT_EQ(control->m_nEmissionTrips.load(), 1u);
+    EXPECT_FALSE(control->m_bBeamOn);
+    ASSERT_EQ(prompts.MessageCount(), 1u); // the pane's report
+    dialog->OnTimer();
+    EXPECT_EQ(State(), CONDITION_STATE_CANCELLED);
+    EXPECT_EQ(Text(1309), "Conditioning Cancelled");
+    for (int64_t seconds : {3100, 3600, 4000}) {
+        TickAt(seconds);
+        EXPECT_FALSE(control->m_bBeamOn);
+        EXPECT_EQ(Line(CSystemControl::LINE_BEAM_ENABLE), 0);
+    }
+    EXPECT_EQ(simulator->Snapshot().beamVoltage, 0.0);
+    EXPECT_EQ(prompts.MessageCount(), 1u);
+}
+
+TEST_F(ConditioningTest, UpDownsStepWithinTheirLimitsAndDefaultsRefillTheFields)
+{
+    control->m_dGainCurveMaximumVoltage = 1400;
+    Open();
+    Check(1304, true);
+    Check(1302, true);
+    struct Case {
+        unsigned edit, upDown;
+        const char* before;
+        bool up;
+        const char* after;
+        double ConditioningValues::*value;
+    };
+    using V = ConditioningValues;
+    const Case cases[] = {
+        {1778, 1781, "1000", true, "1010", &V::beamStartVoltage},
+        {1778, 1781, "1995", true, "2000", &V::beamStartVoltage},
+        {1779, 1782, "1000", false, "1000", &V::beamEndVoltage},
+        {1780, 1783, "720", true, "720", &V::beamMinutes},
+        {1793, 1794, "5", false, "5", &V::degasMinutes},
+        {1798, 1799, "500", true, "500", &V::multiplierStartVoltage},
+        {1802, 1803, "1395", true, "1400", &V::multiplierEndVoltage},
+        {1806, 1807, "10", false, "10", &V::multiplierMinutes},
+        {1823, 1824, "60", true, "61", &V::maxCountsPercent},
+        {1828, 1829, "0", false, "0", &V::analyzerVoltage},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.edit);
+        SetText(c.edit, c.before);
+        auto* upDown = Find<platform::CUpDownControl>(c.upDown);
+        c.up ? upDown->PressUp() : upDown->PressDown();
+        EXPECT_EQ(Text(c.edit), c.after);
+        EXPECT_EQ(dialog->m_values.*c.value, QString(c.after).toDouble());
+    }
+    Check(1304, false);
+    Check(1303, true);
+    SetText(1833, "300");
+    Find<platform::CUpDownControl>(1834)->PressUp();
+    EXPECT_EQ(Text(1833), "300");
+
+    Check(1820, false);
+    SetText(1793, "33");
+    Click(1242);
+    for (unsigned id : {1820u, 1821u})
+        EXPECT_TRUE(Find<QCheckBox>(id)->isChecked()) << id;
+    for (unsigned id : {1304u, 1303u})
+        EXPECT_FALSE(Find<QCheckBox>(id)->isChecked()) << id;
+    const std::pair<unsigned, const char*> texts[] = {
+        {1785, "0.000"}, {1789, "0.700"}, {1793, "60"}, {1833, "120"}, {1778, "1000"}, {1779, "3000"},
+        {1780, "60"},    {1798, "0"},     {1802, "1200"}, {1806, "20"}, {1823, "60"},  {1828, "1030"},
+    };
+    for (const auto& [id, text] : texts)
+        EXPECT_EQ(Text(id), text) << id;
+    EXPECT_FALSE(Enabled(1833));
+}
+
+TEST_F(ConditioningTest, StartChecksOnlyTheFieldsOfTheStepsThatRun)
+{
+    // A gain-curve maximum below 500 V leaves the multiplier's ending range empty.
+    control->m_dGainCurveMaximumVoltage = 400;
+    Open();
+    SetText(1806, "1");
+    Click(1241);
+    EXPECT_EQ(prompts.MessageCount(), 0u);
+    EXPECT_EQ(State(), CONDITION_STATE_DEGAS);
+    Click(1241); // Stop, Yes
+    ASSERT_EQ(State(), CONDITION_STATE_CANCELLED);
+
+    // A field of a chosen step out of range stops Start with its message.
+    prompts.Clear();
+    SetText(1780, "721");
+    Click(1241);
+    ASSERT_EQ(prompts.MessageCount(), 1u);
+    EXPECT_EQ(prompts.LastMessage().text, "You have entered a value outside the range for Condition Beam Time. Please "
+                                          "enter a value between 5 and 720.");
+    EXPECT_EQ(State(), CONDITION_STATE_CANCELLED);
+    SetText(1780, "60");
+    Check(1304, true);
+    prompts.Clear();
+    Click(1241);
+    ASSERT_EQ(prompts.MessageCount(), 1u);
+    EXPECT_EQ(prompts.LastMessage().text, "You have entered a value outside the range for Condition Multiplier End "
+                                          "Voltage. Please enter a value between 500 and 400.");
+    EXPECT_FALSE(control->m_bFilamentOn);
 }
 
 } // namespace

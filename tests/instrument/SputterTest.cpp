@@ -223,8 +223,10 @@ TEST_F(DlgSputterTest, StartCountsDownAndStopSwitchesTheGunOff)
     // A short run ends by itself and the window returns to idle.
     Time(*dialog)->setText(QStringLiteral("0.1"));
     StartStop(*dialog)->click();
-    ASSERT_TRUE(testsupport::PumpUntil([&] { return !dialog->IsRunning() && Status(*dialog).isEmpty(); }));
-    EXPECT_EQ(StartStop(*dialog)->text(), QStringLiteral("&Start"));
+    // The worker ends the run before the window, on the UI thread, shows it idle.
+    ASSERT_TRUE(testsupport::PumpUntil([&] {
+        return !dialog->IsRunning() && Status(*dialog).isEmpty() && StartStop(*dialog)->text() == QStringLiteral("&Start");
+    }));
     dialog->Sputter().Join();
     EXPECT_FALSE(control->m_bIonGunRemoteOn);
     dialog->close();

@@ -74,13 +74,10 @@ public:
     std::optional<double> Request(int polls, int pollMs, bool asMainWindow = false)
     {
         m_value.reset();
-        std::atomic<bool> done{false};
-        std::thread worker([&] {
+        const bool ended = testsupport::RunOnWorkerPumping([&] {
             const WindowHandle peer = FindWindowByTitle(FakePicoammeter::Title());
-            if (peer.isEmpty()) {
-                done = true;
+            if (peer.isEmpty())
                 return;
-            }
             const uint64_t id = NewCopyDataRequestId();
             RunOnUiThread([&] {
                 m_peer = peer;
@@ -102,10 +99,8 @@ public:
                 }
             }
             RunOnUiThread([&] { m_pending = false; });
-            done = true;
         });
-        PumpUntil([&] { return done.load(); });
-        worker.join();
+        EXPECT_TRUE(ended) << "the request did not end in time";
         return m_value;
     }
 
@@ -291,6 +286,61 @@ TEST_F(WindowDataTest, PollDeliversAWaitingMessageWithoutTheEventLoop)
     EXPECT_TRUE(polled);
     EXPECT_EQ(delivered, 1);
     EXPECT_EQ(result, 1000);
+}
+
+// A poll that takes a waiting sender in the same pass of the event loop in which that
+// sender's arrival is also reported must leave the report with nothing to do: the UI
+// thread may not block waiting for a further sender.
+TEST_F(WindowDataTest, APollThatTookTheSenderLeavesTheEventLoopFree)
+{
+    CWindowDataEndpoint endpoint([](const CopyDataMessage&) { return LRESULT(1); });
+    ASSERT_TRUE(endpoint.Register());
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    const QByteArray path = QFile::encodeName(WindowDataEndpointPath(endpoint.Handle()));
+    ASSERT_LT(path.size(), static_cast<qsizetype>(sizeof(address.sun_path)));
+    std::memcpy(address.sun_path, path.constData(), path.size());
+    auto connectOnce = [&] {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd >= 0 && ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0) {
+            ::close(fd);
+            return -1;
+        }
+        return fd;
+    };
+    // A sender waits at the endpoint; the poll is queued ahead of the event loop's pass.
+    const int waiting = connectOnce();
+    ASSERT_GE(waiting, 0);
+    QMetaObject::invokeMethod(&endpoint, [&] { endpoint.PollCopyData(); }, Qt::QueuedConnection);
+    // Should the UI thread block in the endpoint, a late sender releases it after 3 s.
+    std::atomic<bool> pumped{false};
+    std::thread releaser([&] {
+        QElapsedTimer wait;
+        wait.start();
+        while (!pumped && wait.elapsed() < 3000)
+            QThread::msleep(10);
+        if (!pumped) {
+            const int late = connectOnce();
+            if (late >= 0)
+                ::close(late);
+        }
+    });
+    QElapsedTimer elapsed;
+    elapsed.start();
+    PumpUntil([] { return false; }, 200);
+    pumped = true;
+    releaser.join();
+    EXPECT_LT(elapsed.elapsed(), 3000);
+    ::close(waiting);
+
+    // And the endpoint goes on serving.
+    std::atomic<LRESULT> result{-1};
+    EXPECT_TRUE(testsupport::RunOnWorkerPumping([&] {
+        CopyDataRequest request;
+        request.data = QByteArray("x");
+        result = SendCopyData(endpoint.Handle(), WindowHandle(), request);
+    }));
+    EXPECT_EQ(result, 1);
 }
 
 TEST_F(WindowDataTest, BadOrStalledSendersAreDroppedAndTheWindowKeepsServing)

@@ -2,13 +2,24 @@
 // the program under test.
 #include "support/FakePicoammeter.h"
 
+#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QMetaObject>
 #include <QThread>
 
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace testsupport {
+
+namespace {
+
+// How long the program's thread may take to start, to stop, or to stay hung.
+constexpr auto kThreadLimit = std::chrono::seconds(30);
+
+} // namespace
 
 QByteArray DoubleBytes(double value)
 {
@@ -23,8 +34,9 @@ FakePicoammeter::FakePicoammeter() : m_reply(DoubleBytes(0.0))
 {
     m_thread = QThread::create([this] { Run(); });
     m_thread->start();
+    // A thread that does not come up leaves the window unregistered (see IsRegistered).
     std::unique_lock<std::mutex> lock(m_mutex);
-    m_changed.wait(lock, [this] { return m_ready; });
+    m_changed.wait_for(lock, kThreadLimit, [this] { return m_ready; });
 }
 
 FakePicoammeter::~FakePicoammeter()
@@ -35,7 +47,11 @@ FakePicoammeter::~FakePicoammeter()
     }
     m_changed.notify_all();
     m_thread->quit();
-    m_thread->wait();
+    if (!m_thread->wait(QDeadlineTimer(std::chrono::duration_cast<std::chrono::milliseconds>(kThreadLimit)))) {
+        // Its thread still uses this object: ending the test program beats hanging it.
+        std::fprintf(stderr, "The fake picoammeter's thread did not stop; giving up.\n");
+        std::abort();
+    }
     delete m_thread;
 }
 
@@ -65,7 +81,7 @@ platform::LRESULT FakePicoammeter::OnMessage(const platform::CopyDataMessage& me
     const Behaviour behaviour = m_behaviour;
     const QByteArray reply = m_reply;
     if (behaviour == Behaviour::Hang) {
-        m_changed.wait(lock, [this] { return m_stopping; });
+        m_changed.wait_for(lock, kThreadLimit, [this] { return m_stopping; });
         return 0;
     }
     lock.unlock();

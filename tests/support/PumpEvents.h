@@ -5,6 +5,8 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
+#include <functional>
+
 namespace testsupport {
 
 // Processes events until done() holds or limitMs pass; returns done().
@@ -17,5 +19,12 @@ bool PumpUntil(Pred done, int limitMs = 10000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     return done();
 }
+
+// Runs work on a worker thread while the UI thread runs its event loop, for at most
+// limitMs. A worker still running then is released from its waits on the UI thread, as
+// at shut-down (which also ends the request loops), and given limitMs more before it
+// is joined; one that still does not end aborts the test program, which beats hanging
+// it. False when the worker did not finish within limitMs.
+bool RunOnWorkerPumping(const std::function<void()>& work, int limitMs = 10000);
 
 } // namespace testsupport

@@ -1,0 +1,134 @@
+// Acquisition > Settings... on each kind through the main window: Apply writes the
+// dialog's values to the settings file as the kind's defaults, Acquire starts the run.
+#include "DocumentFixture.h"
+
+#include "acquisition/AESAlignment.h"
+#include "acquisition/AESSurvey.h"
+#include "dialogs/DlgAESAlignmentSettings.h"
+#include "dialogs/DlgAESSurveySettings.h"
+#include "support/ModalAnswerer.h"
+
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+namespace doctest {
+namespace {
+
+class SettingsMenuTest : public DocumentTest {
+protected:
+    void TearDown() override
+    {
+        if (app && app->m_bAcquiring) {
+            if (CAcquisition* current = Document(0)->GetCurrentAcquisition())
+                current->m_nStopRequest = STOP_NOW;
+            testsupport::PumpUntil([&] { return !app->m_bAcquiring; }, 60000);
+        }
+        DocumentTest::TearDown();
+    }
+    // Chooses Acquisition > Settings... as the user does.
+    bool ChooseSettings()
+    {
+        QMenu* menu = OpenMenu(*app->GetMainFrame(), QStringLiteral("Acquisition"));
+        if (!menu)
+            return false;
+        for (QAction* action : menu->actions()) {
+            if (Plain(action->text()) == QStringLiteral("Settings...") && action->isEnabled()) {
+                action->trigger();
+                return true;
+            }
+        }
+        return false;
+    }
+    static void Type(QDialog& dialog, int id, const char* text)
+    {
+        auto* edit = dialog.findChild<QLineEdit*>(QStringLiteral("IDC_%1").arg(id));
+        ASSERT_NE(edit, nullptr) << id;
+        edit->selectAll();
+        QTest::keyClicks(edit, QLatin1String(text));
+    }
+    static void Click(QDialog& dialog, const char* name)
+    {
+        auto* button = dialog.findChild<QPushButton*>(QLatin1String(name));
+        ASSERT_NE(button, nullptr) << name;
+        button->click();
+    }
+    static QString SettingsFile()
+    {
+        QFile file(GetSettingsFilePath());
+        return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()) : QString();
+    }
+};
+
+TEST_F(SettingsMenuTest, SurveySettingsApplyWritesTheDefaultsAndAcquireStartsTheRun)
+{
+    StartOnSimulator(4711, ACQUISITION_TYPE_SURVEY);
+    auto* survey = dynamic_cast<CAESSurvey*>(Document(0)->GetCurrentAcquisition());
+    ASSERT_NE(survey, nullptr);
+    {
+        testsupport::ModalAnswerer<CDlgAESSurveySettings> answer([](CDlgAESSurveySettings& dialog) {
+            Type(dialog, 1001, "100");
+            Type(dialog, 1008, "140");
+            Type(dialog, 1103, "20");
+            Type(dialog, 1108, "2");
+            Click(dialog, "IDC_1707");
+        });
+        ASSERT_TRUE(ChooseSettings());
+        EXPECT_EQ(answer.answered, 1);
+    }
+    EXPECT_EQ(survey->m_fStartEnergy, 100.0f);
+    EXPECT_EQ(survey->m_nPoints, 41);
+    const QString file = SettingsFile();
+    for (const char* line : {"aes_survey_lower_limit=100", "aes_survey_upper_limit=140", "aes_survey_ev_per_step=1",
+                             "aes_survey_time_per_step=20", "aes_survey_number_of_sweeps=2"})
+        EXPECT_TRUE(file.contains(QLatin1String(line))) << line << "\n" << file.toStdString();
+    EXPECT_FALSE(app->m_bAcquiring);
+
+    {
+        testsupport::ModalAnswerer<CDlgAESSurveySettings> answer([](CDlgAESSurveySettings& dialog) {
+            Type(dialog, 1108, "1");
+            Click(dialog, "IDC_1708");
+        });
+        ASSERT_TRUE(ChooseSettings());
+        EXPECT_EQ(answer.answered, 1);
+    }
+    EXPECT_TRUE(app->m_bAcquiring);
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return !app->m_bAcquiring; }, 120000));
+    EXPECT_TRUE(survey->m_bComplete);
+    EXPECT_EQ(survey->m_nSweeps.load(), 1);
+}
+
+TEST_F(SettingsMenuTest, AlignmentSettingsApplyWritesTheDefaultsAndAcquireStartsTheRun)
+{
+    StartOnSimulator(4711, ACQUISITION_TYPE_ALIGNMENT);
+    auto* alignment = dynamic_cast<CAESAlignment*>(Document(0)->GetCurrentAcquisition());
+    ASSERT_NE(alignment, nullptr);
+    {
+        testsupport::ModalAnswerer<CDlgAESAlignmentSettings> answer([](CDlgAESAlignmentSettings& dialog) {
+            Type(dialog, 1001, "1990");
+            Type(dialog, 1008, "2010");
+            Type(dialog, 1103, "5");
+            Click(dialog, "IDC_1707");
+        });
+        ASSERT_TRUE(ChooseSettings());
+        EXPECT_EQ(answer.answered, 1);
+    }
+    EXPECT_EQ(alignment->m_fLowerLimit, 1990.0f);
+    const QString file = SettingsFile();
+    for (const char* line : {"aes_alignment_lower_limit=1990", "aes_alignment_upper_limit=2010",
+                             "aes_alignment_ev_per_step=1", "aes_alignment_time_per_steps=5"})
+        EXPECT_TRUE(file.contains(QLatin1String(line))) << line << "\n" << file.toStdString();
+    EXPECT_FALSE(app->m_bAcquiring);
+
+    {
+        testsupport::ModalAnswerer<CDlgAESAlignmentSettings> answer(
+            [](CDlgAESAlignmentSettings& dialog) { Click(dialog, "IDC_1708"); });
+        ASSERT_TRUE(ChooseSettings());
+        EXPECT_EQ(answer.answered, 1);
+    }
+    EXPECT_TRUE(app->m_bAcquiring); // an alignment sweeps until it is stopped
+}
+
+} // namespace
+} // namespace doctest
