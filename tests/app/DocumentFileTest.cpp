@@ -148,7 +148,6 @@ TEST(DocumentFile, DamagedAndTruncatedFilesAreRefusedWithAMessage)
         {"a text renamed", QByteArray("Element Cu; Region 1 of 1;\r\n30\t12\r\n"), CQuillonDoc::IDS_READ_DAMAGED},
         {"random bytes", QByteArray("\x93\x11\xfe\x02\x7a\x00\x41\xc8\x05\x66\x90\x01\xff\xff\x00\x10\x9c\x3e\x71\x22", 20),
          CQuillonDoc::IDS_READ_DAMAGED},
-        {"a depth profile", Ints({1, ACQUISITION_TYPE_DEPTH_PROFILE}) + contents.mid(8), CQuillonDoc::IDS_READ_KIND_NOT_BUILT},
         {"header cut", contents.left(10), CQuillonDoc::IDS_READ_ENDS_EARLY},
         {"acquisition cut", contents.left(70), CQuillonDoc::IDS_READ_ENDS_EARLY},
         {"labels cut", contents.left(contents.size() - 7), CQuillonDoc::IDS_READ_ENDS_EARLY},

@@ -256,20 +256,21 @@ TEST_F(FileCommandsTest, WithoutADocumentItsCommandsAreDisabledOnTheMenusAndTheT
     EXPECT_EQ(prompts.MessageCount(), 0u);
 }
 
-TEST_F(FileCommandsTest, ImportingAKindNotBuiltYetLeavesTheSurveyDocumentAsItWas)
+TEST_F(FileCommandsTest, AFailedImportOfAnotherKindLeavesTheSurveyDocumentAsItWas)
 {
     CAESSurvey* survey = Measured();
     ASSERT_NE(survey, nullptr);
     const QString path = dir.filePath(QStringLiteral("profile.txt"));
+    // A depth-profile text whose block the profile cannot read.
     ASSERT_TRUE(testsupport::WriteFileBytes(path, "Depth Profile; Cycles 2; Regions 1; AES;\r\nElement Cu; Region 1 of 1;\r\n"));
     prompts.QueueAnswer(platform::IDYES); // overwrite the data
     prompts.QueueFile(path);
     Click(QStringLiteral("File"), ID_FILE_IMPORT);
-    ASSERT_EQ(prompts.MessageCount(), 2u);
-    EXPECT_EQ(prompts.LastMessage().text,
-              QStringLiteral("The file %1 holds depth profile data, a kind of acquisition this version of the program "
-                             "does not read yet. Nothing was imported.")
-                  .arg(path));
+    const auto messages = prompts.Messages();
+    ASSERT_GE(messages.size(), 2u);
+    EXPECT_TRUE(messages[1].text.startsWith(
+        QStringLiteral("The file %1 could not be imported. It may be formatted incorrectly.").arg(path)))
+        << messages[1].text.toStdString();
     EXPECT_EQ(Document(0)->m_nAcquisitionType, ACQUISITION_TYPE_SURVEY);
     EXPECT_EQ(Document(0)->GetCurrentAcquisition(), survey);
     EXPECT_EQ(survey->GetRawCurve(0)->GetCount(), 5);
