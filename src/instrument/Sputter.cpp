@@ -85,6 +85,7 @@ void CSputter::Stop(CAcquisition* context)
     (void)context;
     // Only the caller that clears the run's flag switches the gun off; the process-wide
     // flag is freed last, so no other run can switch the gun on before it is off.
+    const std::lock_guard<std::mutex> lock(m_stopLock);
     if (!s_bSputterActive.load() || !m_bRunning.exchange(false))
         return;
     if (m_pControl)

@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <atomic>
+#include <mutex>
 #include <cstdint>
 
 class CAcquisition;
@@ -80,6 +81,9 @@ private:
     static std::atomic<bool> s_bSputterActive;
 
     std::atomic<bool> m_bRunning{false};
+    // Held while a stop switches the gun off, so a Stop that finds the run already
+    // stopping by its worker returns only once the gun is off.
+    std::mutex m_stopLock;
     std::atomic<float> m_fElapsed{0.0f};
     std::atomic<float> m_fDuration{0.0f};
     std::atomic<CAcquisition*> m_pContext{nullptr};
