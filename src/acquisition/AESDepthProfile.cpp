@@ -7,6 +7,7 @@
 #include "acquisition/AcquisitionDocuments.h"
 #include "acquisition/AcquisitionInstrument.h"
 #include "acquisition/AcquisitionOptions.h"
+#include "acquisition/SettingsDialogs.h"
 #include "graph/AESDepthProfileGraph.h"
 #include "graph/ViewOptions.h"
 #include "instrument/SystemControl.h"
@@ -17,6 +18,8 @@
 #include "settings/SettingsTree.h"
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
 #include <mutex>
 
 using platform::CArchive;
@@ -309,6 +312,77 @@ void CAESDepthProfile::ApplyViewSettings()
 }
 
 // ---- Settings ---------------------------------------------------------------------------------
+
+namespace {
+
+// (int)value for a count of cycles; 0 where the value is no number an int holds (a
+// division by a cycle time of 0).
+int WholeCycles(double value)
+{
+    if (!std::isfinite(value) || value <= 0.0)
+        return 0;
+    return value >= static_cast<double>(INT_MAX) ? INT_MAX : static_cast<int>(value);
+}
+
+} // namespace
+
+int CAESDepthProfile::EditSettings()
+{
+    // The regions are replaced on Apply: never under a running scan or sputter.
+    if (m_bAcquiring)
+        return SETTINGS_RESULT_CANCEL;
+    DepthProfileSettings settings;
+    GiveRegionSettings(*this, settings);
+    const int inUse = static_cast<int>(settings.regions.size());
+    const int preSputter = m_nPreSputterCycles;
+    const float totalMinutes = m_fTotalSputterMinutes;
+    if (m_nSputterMode == SPUTTER_INTERVAL) {
+        settings.bInterval = true;
+        settings.fMinutesPerCycle = m_fSputterMinutes;
+        settings.nCycles = m_nCycles;
+        settings.fTotalMinutes = static_cast<float>(m_nCycles - (preSputter + 1)) * m_fSputterMinutes;
+    } else {
+        settings.bInterval = false;
+        settings.fTotalMinutes = m_bComplete ? totalMinutes : m_fSputterMinutes.load();
+        const int spectra = inUse > 0 ? GetRegion(0)->GetRawCurveCount() : 0;
+        settings.fMinutesPerCycle = 1.0f;
+        if (inUse == 0) {
+            settings.nCycles = preSputter + static_cast<int>(totalMinutes + 0.5f) + 1;
+        } else if (preSputter < spectra) {
+            settings.nCycles = spectra;
+            // A profile whose cycles are all pre-sputter cycles keeps 1 minute per cycle.
+            if (m_nCycles > preSputter)
+                settings.fMinutesPerCycle = totalMinutes / static_cast<float>(m_nCycles - preSputter);
+        } else {
+            settings.nCycles = static_cast<int>(totalMinutes + 0.5f) + preSputter;
+        }
+    }
+    const int result = SettingsDialogs().EditDepthProfileSettings(settings);
+    if (result == SETTINGS_RESULT_APPLY || result == SETTINGS_RESULT_ACQUIRE) {
+        TakeRegions(*this, settings);
+        ResetRawCurves();
+        RevertProcessing(true);
+        if (settings.bInterval) {
+            m_nCycles = settings.nCycles;
+            m_nSputterMode = SPUTTER_INTERVAL;
+            m_fSputterMinutes = settings.fMinutesPerCycle;
+            m_fTotalSputterMinutes =
+                static_cast<float>(m_nCycles - m_nPreSputterCycles - 1) * m_fSputterMinutes;
+        } else {
+            m_nSputterMode = SPUTTER_CONTINUOUS;
+            m_fSputterMinutes = settings.fTotalMinutes;
+            m_nCycles = WholeCycles(static_cast<double>(m_fSputterMinutes) / GetCycleAcquisitionMinutes());
+        }
+        m_bAutoDiffSmooth = settings.bAutoDiffSmooth;
+        m_fRegionTimePerStep = settings.fRegionTimePerStep;
+        SaveDefaults();
+        UpdateGraph();
+    } else if (result == SETTINGS_RESULT_GUN) {
+        TakeGunProperties(*this, settings);
+        m_fSputterRate = m_gunProperties.m_fIonSputterRate;
+    }
+    return result;
+}
 
 bool CAESDepthProfile::LoadDefaults()
 {

@@ -34,6 +34,10 @@ public:
     int FinishAcquisition() override;
     bool CanEditSelection(bool regionLevel, const QString& region) override;
     bool LoadDefaults() override; // section "acquisition_aes_depth_profiles"
+    // The depth-profile settings dialog on copies of the regions and the sputter timing;
+    // Apply and Acquire replace the regions and take the timing, the gun settings go
+    // into the profile and every region. 2 while acquiring. The dialog's result.
+    int EditSettings() override;
     void SaveDefaults() override;
     void ApplyViewSettings() override;
     void GetInfoText(QString& text, const QString& region) override;

@@ -8,6 +8,7 @@
 #include "acquisition/AcquisitionInstrument.h"
 #include "acquisition/AcquisitionOptions.h"
 #include "acquisition/CurveProcessing.h"
+#include "acquisition/SettingsDialogs.h"
 #include "acquisition/ElementLines.h"
 #include "graph/AESMultiplexGraph.h"
 #include "graph/AESMultiplexRegionGraph.h"
@@ -392,6 +393,30 @@ bool CAESMultiplex::ComputeAtomicConcentration()
 }
 
 // ---- Settings ---------------------------------------------------------------------------------
+
+int CAESMultiplex::EditSettings()
+{
+    // The regions are replaced on Apply: never under a running scan.
+    if (m_bAcquiring)
+        return SETTINGS_RESULT_CANCEL;
+    MultiplexSettings settings;
+    GiveRegionSettings(*this, settings);
+    settings.nCycles = m_nCycles;
+    const int result = SettingsDialogs().EditMultiplexSettings(settings);
+    if (result == SETTINGS_RESULT_APPLY || result == SETTINGS_RESULT_ACQUIRE) {
+        TakeRegions(*this, settings);
+        ResetResults();
+        RevertProcessing(true);
+        m_nCycles = settings.nCycles;
+        m_bAutoDiffSmooth = settings.bAutoDiffSmooth;
+        m_fRegionTimePerStep = settings.fRegionTimePerStep;
+        SaveDefaults();
+        UpdateGraph();
+    } else if (result == SETTINGS_RESULT_GUN) {
+        TakeGunProperties(*this, settings);
+    }
+    return result;
+}
 
 bool CAESMultiplex::LoadDefaults()
 {

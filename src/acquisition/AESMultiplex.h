@@ -34,6 +34,11 @@ public:
     // regions, no controller, a region that cannot start).
     int Start(CQuillonDoc* notifyTarget, float additional, bool setUpHardware, int pointsRemaining) override;
     bool LoadDefaults() override; // section "acquisition_aes_multiplexes"
+    // The multiplex settings dialog on copies of the regions (each at its sweeps per
+    // cycle); Apply and Acquire replace the regions and take the run parameters, the gun
+    // settings go into the multiplex and every region. 2 while acquiring. The dialog's
+    // result.
+    int EditSettings() override;
     void SaveDefaults() override;
     void GetInfoText(QString& text, const QString& region) override;
     void SetTargetCurrent(double amperes) override;
