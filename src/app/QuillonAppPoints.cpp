@@ -17,6 +17,12 @@ MapLinkFactory& LinkFactory()
     return factory;
 }
 
+AutomationControlFactory& AutomationFactory()
+{
+    static AutomationControlFactory factory;
+    return factory;
+}
+
 } // namespace
 
 void SetMapLinkFactory(MapLinkFactory factory) { LinkFactory() = std::move(factory); }
@@ -24,6 +30,13 @@ void SetMapLinkFactory(MapLinkFactory factory) { LinkFactory() = std::move(facto
 std::unique_ptr<IMapLink> CreateMapLink()
 {
     return LinkFactory() ? LinkFactory()() : nullptr;
+}
+
+void SetAutomationControlFactory(AutomationControlFactory factory) { AutomationFactory() = std::move(factory); }
+
+std::unique_ptr<IAutomationControl> CreateAutomationControl()
+{
+    return AutomationFactory() ? AutomationFactory()() : nullptr;
 }
 
 bool CQuillonApp::SetRequestedPoints(int count, const QStringList& labels)
