@@ -1,7 +1,7 @@
-// The element selection in use.
+// The element selection in use: the element table dialog unless a test set another.
 #include "dialogs/ElementSelection.h"
 
-#include "platform/Prompts.h"
+#include "dialogs/DlgAESElementSelect.h"
 
 namespace {
 
@@ -20,5 +20,5 @@ int SelectElements(QWidget* parent, const QString& initialName, std::vector<Elem
     chosen.clear();
     if (Override())
         return Override()(parent, initialName, chosen);
-    return platform::IDCANCEL;
+    return CDlgAESElementSelect::Select(parent, initialName, chosen);
 }
