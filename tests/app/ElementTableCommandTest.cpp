@@ -7,6 +7,7 @@
 #include "app/QuillonDoc.h"
 #include "app/UpdateHints.h"
 #include "dialogs/DlgAESElementSelect.h"
+#include "dialogs/ElementListBox.h"
 #include "platform/CommandRouting.h"
 #include "support/FileBytes.h"
 #include "support/ModalAnswerer.h"

@@ -161,7 +161,9 @@ TEST_F(MarkerDialogsViewTest, TheFloatingListFollowsTheMouseAndOkTakesItAwaySoTh
     floating->findChild<QPushButton*>(QStringLiteral("IDOK"))->click();
     EXPECT_EQ(view->GetMarkerDialog(), nullptr);
     EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
-    EXPECT_TRUE(testsupport::PumpUntil([&] { return gone.isNull(); }, 5000));
+    // It deletes itself once control is back in the event loop.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(gone.isNull());
     EXPECT_TRUE(view->IsTracking());
     QCoreApplication::sendEvent(view, &release);
     EXPECT_EQ(answerer.answered, 1);

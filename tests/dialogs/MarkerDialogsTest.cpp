@@ -25,6 +25,8 @@
 #include <QTemporaryDir>
 #include <QTreeWidget>
 
+#include <tuple>
+
 using testsupport::Child;
 using testsupport::Click;
 using testsupport::WriteFileBytes;
@@ -161,6 +163,8 @@ TEST_F(MarkerDialogsTest, LinesSortAsTextAndADoubleClickOrOkTakesTheNameAndNoSel
     clicked.m_fSearchRange = 1000.0f;
     ASSERT_TRUE(clicked.OnInitDialog());
     clicked.show();
+    // A double click selects its line first.
+    clicked.List()->setCurrentRow(0);
     emit clicked.List()->itemDoubleClicked(clicked.List()->item(0));
     EXPECT_EQ(clicked.result(), QDialog::Accepted);
     EXPECT_EQ(clicked.m_strElementName, "Cu1");
