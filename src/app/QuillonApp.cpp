@@ -308,8 +308,7 @@ bool CQuillonApp::IsSputterRunning() const { return CSputter::IsAnyRunning(); }
 
 bool CQuillonApp::IsAutomationRunning() const
 {
-    // The automation scheduler reports its run here once it exists.
-    return false;
+    return m_pAutomationControl && m_pAutomationControl->IsRunning();
 }
 
 bool CQuillonApp::CanCloseMainWindow()
