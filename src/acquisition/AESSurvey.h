@@ -14,6 +14,7 @@
 
 class CSystemControl;
 class IElementLines;
+struct SurveyTextContents;
 
 class CAESSurvey : public CSurvey {
 public:
@@ -77,6 +78,9 @@ public:
     // nothing and the user is told why.
     bool ImportText(platform::CTextFile& file) override;
     bool ExportDIF(platform::CTextFile& file) override; // ExportCurveDIF (file, 0)
+    // A survey block read from a text file taken as a new raw curve with its name and
+    // parameters: complete, multiplier voltage 0, the gun properties given.
+    void AppendTextCurve(const SurveyTextContents& contents, const CAESGunProperties& gun);
     // The raw-data edit dialog on raw curve curve; on OK the edited copy replaces it and
     // the history is replayed. 2 while the survey acquires (SurveyDataEdit.cpp).
     int EditData(const QString& region, int curve) override;
