@@ -96,10 +96,9 @@ void CQuillonApp::ShowBatchFeedback(const QString& text)
                                 platform::MB_OK | platform::MB_ICONINFORMATION);
 }
 
-bool CQuillonApp::NotifyAutomationComplete(CAcquisition* /*acquisition*/)
+bool CQuillonApp::NotifyAutomationComplete(CAcquisition* acquisition)
 {
-    // No automation scheduler takes the acquisition yet.
-    return false;
+    return m_pAutomationControl && m_pAutomationControl->OnAcquisitionComplete(acquisition) != 0;
 }
 
 bool CQuillonApp::AutoCalibrateMultiplex(CAcquisition* acquisition)

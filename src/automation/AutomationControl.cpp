@@ -8,6 +8,7 @@
 #include "automation/AutomationEventSputter.h"
 #include "automation/AutomationEventStageIndex.h"
 #include "automation/AutomationEventStageLS.h"
+#include "automation/DlgAutomation.h"
 #include "automation/DlgAutomationSaveFileOptions.h"
 #include "instrument/DialogRoutines.h"
 #include "platform/Clock.h"
@@ -30,8 +31,6 @@ QString WithTrailingSlash(const QString& folder)
     return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
 }
 
-std::time_t Now() { return platform::Clock().CalendarTime(); }
-
 } // namespace
 
 void InstallAutomationControl()
@@ -45,7 +44,19 @@ CAutomationControl::CAutomationControl()
     ResolveLogFilePath();
 }
 
-CAutomationControl::~CAutomationControl() = default;
+CAutomationControl::~CAutomationControl()
+{
+    m_bQuit = true;
+    StopNow();
+    // Joined while what the run thread sends is still delivered, so it cannot hang.
+    m_runThread.StopAll([] {});
+    delete m_pDialog;
+}
+
+std::time_t CAutomationControl::LogTime() const
+{
+    return m_logTime ? m_logTime() : platform::Clock().CalendarTime();
+}
 
 QWidget* CAutomationControl::OwnerWindow()
 {
@@ -272,7 +283,7 @@ void CAutomationControl::ResolveLogFilePath()
 void CAutomationControl::StartLog()
 {
     platform::CTextFile file;
-    file.Write(QStringLiteral("Automation Log\n") + FormatLocalTimeC(Now(), "%A, %B %d, %Y") + QStringLiteral("\n\n"));
+    file.Write(QStringLiteral("Automation Log\n") + FormatLocalTimeC(LogTime(), "%A, %B %d, %Y") + QStringLiteral("\n\n"));
     file.SaveTo(m_strLogPath);
 }
 
@@ -291,7 +302,7 @@ void CAutomationControl::LogEventStart(CAutomationEvent* event)
     QString text;
     if (event)
         event->GetLogText(text);
-    AppendLog(text + QStringLiteral("\nStarted: ") + FormatLocalTimeC(Now(), kLogTimeFormat) + QLatin1Char('\n'));
+    AppendLog(text + QStringLiteral("\nStarted: ") + FormatLocalTimeC(LogTime(), kLogTimeFormat) + QLatin1Char('\n'));
 }
 
 void CAutomationControl::LogEventEnd(CAutomationEvent* event, bool completed)
@@ -300,7 +311,7 @@ void CAutomationControl::LogEventEnd(CAutomationEvent* event, bool completed)
     if (event)
         event->GetCompletionText(completion);
     QString text = (completed ? QStringLiteral("Completed: ") : QStringLiteral("Cancelled: ")) +
-                   FormatLocalTimeC(Now(), kLogTimeFormat) + QLatin1Char('\n') + completion + QStringLiteral("\n\n");
+                   FormatLocalTimeC(LogTime(), kLogTimeFormat) + QLatin1Char('\n') + completion + QStringLiteral("\n\n");
     if (!completed)
         text += QStringLiteral("Schedule Imcomplete\n\n");
     AppendLog(text);
@@ -309,5 +320,3 @@ void CAutomationControl::LogEventEnd(CAutomationEvent* event, bool completed)
 void CAutomationControl::LogScheduleCompleted() { AppendLog(QStringLiteral("Schedule Completed")); }
 
 void CAutomationControl::ViewLog() { OpenFileInNotepad(m_strLogPath, OwnerWindow()); }
-
-int CAutomationControl::OnAcquisitionComplete(CAcquisition* /*acquisition*/) { return 0; }

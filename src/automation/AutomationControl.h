@@ -5,15 +5,24 @@
 
 #include "app/AutomationControlInterface.h"
 #include "automation/AutomationEventList.h"
+#include "platform/Messages.h"
+#include "platform/WorkerThreads.h"
 
 #include <QString>
 
+#include <atomic>
+#include <ctime>
+#include <functional>
+#include <mutex>
+
 class CAutomationEventAcquisition;
 class CAutomationEventSputter;
+class CDlgAutomation;
 class QWidget;
 
 namespace platform {
 class CTextFile;
+class IMessageTarget;
 }
 
 class CAutomationControl : public IAutomationControl {
@@ -23,9 +32,12 @@ public:
     static constexpr unsigned IDS_TEMPLATE_PATH_NOT_STORABLE = 63650;
     static constexpr unsigned IDS_FIELD_HOLDS_COMMA = 63651;
     static constexpr unsigned IDS_SCHEDULE_NOT_SAVED = 63652;
+    static constexpr unsigned IDS_ACQUISITION_NOT_SAVED = 63653;
 
     // The empty schedule, the save folder from the settings and the log's path.
     CAutomationControl();
+    // A run still going is cancelled and its thread joined; then the window (when it is
+    // still there) and the events go.
     ~CAutomationControl() override;
     CAutomationControl(const CAutomationControl&) = delete;
     CAutomationControl& operator=(const CAutomationControl&) = delete;
@@ -84,10 +96,33 @@ public:
     // Opens the log with the desktop's text editor.
     void ViewLog();
 
-    // ---- What the application asks ---------------------------------------------------------
-    bool IsRunning() const override { return false; }
+    // ---- The run ---------------------------------------------------------------------------
+    // Starts the log and the run thread at the first event; false while a run is going.
+    bool StartRun();
+    // Cancels the event being executed, and the run with it.
+    void StopNow();
+    // Keeps the text and sends it to the main window's status pane and to the window.
+    void SetStatusText(const QString& text);
+    QString GetStatusText() const;
+    // Why the run could not go on: kept for the window and shown as the status text.
+    void SetRunFailure(const QString& reason);
+    QString TakeRunFailure();
+    bool IsRunning() const override { return m_bRun.load(); }
+    // The run thread has not yet ended (it sends its last texts after the run flag).
+    bool IsRunThreadActive() const { return m_bThreadActive.load(); }
+    // The scheduler is being deleted: running events end at once.
+    bool IsQuitting() const { return m_bQuit.load(); }
+    CAutomationEvent* GetCurrentEvent() const { return m_pCurrentEvent.load(); }
+    // The current event's end of an acquisition (UI thread); 0 without one.
     int OnAcquisitionComplete(CAcquisition* acquisition) override;
-    void ShowAutomationDialog() override {}
+    // The window: shown again (restored, in front) when it exists, else made.
+    void ShowAutomationDialog() override;
+    CDlgAutomation* GetDialog() const { return m_pDialog; }
+    // Called by the window as it goes.
+    void ClearDialog(CDlgAutomation* dialog);
+    // Where the log takes its times (the program's clock unless set).
+    using TimeSource = std::function<std::time_t()>;
+    void SetLogTimeSource(TimeSource source) { m_logTime = std::move(source); }
 
     // Whether a text can be kept in a field of a schedule line (no comma; for a path
     // also no character outside the file's 8-bit set).
@@ -96,9 +131,26 @@ public:
     static QWidget* OwnerWindow();
 
 private:
+    void AutomationRunThread();
+    // A blocking send to the window; without one the answer is without.
+    platform::LRESULT SendToDialog(unsigned message, platform::WPARAM wParam, platform::LRESULT without = 0);
+    std::time_t LogTime() const;
+
     CAutomationEventList m_schedule;
     QString m_strSaveFolder;
     QString m_strLogPath;
+    std::atomic<bool> m_bRun{false};
+    std::atomic<bool> m_bStopRequested{false};
+    std::atomic<bool> m_bQuit{false};
+    std::atomic<bool> m_bThreadActive{false};
+    std::atomic<CAutomationEvent*> m_pCurrentEvent{nullptr};
+    mutable std::mutex m_statusLock;
+    QString m_strStatusText;
+    QString m_strRunFailure;
+    CDlgAutomation* m_pDialog = nullptr;
+    std::atomic<platform::IMessageTarget*> m_pDialogTarget{nullptr};
+    TimeSource m_logTime;
+    CWorkerThreads m_runThread; // last: the run ends before the rest goes
 };
 
 // Installs the scheduler's factory for the application.

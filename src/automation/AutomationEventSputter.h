@@ -16,6 +16,8 @@ public:
     // Minutes, then the rest of the line as comment (commas and all).
     void ReadScheduleData(platform::CTextFile& file) override;
     CAutomationEvent* Clone() const override;
+    // Sputters for the minutes (0 when Stop Now ends it, or another sputter refuses it).
+    int Execute(CAutomationControl& control) override;
 
     float m_fMinutes = 0.0f;
 };

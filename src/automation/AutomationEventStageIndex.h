@@ -17,6 +17,8 @@ public:
     // Position, angle, then the rest of the line as comment.
     void ReadScheduleData(platform::CTextFile& file) override;
     CAutomationEvent* Clone() const override;
+    // Done at once.
+    int Execute(CAutomationControl& control) override;
     void ApplyToSaveOptions(CAutomationSaveFileOptions& options) const override;
 
     int m_nPosition = 0;

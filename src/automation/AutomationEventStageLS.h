@@ -9,4 +9,6 @@ public:
     CAutomationEventStageLS() = default;
     // The whole data line is the comment.
     void ReadScheduleData(platform::CTextFile& file) override;
+    // Waits up to a minute in half-second steps; 0 when Stop Now ends it.
+    int Execute(CAutomationControl& control) override;
 };

@@ -7,6 +7,7 @@
 #include "dialogs/SettingsReadouts.h"
 #include "instrument/DialogRoutines.h"
 #include "platform/NumberFormat.h"
+#include "platform/Prompts.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -179,7 +180,7 @@ void CDlgRegionSettings::OnAdd()
     if (!ApplyCurrentRegion())
         return;
     std::vector<ElementRecord> chosen;
-    if (!SelectElements(this, chosen))
+    if (SelectElements(this, QString(), chosen) != platform::IDOK)
         return;
     QString firstAdded;
     bool added = false;

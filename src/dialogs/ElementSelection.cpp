@@ -1,22 +1,24 @@
-// The element selection in use.
+// The element selection in use: the element table dialog unless a test set another.
 #include "dialogs/ElementSelection.h"
 
+#include "dialogs/DlgAESElementSelect.h"
+
 namespace {
-ElementSelection& Selection()
+
+ElementSelectionDialog& Override()
 {
-    static ElementSelection selection;
-    return selection;
+    static ElementSelectionDialog dialog;
+    return dialog;
 }
+
 } // namespace
 
-bool SelectElements(QWidget* owner, std::vector<ElementRecord>& chosen)
+void SetElementSelectionDialog(ElementSelectionDialog dialog) { Override() = std::move(dialog); }
+
+int SelectElements(QWidget* parent, const QString& initialName, std::vector<ElementRecord>& chosen)
 {
     chosen.clear();
-    const ElementSelection& selection = Selection();
-    return selection ? selection(owner, chosen) : false;
-}
-
-void SetElementSelection(ElementSelection selection)
-{
-    Selection() = std::move(selection);
+    if (Override())
+        return Override()(parent, initialName, chosen);
+    return CDlgAESElementSelect::Select(parent, initialName, chosen);
 }

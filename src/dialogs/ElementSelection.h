@@ -1,18 +1,25 @@
-// The element selection that the region settings dialogs' Add opens: a narrow seam that
-// hands back the element records the user chose, in the order chosen. The element-table
-// dialogs set it; tests script it. Without one the selection answers as cancelled.
+// The element selection that the dialogs picking elements reach (the settings dialogs'
+// Add and the marker selection's Edit Element Table): the AES element table dialog, run
+// modally, handing back the records of the chosen names.
 #pragma once
 
 #include "acquisition/ElementTable.h"
+
+#include <QString>
 
 #include <functional>
 #include <vector>
 
 class QWidget;
 
-// True on OK, with the chosen records in chosen; false when cancelled.
-using ElementSelection = std::function<bool(QWidget* owner, std::vector<ElementRecord>& chosen)>;
+// Runs the selection owned by parent; initialName (empty for none) is preselected when the
+// table holds it. On IDOK chosen holds copies of the records of the selected names, in
+// list order (empty when none was selected); on IDCANCEL chosen is empty. A table that
+// cannot be loaded answers IDCANCEL after its message.
+int SelectElements(QWidget* parent, const QString& initialName, std::vector<ElementRecord>& chosen);
 
-bool SelectElements(QWidget* owner, std::vector<ElementRecord>& chosen);
-// The selection in use; an empty function sets the cancelling one back.
-void SetElementSelection(ElementSelection selection);
+// The selection in use: the program's dialog, or the one set here (tests); null restores
+// the dialog.
+using ElementSelectionDialog =
+    std::function<int(QWidget* parent, const QString& initialName, std::vector<ElementRecord>& chosen)>;
+void SetElementSelectionDialog(ElementSelectionDialog dialog);

@@ -1,5 +1,6 @@
 // Acquisition > Settings... on each kind through the main window: Apply writes the
 // dialog's values to the settings file as the kind's defaults, Acquire starts the run.
+#include "platform/Prompts.h"
 #include "DocumentFixture.h"
 
 #include "acquisition/AESAlignment.h"
@@ -28,7 +29,7 @@ class SettingsMenuTest : public DocumentTest {
 protected:
     void TearDown() override
     {
-        SetElementSelection({});
+        SetElementSelectionDialog({});
         if (app && app->m_bAcquiring) {
             for (platform::CDocument* document : app->GetDocTemplate()->GetDocuments())
                 if (CAcquisition* current = static_cast<CQuillonDoc*>(document)->GetCurrentAcquisition())
@@ -143,7 +144,7 @@ TEST_F(SettingsMenuTest, AlignmentSettingsApplyWritesTheDefaultsAndAcquireStarts
 // The element selection hands out one narrow copper window of one sweep.
 void ChooseCopper()
 {
-    SetElementSelection([](QWidget*, std::vector<ElementRecord>& chosen) {
+    SetElementSelectionDialog([](QWidget*, const QString&, std::vector<ElementRecord>& chosen) {
         ElementRecord copper;
         copper.name = QStringLiteral("Cu");
         copper.lowerEnergy = QStringLiteral("915");
@@ -151,7 +152,7 @@ void ChooseCopper()
         copper.evPerStep = QStringLiteral("1");
         copper.sweeps = QStringLiteral("1");
         chosen.push_back(copper);
-        return true;
+        return platform::IDOK;
     });
 }
 

@@ -43,15 +43,15 @@ struct RegionSettingsTest : SettingsDialogFixture {
     void SetUp() override
     {
         SettingsDialogFixture::SetUp();
-        SetElementSelection([this](QWidget*, std::vector<ElementRecord>& chosen) {
+        SetElementSelectionDialog([this](QWidget*, const QString&, std::vector<ElementRecord>& chosen) {
             ++selections;
             chosen = nextElements;
-            return selectionAnswer;
+            return selectionAnswer ? platform::IDOK : platform::IDCANCEL;
         });
     }
     void TearDown() override
     {
-        SetElementSelection({});
+        SetElementSelectionDialog({});
         SettingsDialogFixture::TearDown();
     }
     static QListWidget* List(const QWidget& dialog) { return Child<QListWidget>(dialog, "IDC_1615"); }
