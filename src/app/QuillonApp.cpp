@@ -6,6 +6,7 @@
 #include "acquisition/ElementTable.h"
 #include "acquisition/SettingsDialogs.h"
 #include "app/CommandIds.h"
+#include "app/DlgStartup.h"
 #include "app/MainFrame.h"
 #include "app/QuillonDoc.h"
 #include "dialogs/ProgramSettingsDialogs.h"
@@ -66,8 +67,6 @@ CQuillonApp::CQuillonApp()
     // is had by opening or importing one, and the gun control panel lives in its pane.
     for (unsigned id : {ID_ACQUISITION_NEW_DEPTH_PROFILE, ID_SYSTEM_AUTOMATION, ID_SYSTEM_ELECTRON_GUN_CONTROL})
         AddUpdate(id, [](platform::CCmdUI& ui) { ui.Enable(false); });
-    // New makes a document of the present type directly until the New File dialog joins.
-    AddCommand(ID_FILE_NEW, [this] { OnFileNew(); });
     AddCommand(ID_FILE_OPEN, [this] { OnFileOpen(); });
     AddCommand(ID_ELEMENT_TABLE_AUGER, [this] { OnEditAugerElements(); });
     // Diagnostics: the controller asks for the password and opens the window.
@@ -93,6 +92,7 @@ CQuillonApp::CQuillonApp()
     AddCommand(ID_SYSTEM_SPUTTER, [this] { OnSystemSputter(); });
     AddUpdate(ID_SYSTEM_SPUTTER, [this](platform::CCmdUI& ui) { ui.Enable(m_pSputterDialog == nullptr); });
     AddOptionCommands();
+    AddApplicationCommands();
 }
 
 void CQuillonApp::OnSystemSputter()
@@ -282,10 +282,12 @@ void CQuillonApp::ShowStartupDialog()
     SaveAppProperties();
 }
 
-void CQuillonApp::RunStartupDialog(bool& /*showAtStart*/)
+void CQuillonApp::RunStartupDialog(bool& showAtStart)
 {
-    // The start-up dialog comes with the application's commands; until then the flag
-    // stays as it is.
+    CDlgStartup dialog([this] { ImportProperties(); }, GetMainFrame());
+    dialog.m_bShowAtStart = showAtStart;
+    dialog.DoModal();
+    showAtStart = dialog.m_bShowAtStart;
 }
 
 std::unique_ptr<platform::CDocument> CQuillonApp::CreateDocumentObject()

@@ -106,6 +106,10 @@ public:
 
     // The framework's New (a new document of m_nAcquisitionType) and Open.
     platform::CDocument* OnFileNew();
+    // The New command: the New File dialog opens on the present type and technique; OK
+    // takes the chosen ones and makes the document without a settings dialog. Null when
+    // cancelled or no document was made.
+    platform::CDocument* OnFileNewCommand();
     platform::CDocument* OpenDocumentFile(const QString& path);
     // The Open command: the open dialog with the documents' filter, then the chosen file
     // (a document already open on it comes forward instead). Null when cancelled or not
@@ -154,6 +158,25 @@ public:
     virtual bool AutoCalibrateMultiplex(CAcquisition* acquisition);
     // Returns the calibration request and clears it.
     bool TakeCalibrationRequest();
+    // ---- Settings copies and many exports (QuillonAppCommands.cpp) -----------------------
+    // Export Properties: a save dialog offering "Kivra Settings" ("Kivra Settings- Copy"
+    // with copy); the whole settings tree is written to the chosen file (".txt" added to
+    // a name without an extension) and, once it is written, the copy's name is kept and
+    // the settings file saved. False when cancelled or not written (nothing changes).
+    bool ExportProperties(bool copy);
+    // Import Properties: the controller takes its sections from a chosen settings copy;
+    // every other setting stays. A copy that is missing, unreadable, rejected or holds
+    // none of the controller's sections changes nothing and the user is told why.
+    void ImportProperties();
+    // Export All as Text: every chosen document file is read without a window and its
+    // current acquisition's text is written beside it (ExportOnSavePath); the files that
+    // could not be exported are listed in one message at the end.
+    void ExportAllAsText();
+    // The several-file open dialog of Export All; empty when cancelled.
+    QStringList SelectFilesToExport();
+    // The address a web-page command opens (empty for any other command).
+    static QString WebPageAddress(unsigned commandId);
+
     // Every open document redraws with the present options (the document does that part).
     void RefreshAllDocuments();
     // Every open document takes the changed element table (the document does that part).
@@ -242,6 +265,14 @@ protected:
     virtual bool IsAutomationRunning() const;
 
 private:
+    // The application's own commands (QuillonAppCommands.cpp): new documents of each
+    // kind, technique, instrument windows, batch feedback, exports, web pages, About.
+    void AddApplicationCommands();
+    // New Survey, New Multiplex, New Alignment and the unlisted type: a new document of
+    // type that opens its settings dialog first.
+    void NewWithSettings(int type);
+    // The options into the tree, without writing the settings file.
+    void PutAppProperties();
     // The View, Data and Acquisition Options commands (QuillonAppOptionCommands.cpp):
     // each copies the options into its dialog, and on OK back, and saves them.
     void AddOptionCommands();

@@ -228,12 +228,16 @@ void CQuillonApp::LoadAppProperties()
     PublishOptions();
 }
 
+void CQuillonApp::PutAppProperties()
+{
+    OptionSaver saver{GetSettingsTree()};
+    WalkOptions(*this, saver);
+}
+
 void CQuillonApp::SaveAppProperties()
 {
-    CSettingsTree& tree = GetSettingsTree();
-    OptionSaver saver{tree};
-    WalkOptions(*this, saver);
-    tree.SaveSettings(); // a failed write leaves the old file whole and is told to the user once
+    PutAppProperties();
+    GetSettingsTree().SaveSettings(); // a failed write leaves the old file whole and is told to the user once
     PublishOptions();
 }
 

@@ -141,6 +141,9 @@ public:
     // Reads a document file (compound or plain); a file that cannot be read or is damaged
     // gives a message and false.
     bool OnOpenDocument(const QString& path) override;
+    // The same read without a message: false with the reason in *reason when the file
+    // cannot be read or holds no whole document (the document is then unchanged).
+    bool ReadDocumentFile(const QString& path, QString* reason = nullptr);
     // Writes the document file through a temporary file beside path (a failure gives a
     // message and leaves the old file whole); then, when the option asks, the current
     // acquisition's text export beside it (ExportOnSavePath), silently.

@@ -33,8 +33,8 @@ protected:
         UseSimulator(2024);
         app = std::make_unique<CQuillonApp>();
         ASSERT_TRUE(app->InitApplication());
-        ASSERT_TRUE(app->InitInstance({}));
         app->m_bShowStartupDialog = false;
+        ASSERT_TRUE(app->InitInstance({}));
         ReadyGun(*app->m_pSystemControl);
         control = dynamic_cast<CAutomationControl*>(app->m_pAutomationControl.get());
         ASSERT_NE(control, nullptr);
