@@ -45,6 +45,14 @@ public:
     void SetTargetCurrent(double amperes) override;
     int OnRegionComplete(CAcquisition* sender, bool finished) override;
     void UpdateGraph() override;
+    // "AtomicConcentration" (one set of percentages per cycle from the table's Sens3;
+    // a failure replays the history and records nothing) and "Differentiate" (every
+    // region with its own point count, then per eV); anything else as the generic
+    // profile does.
+    bool ApplyProcessing(const QString& command, bool redraw) override;
+    // Nothing while acquiring; a first differentiation and a concentration of
+    // differentiated data are offered; the rest by the generic rule.
+    bool CanApplyProcessing(const QString& command) override;
     // The generic completion, the gun properties into every region, the history replayed.
     void OnAcquisitionComplete() override;
     // The text and DIF forms (DepthProfileText.cpp): the header with the sputter time,
@@ -65,6 +73,9 @@ public:
     // The x-axis dialog (answers Cancel until it is built).
     bool EditXAxis() override;
     void LoadGunProperties() override;
+    // One percentage per region for each cycle every region has scanned; false when the
+    // table is missing, the data are not differentiated, a region's element or factor is
+    // missing (messages 115, 119) or a cycle has no signal at all.
     virtual bool ComputeAtomicConcentration();
     // Finds the region among those in use, removes and deletes it; false when absent
     // (the caller adjusts the count in use).

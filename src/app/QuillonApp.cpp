@@ -409,7 +409,7 @@ void CQuillonApp::NotifyElementTableChanged()
 
 void CQuillonApp::SetDepthProfileXAxis(int axis)
 {
-    m_nDepthProfileXAxis = axis;
+    m_viewOptions.m_nDepthProfileXAxis = axis;
     SaveAppProperties();
     RefreshAllDocuments();
 }

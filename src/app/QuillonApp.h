@@ -226,8 +226,6 @@ public:
     // What graphs draw with: sections "view_general", "view_graph", "view_annotations" and
     // the line styles of the four graph sections.
     ViewOptions m_viewOptions;
-    int m_nDepthProfileXAxis = 0;        // "view_depth_profile_x_axis": 0 cycles, 1 time, 2 depth
-    bool m_bProfileDepthAngstroms = true; // "view_profile_depth_angstroms": angstroms, or nm
     // Section "print".
     QString m_strPrintPageHeader = QStringLiteral("Dorvik"); // "print_page_header"
     bool m_bPrintShowDate = true;           // "print_page_show_date"

@@ -751,7 +751,7 @@ void CQuillonView::AddCommands()
         AddUpdate(axes[axis], [depthProfile, axis](CCmdUI& ui) {
             ui.Enable(depthProfile());
             CQuillonApp* app = GetQuillonApp();
-            ui.SetCheck(app && app->m_nDepthProfileXAxis == axis ? 1 : 0);
+            ui.SetCheck(app && app->m_viewOptions.m_nDepthProfileXAxis == axis ? 1 : 0);
         });
     }
     AddCommand(ID_VIEW_EXPAND_X_AXIS, [this, depthProfile]() {
