@@ -87,6 +87,7 @@ CQuillonApp::CQuillonApp()
     AddCommand(ID_SYSTEM_SPUTTER, [this] { OnSystemSputter(); });
     AddUpdate(ID_SYSTEM_SPUTTER, [this](platform::CCmdUI& ui) { ui.Enable(m_pSputterDialog == nullptr); });
     AddOptionCommands();
+    AddPrintCommands();
 }
 
 void CQuillonApp::OnSystemSputter()
