@@ -110,8 +110,9 @@ CQuillonApp::~CQuillonApp()
     // Every option is written back, changed or not.
     if (m_pSettings)
         SaveAppProperties();
-    // The automation scheduler is deleted here once it exists, then the gun properties;
+    // The automation scheduler (which ends a run still going), then the gun properties;
     // then the link with the mapping program, which unregisters its service.
+    m_pAutomationControl.reset();
     if (&SystemGunProperties() == m_pGunProperties.get())
         SetSystemGunProperties(nullptr);
     m_pGunProperties.reset();
@@ -151,7 +152,8 @@ bool CQuillonApp::InitApplication()
     m_pSettings->SetSaveFailureReporter([this](const QString& message) {
         platform::AppMessageBox(m_pMainFrame.get(), message, platform::MB_OK | platform::MB_ICONEXCLAMATION);
     });
-    // 2. The automation scheduler comes here once it exists (it reads its save folder).
+    // 2. The automation scheduler, which reads its save folder.
+    m_pAutomationControl = CreateAutomationControl();
     // 3. The system gun properties: beam 3000 V, sputter rate 30, then their section.
     m_pGunProperties = std::make_unique<CAESGunProperties>();
     m_pGunProperties->InitSystemProperties();
@@ -307,8 +309,7 @@ bool CQuillonApp::IsSputterRunning() const { return CSputter::IsAnyRunning(); }
 
 bool CQuillonApp::IsAutomationRunning() const
 {
-    // The automation scheduler reports its run here once it exists.
-    return false;
+    return m_pAutomationControl && m_pAutomationControl->IsRunning();
 }
 
 bool CQuillonApp::CanCloseMainWindow()

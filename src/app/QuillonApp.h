@@ -5,6 +5,7 @@
 
 #include "acquisition/AcquisitionDocuments.h"
 #include "acquisition/AcquisitionOptions.h"
+#include "app/AutomationControlInterface.h"
 #include "app/MapLinkInterface.h"
 #include "dialogs/SettingsDialogHost.h"
 #include "graph/ViewOptions.h"
@@ -175,8 +176,7 @@ public:
 
     // ---- Owned objects (null until InitApplication) ------------------------------------
     std::unique_ptr<CSettingsTree> m_pSettings;
-    // The automation scheduler joins here, created and deleted in its place of
-    // InitApplication and the destructor.
+    std::unique_ptr<IAutomationControl> m_pAutomationControl; // the automation scheduler
     std::unique_ptr<CAESGunProperties> m_pGunProperties; // the system instance
     std::unique_ptr<IMapLink> m_pMapLink; // the link with the mapping program
     std::unique_ptr<CSystemControl> m_pSystemControl;
