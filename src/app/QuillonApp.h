@@ -159,6 +159,9 @@ public:
     void RefreshAllDocuments();
     // Every open document takes the changed element table (the document does that part).
     void NotifyElementTableChanged();
+    // Edit Auger Elements: the element table dialog, then every document hears of the
+    // table as it now is, whatever button ended the dialog.
+    void OnEditAugerElements();
     // 0 cycles, 1 time, 2 depth: stores it, saves the options, refreshes all documents.
     void SetDepthProfileXAxis(int axis);
     void ClearSputterDialog() { m_pSputterDialog = nullptr; }
