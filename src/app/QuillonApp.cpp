@@ -10,6 +10,11 @@
 #include "app/QuillonDoc.h"
 #include "dialogs/ProgramSettingsDialogs.h"
 #include "acquisition/DataEditDialogs.h"
+#include "acquisition/MarkerDialogs.h"
+#include "app/DlgMarkerSelectFloating.h"
+#include "app/QuillonView.h"
+#include "dialogs/DlgAESMarkerSelect.h"
+#include "dialogs/DlgMarkerEdit.h"
 #include "dialogs/DlgEditData.h"
 #include "dialogs/DlgEditTextAnnotation.h"
 #include "dialogs/DlgShiftData.h"
@@ -64,6 +69,7 @@ CQuillonApp::CQuillonApp()
     // New makes a document of the present type directly until the New File dialog joins.
     AddCommand(ID_FILE_NEW, [this] { OnFileNew(); });
     AddCommand(ID_FILE_OPEN, [this] { OnFileOpen(); });
+    AddCommand(ID_ELEMENT_TABLE_AUGER, [this] { OnEditAugerElements(); });
     // Diagnostics: the controller asks for the password and opens the window.
     AddCommand(ID_SYSTEM_DIAGNOSTICS, [this] {
         if (m_pSystemControl)
@@ -87,6 +93,7 @@ CQuillonApp::CQuillonApp()
     AddCommand(ID_SYSTEM_SPUTTER, [this] { OnSystemSputter(); });
     AddUpdate(ID_SYSTEM_SPUTTER, [this](platform::CCmdUI& ui) { ui.Enable(m_pSputterDialog == nullptr); });
     AddOptionCommands();
+    AddPrintCommands();
 }
 
 void CQuillonApp::OnSystemSputter()
@@ -138,6 +145,8 @@ CQuillonApp::~CQuillonApp()
         SetSettingsDialogHost(nullptr);
     CTextAnnotation::SetEditDialog(nullptr);
     SetDataEditDialogs(nullptr, nullptr);
+    SetMarkerDialogs(nullptr, nullptr);
+    CQuillonView::SetMarkerDialogFactory(nullptr);
     if (g_app == this)
         g_app = nullptr;
 }
@@ -184,6 +193,14 @@ bool CQuillonApp::InitApplication()
     CTextAnnotation::SetEditDialog(&CDlgEditTextAnnotation::EditAnnotation);
     // Edit Raw Data and Shift open their dialogs.
     SetDataEditDialogs(&CDlgEditData::EditCurve, &CDlgShiftData::ChooseShift);
+    // Element marking and Edit Markers open the marker dialogs; tracking brings the
+    // floating list of elements.
+    SetMarkerDialogs(
+        [this](float energy, QString& element) {
+            return CDlgAESMarkerSelect::SelectElement(energy, float(m_nMarkerSearchRange), element);
+        },
+        &CDlgMarkerEdit::EditMarkerList);
+    CQuillonView::SetMarkerDialogFactory(&CDlgMarkerSelectFloating::Create);
     // 6. The options.
     LoadAppProperties();
     return true;
