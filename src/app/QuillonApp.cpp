@@ -93,6 +93,7 @@ CQuillonApp::CQuillonApp()
     AddUpdate(ID_SYSTEM_SPUTTER, [this](platform::CCmdUI& ui) { ui.Enable(m_pSputterDialog == nullptr); });
     AddOptionCommands();
     AddApplicationCommands();
+    AddPrintCommands();
 }
 
 void CQuillonApp::OnSystemSputter()

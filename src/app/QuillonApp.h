@@ -25,6 +25,7 @@ class CSettingsTree;
 class CSystemControl;
 class CMainFrame;
 class CDlgSputter;
+class QPrinter;
 
 namespace platform {
 class CDocTemplate;
@@ -188,6 +189,17 @@ public:
     void SetDepthProfileXAxis(int axis);
     void ClearSputterDialog() { m_pSputterDialog = nullptr; }
 
+    // ---- Printing (QuillonAppPrint.cpp) -----------------------------------------------
+    // The header text of printed pages.
+    QString GetPrintHeader() const { return m_strPrintPageHeader; }
+    // The one printer of the program's run: Print Setup edits it, every print and
+    // preview prints on it.
+    QPrinter& GetPrinter();
+    // Page Setup: the header options in their dialog; OK takes them back and saves them.
+    void OnFilePageSetup();
+    // Print Setup: the printer's paper and orientation.
+    void OnFilePrintSetup();
+
     // ---- Owned objects (null until InitApplication) ------------------------------------
     std::unique_ptr<CSettingsTree> m_pSettings;
     std::unique_ptr<IAutomationControl> m_pAutomationControl; // the automation scheduler
@@ -274,6 +286,7 @@ private:
     // The View, Data and Acquisition Options commands (QuillonAppOptionCommands.cpp):
     // each copies the options into its dialog, and on OK back, and saves them.
     void AddOptionCommands();
+    void AddPrintCommands();
     void OnOptionsAcquisition();
     void OnOptionsData();
     void OnOptionsView();
@@ -297,6 +310,7 @@ private:
     std::unique_ptr<CMainFrame> m_pMainFrame;
     platform::CSingleInstance* m_pSingleInstance = nullptr;
     bool m_bListening = false;
+    std::shared_ptr<QPrinter> m_pPrinter; // made at its first use
 };
 
 // The one application object, or null outside its life.
