@@ -9,10 +9,13 @@
 #include "app/MainFrame.h"
 #include "app/QuillonDoc.h"
 #include "dialogs/ProgramSettingsDialogs.h"
+#include "acquisition/ContinueEditDialogs.h"
 #include "acquisition/DataEditDialogs.h"
 #include "dialogs/DlgEditData.h"
 #include "dialogs/DlgEditTextAnnotation.h"
 #include "dialogs/DlgShiftData.h"
+#include "dialogs/DlgContinue.h"
+#include "dialogs/DlgAESSurveyEdit.h"
 #include "graph/TextAnnotation.h"
 #include "instrument/AESGunProperties.h"
 #include "instrument/DlgSputter.h"
@@ -138,6 +141,7 @@ CQuillonApp::~CQuillonApp()
         SetSettingsDialogHost(nullptr);
     CTextAnnotation::SetEditDialog(nullptr);
     SetDataEditDialogs(nullptr, nullptr);
+    SetContinueEditDialogs(nullptr, nullptr);
     if (g_app == this)
         g_app = nullptr;
 }
@@ -184,6 +188,8 @@ bool CQuillonApp::InitApplication()
     CTextAnnotation::SetEditDialog(&CDlgEditTextAnnotation::EditAnnotation);
     // Edit Raw Data and Shift open their dialogs.
     SetDataEditDialogs(&CDlgEditData::EditCurve, &CDlgShiftData::ChooseShift);
+    // Continue and Edit open the acquisitions' continue and edit dialogs.
+    SetContinueEditDialogs(&RunContinueDialogOf, &CDlgAESSurveyEdit::EditSurvey);
     // 6. The options.
     LoadAppProperties();
     return true;
