@@ -43,6 +43,18 @@ public:
     void UpdateGraph() override;
     // The generic completion, the gun properties into every region, the history replayed.
     void OnAcquisitionComplete() override;
+    // The text and DIF forms (DepthProfileText.cpp): the header with the sputter time,
+    // the pre-sputter line, the optional lines, the table of values per cycle and region
+    // and one survey block per cycle and region; the probe of the header; the import,
+    // which replaces the regions and curves by the file's (complete) or, refused, leaves
+    // the profile empty and tells the user why; and the DIF export of the cycles the
+    // cycle chooser gives, one file per cycle beside the file given, which itself is
+    // left as it is (false when a cycle file cannot be written or the regions' steps have
+    // no common step).
+    bool ImportText(platform::CTextFile& file) override;
+    bool IsTextFile(platform::CTextFile& file) override;
+    bool ExportText(platform::CTextFile& file) override;
+    bool ExportDIF(platform::CTextFile& file) override;
 
     // ---- The depth profile's own operations --------------------------------------------
     int OnSputterProgress(int64_t elapsedSeconds, bool done) override;
@@ -73,3 +85,15 @@ private:
 // graph's axis. Until its dialog is built the seam answers Cancel (false).
 using ProfileXAxisEditor = bool (*)(CAESDepthProfile& profile);
 void SetProfileXAxisEditor(ProfileXAxisEditor editor);
+
+// The choice of the cycles a DIF export writes: from the profile's cycles and pre-sputter
+// cycles, IDOK with the first and last cycle index (from 0) or any other result to write
+// nothing. Until its dialog is built the seam answers IDOK with every cycle, the choice
+// the dialog opens with.
+using ProfileCycleChooser = int (*)(int cycles, int preSputterCycles, int* first, int* last);
+void SetProfileCycleChooser(ProfileCycleChooser chooser);
+
+// The file of cycle index cycle of a cycle DIF export to path: the cycle number put
+// before the first "." of the file name (in front of a name without one), in the same
+// folder.
+QString CycleFilePath(const QString& path, int cycle);

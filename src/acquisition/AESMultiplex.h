@@ -44,6 +44,16 @@ public:
     // The base step, the gun properties into every region, the history replayed, then the
     // automatic differentiate and smooth when the option asks for it.
     void OnAcquisitionComplete() override;
+    // The text and DIF forms (MultiplexText.cpp): the header, the optional lines, the
+    // region names and results and one survey block per region; the probe of the
+    // header; the import, which replaces the regions and results by the file's (raw
+    // results, complete) or, refused, leaves the multiplex empty and tells the user why;
+    // and the DIF file of all regions merged on one energy axis (false when their steps
+    // have no common step that each is a whole multiple of).
+    bool ImportText(platform::CTextFile& file) override;
+    bool IsTextFile(platform::CTextFile& file) override;
+    bool ExportText(platform::CTextFile& file) override;
+    bool ExportDIF(platform::CTextFile& file) override;
 
     // "AtomicConcentration" (concentrations from the table's Sens3 and, when the options
     // ask for it, the table annotation) and "Differentiate" (each region differentiated

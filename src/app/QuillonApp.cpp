@@ -11,6 +11,11 @@
 #include "dialogs/ProgramSettingsDialogs.h"
 #include "acquisition/ContinueEditDialogs.h"
 #include "acquisition/DataEditDialogs.h"
+#include "acquisition/MarkerDialogs.h"
+#include "app/DlgMarkerSelectFloating.h"
+#include "app/QuillonView.h"
+#include "dialogs/DlgAESMarkerSelect.h"
+#include "dialogs/DlgMarkerEdit.h"
 #include "dialogs/DlgEditData.h"
 #include "dialogs/DlgEditTextAnnotation.h"
 #include "dialogs/DlgShiftData.h"
@@ -67,6 +72,7 @@ CQuillonApp::CQuillonApp()
     // New makes a document of the present type directly until the New File dialog joins.
     AddCommand(ID_FILE_NEW, [this] { OnFileNew(); });
     AddCommand(ID_FILE_OPEN, [this] { OnFileOpen(); });
+    AddCommand(ID_ELEMENT_TABLE_AUGER, [this] { OnEditAugerElements(); });
     // Diagnostics: the controller asks for the password and opens the window.
     AddCommand(ID_SYSTEM_DIAGNOSTICS, [this] {
         if (m_pSystemControl)
@@ -90,6 +96,7 @@ CQuillonApp::CQuillonApp()
     AddCommand(ID_SYSTEM_SPUTTER, [this] { OnSystemSputter(); });
     AddUpdate(ID_SYSTEM_SPUTTER, [this](platform::CCmdUI& ui) { ui.Enable(m_pSputterDialog == nullptr); });
     AddOptionCommands();
+    AddPrintCommands();
 }
 
 void CQuillonApp::OnSystemSputter()
@@ -142,6 +149,8 @@ CQuillonApp::~CQuillonApp()
     CTextAnnotation::SetEditDialog(nullptr);
     SetDataEditDialogs(nullptr, nullptr);
     SetContinueEditDialogs(nullptr, nullptr);
+    SetMarkerDialogs(nullptr, nullptr);
+    CQuillonView::SetMarkerDialogFactory(nullptr);
     if (g_app == this)
         g_app = nullptr;
 }
@@ -190,6 +199,14 @@ bool CQuillonApp::InitApplication()
     SetDataEditDialogs(&CDlgEditData::EditCurve, &CDlgShiftData::ChooseShift);
     // Continue and Edit open the acquisitions' continue and edit dialogs.
     SetContinueEditDialogs(&RunContinueDialogOf, &CDlgAESSurveyEdit::EditSurvey);
+    // Element marking and Edit Markers open the marker dialogs; tracking brings the
+    // floating list of elements.
+    SetMarkerDialogs(
+        [this](float energy, QString& element) {
+            return CDlgAESMarkerSelect::SelectElement(energy, float(m_nMarkerSearchRange), element);
+        },
+        &CDlgMarkerEdit::EditMarkerList);
+    CQuillonView::SetMarkerDialogFactory(&CDlgMarkerSelectFloating::Create);
     // 6. The options.
     LoadAppProperties();
     return true;

@@ -25,6 +25,7 @@ class CSettingsTree;
 class CSystemControl;
 class CMainFrame;
 class CDlgSputter;
+class QPrinter;
 
 namespace platform {
 class CDocTemplate;
@@ -158,9 +159,23 @@ public:
     void RefreshAllDocuments();
     // Every open document takes the changed element table (the document does that part).
     void NotifyElementTableChanged();
+    // Edit Auger Elements: the element table dialog, then every document hears of the
+    // table as it now is, whatever button ended the dialog.
+    void OnEditAugerElements();
     // 0 cycles, 1 time, 2 depth: stores it, saves the options, refreshes all documents.
     void SetDepthProfileXAxis(int axis);
     void ClearSputterDialog() { m_pSputterDialog = nullptr; }
+
+    // ---- Printing (QuillonAppPrint.cpp) -----------------------------------------------
+    // The header text of printed pages.
+    QString GetPrintHeader() const { return m_strPrintPageHeader; }
+    // The one printer of the program's run: Print Setup edits it, every print and
+    // preview prints on it.
+    QPrinter& GetPrinter();
+    // Page Setup: the header options in their dialog; OK takes them back and saves them.
+    void OnFilePageSetup();
+    // Print Setup: the printer's paper and orientation.
+    void OnFilePrintSetup();
 
     // ---- Owned objects (null until InitApplication) ------------------------------------
     std::unique_ptr<CSettingsTree> m_pSettings;
@@ -242,6 +257,7 @@ private:
     // The View, Data and Acquisition Options commands (QuillonAppOptionCommands.cpp):
     // each copies the options into its dialog, and on OK back, and saves them.
     void AddOptionCommands();
+    void AddPrintCommands();
     void OnOptionsAcquisition();
     void OnOptionsData();
     void OnOptionsView();
@@ -265,6 +281,7 @@ private:
     std::unique_ptr<CMainFrame> m_pMainFrame;
     platform::CSingleInstance* m_pSingleInstance = nullptr;
     bool m_bListening = false;
+    std::shared_ptr<QPrinter> m_pPrinter; // made at its first use
 };
 
 // The one application object, or null outside its life.

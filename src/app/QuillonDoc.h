@@ -90,6 +90,8 @@ public:
     void UpdateDocument(long viewHint) { UpdateDocument(viewHint, nullptr); }
     void UpdateViews(long hint, void* object) override { UpdateAllViews(nullptr, hint, object); }
     void MarkModified() override { SetModifiedFlag(true); }
+    QString GetDocumentTitle() const override { return GetTitle(); }
+    QString GetDocumentPathName() const override { return GetPathName(); }
     // Every acquisition takes the present view options and every view redraws (hint 0);
     // the modified flag is not touched.
     void RefreshAcquisitions() override;

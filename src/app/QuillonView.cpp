@@ -8,6 +8,7 @@
 #include "app/UpdateHints.h"
 #include "app/ViewDocument.h"
 #include "app/ViewFrame.h"
+#include "app/PrintFormatterFullPage.h"
 #include "graph/Annotation.h"
 #include "graph/Graph.h"
 #include "graph/ViewOptions.h"
@@ -781,6 +782,7 @@ void CQuillonView::AddCommands()
 
     // A choice in a shared selector sends its command, which the router hands to the
     // active view only; that view takes the selected item.
+    AddPrintCommands();
     AddCommand(ID_REGION_COMBO, [this]() { OnRegionChosen(); });
     AddCommand(ID_CYCLE_COMBO, [this]() { OnCycleChosen(); });
 }

@@ -267,10 +267,13 @@ TEST_F(FileCommandsTest, AFailedImportOfAnotherKindLeavesTheSurveyDocumentAsItWa
     prompts.QueueFile(path);
     Click(QStringLiteral("File"), ID_FILE_IMPORT);
     const auto messages = prompts.Messages();
-    ASSERT_GE(messages.size(), 2u);
-    EXPECT_TRUE(messages[1].text.startsWith(
-        QStringLiteral("The file %1 could not be imported. It may be formatted incorrectly.").arg(path)))
+    // The profile says why it refused the file, then the document offers to show it.
+    ASSERT_GE(messages.size(), 3u);
+    EXPECT_TRUE(messages[1].text.startsWith(QStringLiteral("The file %1 could not be imported: ").arg(path)))
         << messages[1].text.toStdString();
+    EXPECT_TRUE(messages[2].text.startsWith(
+        QStringLiteral("The file %1 could not be imported. It may be formatted incorrectly.").arg(path)))
+        << messages[2].text.toStdString();
     EXPECT_EQ(Document(0)->m_nAcquisitionType, ACQUISITION_TYPE_SURVEY);
     EXPECT_EQ(Document(0)->GetCurrentAcquisition(), survey);
     EXPECT_EQ(survey->GetRawCurve(0)->GetCount(), 5);
