@@ -84,6 +84,13 @@ public:
     // The raw-data edit dialog on raw curve curve; on OK the edited copy replaces it and
     // the history is replayed. 2 while the survey acquires (SurveyDataEdit.cpp).
     int EditData(const QString& region, int curve) override;
+    // The continue dialog from 1 sweep, the additional sweeps in *additional; 2 without a
+    // dialog while the survey acquires or when it holds no data.
+    int EditContinue(float* additional) override;
+    // The edit dialog from the survey's energies; on OK a shift of 0 crops the survey to
+    // the new limits, any other shift moves it; then the history is replayed. False
+    // without a dialog while the survey acquires or when it holds no data.
+    bool EditAcquisition() override;
     // The shift dialog from *shift and *recordAsProcessing; on OK either "Shift %g" (or
     // "Shift %g <region>:<curve>" for one curve) is applied as processing, or the raw
     // curve (every one for 0x7FFFFFFF) moves by whole points and the history is replayed.
@@ -144,6 +151,8 @@ public:
     int32_t m_nReserved = 0;                       // stored; nothing else reads it
 
 private:
+    // Raw curves exist (under the data lock).
+    bool HoldsData();
     void Construct();
     bool ParametersLocked() const { return m_bComplete || m_bAcquiring; }
     // The status text of point energy in sweep.

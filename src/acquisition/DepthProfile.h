@@ -70,6 +70,9 @@ public:
     bool CanApplyProcessing(const QString& command) override;
     // The processed curves and every region's processing go; the history is emptied.
     int RevertProcessing(bool redraw) override;
+    // The continue dialog (minutes from 10 in continuous mode, else cycles from 10), the
+    // amount in *additional; 2 without a dialog while acquiring or before the first cycle.
+    int EditContinue(float* additional) override;
     CTextAnnotation* InsertAnnotation(const QString& region) override;
     bool IsProcessed() const override { return m_bProcessed.load(); }
     bool CanStart() const override { return m_nRegions != 0; }

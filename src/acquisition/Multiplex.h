@@ -54,6 +54,9 @@ public:
                       const QString& region) override; // 0
     void EditMarkers(const QString& region) override;
     int EditData(const QString& region, int curve) override;
+    // The continue dialog from 10 cycles, the cycles in *additional; 2 without a dialog
+    // while acquiring or before the first cycle.
+    int EditContinue(float* additional) override;
     // The region's shift; recorded, every other region is carried along as processed.
     int ShiftData(const QString& region, int curve, float* shift, bool* recordAsProcessing) override;
     CTextAnnotation* InsertAnnotation(const QString& region) override;

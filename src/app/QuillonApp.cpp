@@ -10,6 +10,7 @@
 #include "app/MainFrame.h"
 #include "app/QuillonDoc.h"
 #include "dialogs/ProgramSettingsDialogs.h"
+#include "acquisition/ContinueEditDialogs.h"
 #include "acquisition/DataEditDialogs.h"
 #include "acquisition/MarkerDialogs.h"
 #include "app/DlgMarkerSelectFloating.h"
@@ -19,6 +20,8 @@
 #include "dialogs/DlgEditData.h"
 #include "dialogs/DlgEditTextAnnotation.h"
 #include "dialogs/DlgShiftData.h"
+#include "dialogs/DlgContinue.h"
+#include "dialogs/DlgAESSurveyEdit.h"
 #include "graph/TextAnnotation.h"
 #include "instrument/AESGunProperties.h"
 #include "instrument/DlgSputter.h"
@@ -145,6 +148,7 @@ CQuillonApp::~CQuillonApp()
         SetSettingsDialogHost(nullptr);
     CTextAnnotation::SetEditDialog(nullptr);
     SetDataEditDialogs(nullptr, nullptr);
+    SetContinueEditDialogs(nullptr, nullptr);
     SetMarkerDialogs(nullptr, nullptr);
     CQuillonView::SetMarkerDialogFactory(nullptr);
     if (g_app == this)
@@ -193,6 +197,8 @@ bool CQuillonApp::InitApplication()
     CTextAnnotation::SetEditDialog(&CDlgEditTextAnnotation::EditAnnotation);
     // Edit Raw Data and Shift open their dialogs.
     SetDataEditDialogs(&CDlgEditData::EditCurve, &CDlgShiftData::ChooseShift);
+    // Continue and Edit open the acquisitions' continue and edit dialogs.
+    SetContinueEditDialogs(&RunContinueDialogOf, &CDlgAESSurveyEdit::EditSurvey);
     // Element marking and Edit Markers open the marker dialogs; tracking brings the
     // floating list of elements.
     SetMarkerDialogs(
