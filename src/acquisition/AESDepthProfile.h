@@ -37,10 +37,8 @@ public:
     void SaveDefaults() override;
     void ApplyViewSettings() override;
     void GetInfoText(QString& text, const QString& region) override;
-    CGraph* GetGraph(const QString& region) override;
     void SetTargetCurrent(double amperes) override;
     int OnRegionComplete(CAcquisition* sender, bool finished) override;
-    void UpdateGraph() override;
     // The generic completion, the gun properties into every region, the history replayed.
     void OnAcquisitionComplete() override;
 
@@ -63,7 +61,6 @@ public:
     float m_fRegionTimePerStep = 50.0f; // ms per step of new regions
 
 private:
-    void CopyVoltageToRegions();
     void RampMultiplier(CSystemControl& control, bool continued);
     // Undoes a start that did not get going.
     int RefuseStart(bool setUpHardware, int plannedCycles, bool continued);

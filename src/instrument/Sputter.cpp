@@ -8,10 +8,6 @@
 
 #include <ctime>
 
-#include <sys/resource.h>
-#include <sys/syscall.h>
-#include <unistd.h>
-
 std::atomic<bool> CSputter::s_bSputterActive{false};
 
 namespace {
@@ -22,11 +18,6 @@ int LocalSecond(std::time_t t)
     localtime_r(&t, &local);
     return local.tm_sec;
 }
-
-// The sputter timer yields to everything else: the weakest share of the normal class.
-// (The idle class would starve it outright on a busy machine, and a sputter must end on
-// time.)
-void LowerWorkerPriority() { setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 19); }
 
 } // namespace
 
@@ -73,10 +64,12 @@ bool CSputter::Start(CAcquisition* context, float minutes)
     if (m_pControl)
         m_pControl->IonGunRemoteOn();
     m_bRunning = true;
-    m_workers.Start([this] {
-        LowerWorkerPriority();
-        ThreadProc();
-    });
+    // The worker keeps the normal priority: its polls sleep, so it takes next to nothing
+    // from the other threads, and a lowered priority would pass to every region scan a
+    // depth profile starts from its calls (a thread's priority is inherited by the
+    // threads it starts, and cannot be raised again without privileges), so the profile
+    // and the sputter's own end would crawl while the processors are busy.
+    m_workers.Start([this] { ThreadProc(); });
     return true;
 }
 
@@ -108,17 +101,21 @@ void CSputter::ThreadProc()
     int64_t limit = MinutesToSeconds(m_fDuration.load());
     const std::time_t start = clock.CalendarTime();
     std::time_t lastReported = start;
+    int lastSecond = LocalSecond(start);
     while (m_bRunning.load()) {
         const std::time_t now = clock.CalendarTime();
         const int64_t elapsed = static_cast<int64_t>(now - start);
         m_fElapsed = static_cast<float>(elapsed) / 60.0f;
-        if (LocalSecond(now) != LocalSecond(lastReported)) {
+        // The local time is looked at only when the calendar second has moved on.
+        const int second = now != lastReported ? LocalSecond(now) : lastSecond;
+        if (second != lastSecond) {
             if (CallOwner(elapsed, false) == 0) {
                 Stop(m_pContext.load());
                 return;
             }
-            lastReported = now;
+            lastSecond = second;
         }
+        lastReported = now;
         // A duration of 0 never ends by itself.
         if (m_fDuration.load() == 0.0f)
             limit = elapsed + 1;
