@@ -10,7 +10,7 @@ BUILD_TSAN := build-tsan
 BUILD_FUZZ := build-fuzz
 # Seconds each fuzz target runs in `make fuzz`.
 FUZZ_SECONDS ?= 60
-FUZZ_TARGETS := archive compound_file document survey_text settings_ini marker_list element_table
+FUZZ_TARGETS := archive compound_file document survey_text region_text settings_ini marker_list element_table
 FUZZ_ENV := QT_QPA_PLATFORM=offscreen \
   ASAN_OPTIONS=detect_leaks=1:quarantine_size_mb=16:strict_string_checks=1 \
   LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \

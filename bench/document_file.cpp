@@ -1,7 +1,12 @@
 // Saving and opening a document file of 100 completed surveys of 2,000 points each: the
-// serialised document into its compound file on disk, and back into a new document.
+// serialised document into its compound file on disk, and back into a new document. Then
+// the ratios on a 20 MB document: its save against writing the same bytes through a
+// temporary file with fsync, and its open against reading its bytes into a fresh buffer.
 #include "acquisition/AESSurvey.h"
 #include "app/QuillonDoc.h"
+#include "platform/TextFile.h"
+
+#include "Ratio.h"
 
 #include <benchmark/benchmark.h>
 
@@ -17,14 +22,15 @@ namespace {
 constexpr int SURVEYS = 100;
 constexpr int POINTS = 2000;
 
-// A document of surveys of 30 .. 2029 eV, each holding one raw curve of count rates.
-std::unique_ptr<CQuillonDoc> MakeDocument()
+// A document of surveys from 30 eV in 1 eV steps, each holding one raw curve of count
+// rates.
+std::unique_ptr<CQuillonDoc> MakeDocument(int surveys = SURVEYS, int points = POINTS)
 {
     auto document = std::make_unique<CQuillonDoc>();
-    for (int s = 0; s < SURVEYS; ++s) {
-        auto survey = std::make_unique<CAESSurvey>(30.0f, 30.0f + POINTS - 1, 1.0f, 5.0f, 1);
+    for (int s = 0; s < surveys; ++s) {
+        auto survey = std::make_unique<CAESSurvey>(30.0f, 30.0f + float(points - 1), 1.0f, 5.0f, 1);
         CSurvey::Curve* curve = survey->AddCurve();
-        for (int i = 0; i < POINTS; ++i)
+        for (int i = 0; i < points; ++i)
             curve->Set(1000.0f + 200.0f * std::sin(0.01f * float(i + s)), i);
         survey->m_bComplete = true;
         document->m_acquisitions.push_back(std::move(survey));
@@ -65,6 +71,43 @@ void BM_OpenDocument(benchmark::State& state)
 }
 BENCHMARK(BM_OpenDocument)->Unit(benchmark::kMillisecond);
 
+// The save and open ratios on a document of 100 surveys of 50,000 points (20 MB).
+void PrintRatios()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("ratio.qln"));
+    const QString plain = dir.filePath(QStringLiteral("plain.bin"));
+    const std::unique_ptr<CQuillonDoc> document = MakeDocument(100, 50000);
+    if (!document->OnSaveDocument(path)) {
+        std::fprintf(stderr, "save failed\n");
+        return;
+    }
+    QFile saved(path);
+    saved.open(QIODevice::ReadOnly);
+    const QByteArray bytes = saved.readAll();
+    saved.close();
+    constexpr int ROUNDS = 15;
+    benchratio::Print("save",
+                      benchratio::MedianRatio([&] { document->OnSaveDocument(path); },
+                                              [&] { platform::SaveFileAtomically(plain, bytes); }, ROUNDS),
+                      1.5);
+    benchratio::Print("open",
+                      benchratio::MedianRatio(
+                          [&] {
+                              CQuillonDoc opened;
+                              opened.OnOpenDocument(path);
+                              benchmark::DoNotOptimize(opened.GetAcquisitionCount());
+                          },
+                          [&] {
+                              QFile file(path);
+                              file.open(QIODevice::ReadOnly);
+                              QByteArray read = file.readAll();
+                              benchmark::DoNotOptimize(read.data());
+                          },
+                          ROUNDS),
+                      1.5);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -78,5 +121,6 @@ int main(int argc, char** argv)
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    PrintRatios();
     return 0;
 }

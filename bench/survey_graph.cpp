@@ -1,9 +1,12 @@
 // Drawing the survey graph on a 1000 x 700 picture: a whole graph of 10^5 and 10^6
 // points, the curve alone against the reference of one polyline of as many points as
-// the plot is pixels wide, and one point added in place during a sweep.
+// the plot is pixels wide, and one point added in place during a sweep. Then the ratios
+// of a full draw of 10^5 and 10^6 points to that polyline.
 #include "graph/AESSurveyGraph.h"
 
 #include "../tests/graph/FakeSurvey.h"
+
+#include "Ratio.h"
 
 #include <benchmark/benchmark.h>
 
@@ -90,11 +93,10 @@ void BM_SurveyGraphCurve(benchmark::State& state)
 }
 BENCHMARK(BM_SurveyGraphCurve)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
 
-// The reference: one polyline of as many points as the plot is pixels wide, through
-// the same spectrum sampled once a pixel column.
-void BM_PolylineOfPlotWidth(benchmark::State& state)
+// The same spectrum sampled once a pixel column of the drawn graph's plot, in device
+// pixels.
+std::vector<QPoint> PlotWidthPolyline(const CDrawnGraph& drawn)
 {
-    CDrawnGraph drawn(int(state.range(0)), false);
     const int n = drawn.survey.m_nPoints;
     const CRect plot = drawn.graph.GetPlotRect();
     const int left = MulDiv(plot.left, 1000, LOGICAL_EXTENT), right = MulDiv(plot.right, 1000, LOGICAL_EXTENT);
@@ -105,6 +107,15 @@ void BM_PolylineOfPlotWidth(benchmark::State& state)
         const float v = drawn.survey.Value(int(double(x - left) / (right - left) * (n - 1)));
         points.emplace_back(x, bottom - int((v - minimum) / span * float(bottom - top)));
     }
+    return points;
+}
+
+// The reference: one polyline of as many points as the plot is pixels wide, through
+// the same spectrum sampled once a pixel column.
+void BM_PolylineOfPlotWidth(benchmark::State& state)
+{
+    CDrawnGraph drawn(int(state.range(0)), false);
+    const std::vector<QPoint> points = PlotWidthPolyline(drawn);
     QPainter* painter = drawn.dc.GetPainter();
     painter->setPen(QPen(Qt::blue, 0));
     for (auto _ : state)
@@ -131,6 +142,24 @@ void BM_SurveyGraphIncrementalPoint(benchmark::State& state)
 }
 BENCHMARK(BM_SurveyGraphIncrementalPoint)->Arg(1001)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
+// A full draw of n points against the polyline of plot width on the same picture.
+void PrintDrawRatio(const char* name, int n)
+{
+    CDrawnGraph drawn(n, false);
+    const std::vector<QPoint> points = PlotWidthPolyline(drawn);
+    QPainter* painter = drawn.dc.GetPainter();
+    const double ratio = benchratio::MedianRatio(
+        [&] { drawn.graph.Draw(&drawn.dc, kArea, CRect(), CSurveyGraph::ALL_CURVES); },
+        [&] {
+            painter->save();
+            painter->setPen(QPen(Qt::blue, 0));
+            painter->drawPolyline(points.data(), int(points.size()));
+            painter->restore();
+        },
+        21);
+    benchratio::Print(name, ratio, 2.0);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -141,5 +170,7 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    PrintDrawRatio("draw_1e5", 100000);
+    PrintDrawRatio("draw_1e6", 1000000);
     return 0;
 }

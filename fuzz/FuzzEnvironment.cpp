@@ -29,6 +29,9 @@ public:
     }
     bool FileDialog(platform::FileDialogRequest&) override { return false; }
     bool FolderDialog(QWidget*, const QString&, QString&) override { return false; }
+    bool PrintDialog(QPrinter&, platform::PrintDialogRequest&) override { return false; }
+    bool PrintSetupDialog(QWidget*, QPrinter&) override { return false; }
+    void PrintPreview(QWidget*, QPrinter&, const std::function<void(QPrinter*)>&) override {}
 };
 
 } // namespace

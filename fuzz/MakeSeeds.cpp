@@ -3,6 +3,8 @@
 //     fuzz_make_seeds tests/fixtures/fuzz
 #include "FuzzTarget.h"
 
+#include "acquisition/AESDepthProfile.h"
+#include "acquisition/AESMultiplex.h"
 #include "acquisition/AESSurvey.h"
 #include "acquisition/AcquisitionTypes.h"
 #include "acquisition/ElementTable.h"
@@ -178,6 +180,45 @@ bool ElementTableSeeds()
 
 } // namespace
 
+// A multiplex of two regions and a depth profile of two cycles of the same regions.
+bool RegionTextSeeds()
+{
+    auto region = [](const char* name, float start) {
+        std::unique_ptr<CAESSurvey> survey = SmallSurvey();
+        survey->m_strName = QString::fromLatin1(name);
+        survey->m_fStartEnergy = start;
+        survey->m_fEndEnergy = start + 10.0f;
+        return survey;
+    };
+    CAESMultiplex multiplex;
+    multiplex.DeleteRegions();
+    multiplex.AddRegion(region("Cu", 100.0f));
+    multiplex.AddRegion(region("C", 120.0f));
+    multiplex.m_nCycles = 2;
+    multiplex.ComputePeakToPeak();
+    multiplex.m_bComplete = true;
+    platform::CTextFile multiplexText;
+    multiplex.ExportText(multiplexText);
+
+    CAESDepthProfile profile;
+    profile.DeleteRegions();
+    profile.m_nRegions = 0;
+    for (const auto& [name, start] : {std::pair{"Cu", 100.0f}, std::pair{"C", 120.0f}}) {
+        std::unique_ptr<CAESSurvey> survey = region(name, start);
+        CAESSurvey::Curve* second = survey->AddCurve();
+        for (int i = 0; i < 11; ++i)
+            second->Set(float(900 + 11 * i), i);
+        profile.AddRegion(std::move(survey));
+    }
+    profile.m_nCycles = 2;
+    profile.BuildRawCurves(true);
+    profile.m_bComplete = true;
+    platform::CTextFile profileText;
+    profile.ExportText(profileText);
+    return Save("region_text", "multiplex.txt", multiplexText.Bytes())
+           && Save("region_text", "depth_profile.txt", profileText.Bytes());
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 2) {
@@ -186,7 +227,7 @@ int main(int argc, char** argv)
     }
     fuzzing::PrepareEnvironment();
     g_root = QString::fromLocal8Bit(argv[1]);
-    const bool ok = DocumentSeeds() && CompoundFileSeeds() && ArchiveSeeds() && SurveyTextSeeds() && SettingsSeeds()
+    const bool ok = DocumentSeeds() && CompoundFileSeeds() && ArchiveSeeds() && SurveyTextSeeds() && RegionTextSeeds() && SettingsSeeds()
                  && MarkerListSeeds() && ElementTableSeeds();
     return ok ? 0 : 1;
 }

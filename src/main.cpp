@@ -1,6 +1,7 @@
 // Kivra: the control and data program of the Auger spectrometer.
 #include "app/QuillonApp.h"
 #include "app/StartCheck.h"
+#include "automation/AutomationControl.h"
 #include "links/MapLink.h"
 #include "platform/Prompts.h"
 #include "platform/SingleInstance.h"
@@ -33,6 +34,7 @@ int main(int argc, char* argv[])
 
     QApplication qtApplication(argc, argv);
     InstallMapLink();
+    InstallAutomationControl();
     int result = 0;
     {
         CQuillonApp app;

@@ -7,6 +7,9 @@
 #include "acquisition/AcquisitionDocuments.h"
 #include "acquisition/AcquisitionInstrument.h"
 #include "acquisition/AcquisitionOptions.h"
+#include "acquisition/ConcentrationSignal.h"
+#include "acquisition/ElementLines.h"
+#include "acquisition/SettingsDialogs.h"
 #include "graph/AESDepthProfileGraph.h"
 #include "graph/ViewOptions.h"
 #include "instrument/SystemControl.h"
@@ -17,6 +20,8 @@
 #include "settings/SettingsTree.h"
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
 #include <mutex>
 
 using platform::CArchive;
@@ -228,8 +233,6 @@ void CAESDepthProfile::SetTargetCurrent(double amperes)
     RecordTargetCurrent(amperes, m_gunProperties);
 }
 
-bool CAESDepthProfile::ComputeAtomicConcentration() { return false; }
-
 bool CAESDepthProfile::EditXAxis() { return g_xAxisEditor.load()(*this); }
 
 bool CAESDepthProfile::CanEditSelection(bool regionLevel, const QString& region)
@@ -253,7 +256,176 @@ void CAESDepthProfile::ApplyViewSettings()
     }
 }
 
+// ---- Processing and concentrations ----------------------------------------------------------
+
+bool CAESDepthProfile::ApplyProcessing(const QString& command, bool redraw)
+{
+    if (command.contains(QLatin1String("AtomicConcentration"))) {
+        // Data stored as differentiated get processed copies to compute from.
+        if (m_bStoredDifferentiated && !IsProcessed()) {
+            for (int i = 0; i < m_nRegions; ++i) {
+                if (CAESSurvey* region = GetRegion(i))
+                    region->ApplyProcessing(QStringLiteral("Scale"), redraw);
+            }
+            m_bProcessed = true;
+            SetViewProcessed(true);
+        }
+        if (!ComputeAtomicConcentration()) {
+            // The replay rebuilds the processed curves from the history, which does not
+            // hold the failed command.
+            ReplayHistory(redraw);
+            return false;
+        }
+        AppendHistory(command);
+    } else if (command.contains(QLatin1String("Differentiate"))) {
+        // Each region with its own point count, then per eV; the command's own count is
+        // only recorded.
+        for (int i = 0; i < m_nRegions; ++i) {
+            CAESSurvey* region = GetRegion(i);
+            if (!region)
+                continue;
+            region->ApplyProcessing(QStringLiteral("Differentiate"), redraw);
+            region->ApplyProcessing(platform::QFormatC("Scale %g", 1.0 / double(region->GetEvPerStep())), redraw);
+        }
+        RecordProcessing(command);
+    } else {
+        return CDepthProfile::ApplyProcessing(command, redraw);
+    }
+    if (redraw)
+        UpdateGraph();
+    return true;
+}
+
+bool CAESDepthProfile::CanApplyProcessing(const QString& command)
+{
+    if (m_bAcquiring)
+        return false;
+    const bool concentration = HasAtomicConcentration();
+    const bool differentiated = IsDifferentiated() || m_bStoredDifferentiated;
+    if (command.contains(QLatin1String("Differentiate")) && !concentration && !differentiated)
+        return true;
+    if (command == QLatin1String("AtomicConcentration") && !(differentiated && !concentration))
+        return false;
+    return CDepthProfile::CanApplyProcessing(command);
+}
+
+bool CAESDepthProfile::ComputeAtomicConcentration()
+{
+    const std::unique_ptr<IElementLines> table = OpenElementLines();
+    if (!table->IsLoaded() || !(IsDifferentiated() || m_bStoredDifferentiated))
+        return false;
+    DeleteProcessedCurves();
+    const int regions = m_nRegions;
+    std::vector<CAESSurvey*> inUse;
+    std::vector<float> sensitivities;
+    for (int j = 0; j < regions; ++j) {
+        {
+            std::lock_guard<std::recursive_mutex> lock(DataMutex());
+            m_processedCurves.push_back(std::make_unique<Curve>(0));
+        }
+        CAESSurvey* region = GetRegion(j);
+        if (!region)
+            return false;
+        const float sensitivity = RegionSensitivity(*table, region->m_strName);
+        if (sensitivity == 0.0f)
+            return false;
+        region->SetViewProcessed(true);
+        inUse.push_back(region);
+        sensitivities.push_back(sensitivity);
+    }
+    // Only the cycles every region has scanned: while a run goes on (or a replay meets
+    // one) the current cycle's later regions have no spectrum yet.
+    int cycles = m_bAcquiring ? m_nCurrentCycle + 1 : m_nCycles.load();
+    for (const CAESSurvey* region : inUse)
+        cycles = std::min(cycles, region->GetCurveCount());
+    std::vector<float> values(inUse.size());
+    for (int c = 0; c < cycles; ++c) {
+        float sum = 0.0f;
+        for (size_t j = 0; j < inUse.size(); ++j) {
+            values[j] = RegionPeakToPeak(*inUse[j], c) / sensitivities[j];
+            sum += values[j];
+        }
+        if (sum == 0.0f)
+            return false;
+        std::lock_guard<std::recursive_mutex> lock(DataMutex());
+        for (size_t j = 0; j < values.size(); ++j)
+            m_processedCurves[j]->Set(values[j] / sum * 100.0f, c);
+    }
+    return true;
+}
+
 // ---- Settings ---------------------------------------------------------------------------------
+
+namespace {
+
+// (int)value for a count of cycles; 0 where the value is no number an int holds (a
+// division by a cycle time of 0).
+int WholeCycles(double value)
+{
+    if (!std::isfinite(value) || value <= 0.0)
+        return 0;
+    return value >= static_cast<double>(INT_MAX) ? INT_MAX : static_cast<int>(value);
+}
+
+} // namespace
+
+int CAESDepthProfile::EditSettings()
+{
+    // The regions are replaced on Apply: never under a running scan or sputter.
+    if (m_bAcquiring)
+        return SETTINGS_RESULT_CANCEL;
+    DepthProfileSettings settings;
+    GiveRegionSettings(*this, settings);
+    const int inUse = static_cast<int>(settings.regions.size());
+    const int preSputter = m_nPreSputterCycles;
+    const float totalMinutes = m_fTotalSputterMinutes;
+    if (m_nSputterMode == SPUTTER_INTERVAL) {
+        settings.bInterval = true;
+        settings.fMinutesPerCycle = m_fSputterMinutes;
+        settings.nCycles = m_nCycles;
+        settings.fTotalMinutes = static_cast<float>(m_nCycles - (preSputter + 1)) * m_fSputterMinutes;
+    } else {
+        settings.bInterval = false;
+        settings.fTotalMinutes = m_bComplete ? totalMinutes : m_fSputterMinutes.load();
+        const int spectra = inUse > 0 ? GetRegion(0)->GetRawCurveCount() : 0;
+        settings.fMinutesPerCycle = 1.0f;
+        if (inUse == 0) {
+            settings.nCycles = preSputter + static_cast<int>(totalMinutes + 0.5f) + 1;
+        } else if (preSputter < spectra) {
+            settings.nCycles = spectra;
+            // A profile whose cycles are all pre-sputter cycles keeps 1 minute per cycle.
+            if (m_nCycles > preSputter)
+                settings.fMinutesPerCycle = totalMinutes / static_cast<float>(m_nCycles - preSputter);
+        } else {
+            settings.nCycles = static_cast<int>(totalMinutes + 0.5f) + preSputter;
+        }
+    }
+    const int result = SettingsDialogs().EditDepthProfileSettings(settings);
+    if (result == SETTINGS_RESULT_APPLY || result == SETTINGS_RESULT_ACQUIRE) {
+        TakeRegions(*this, settings);
+        ResetRawCurves();
+        RevertProcessing(true);
+        if (settings.bInterval) {
+            m_nCycles = settings.nCycles;
+            m_nSputterMode = SPUTTER_INTERVAL;
+            m_fSputterMinutes = settings.fMinutesPerCycle;
+            m_fTotalSputterMinutes =
+                static_cast<float>(m_nCycles - m_nPreSputterCycles - 1) * m_fSputterMinutes;
+        } else {
+            m_nSputterMode = SPUTTER_CONTINUOUS;
+            m_fSputterMinutes = settings.fTotalMinutes;
+            m_nCycles = WholeCycles(static_cast<double>(m_fSputterMinutes) / GetCycleAcquisitionMinutes());
+        }
+        m_bAutoDiffSmooth = settings.bAutoDiffSmooth;
+        m_fRegionTimePerStep = settings.fRegionTimePerStep;
+        SaveDefaults();
+        UpdateGraph();
+    } else if (result == SETTINGS_RESULT_GUN) {
+        TakeGunProperties(*this, settings);
+        m_fSputterRate = m_gunProperties.m_fIonSputterRate;
+    }
+    return result;
+}
 
 bool CAESDepthProfile::LoadDefaults()
 {

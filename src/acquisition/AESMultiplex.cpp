@@ -7,7 +7,9 @@
 #include "acquisition/AcquisitionDocuments.h"
 #include "acquisition/AcquisitionInstrument.h"
 #include "acquisition/AcquisitionOptions.h"
+#include "acquisition/ConcentrationSignal.h"
 #include "acquisition/CurveProcessing.h"
+#include "acquisition/SettingsDialogs.h"
 #include "acquisition/ElementLines.h"
 #include "graph/AESMultiplexGraph.h"
 #include "graph/AESMultiplexRegionGraph.h"
@@ -28,8 +30,6 @@ using platform::CArchive;
 namespace {
 
 constexpr int32_t kAESMultiplexVersion = 1;
-constexpr unsigned IDS_ELEMENT_NOT_IN_TABLE = 115;
-constexpr unsigned IDS_SENSITIVITY_FACTOR_MISSING = 119;
 constexpr int kDefaultCycles = 10;
 // The main window's Display All Regions command.
 constexpr unsigned kDisplayAllRegions = 32950;
@@ -321,35 +321,11 @@ bool CAESMultiplex::ComputeAtomicConcentration()
         }
         if (!region)
             return false;
-        const ElementLine* line = table->FindByName(region->m_strName);
-        if (!line) {
-            platform::AppMessageBoxFormat(nullptr, IDS_ELEMENT_NOT_IN_TABLE, region->m_strName, QString(),
-                                          platform::MB_OK | platform::MB_ICONINFORMATION);
+        const float sensitivity = RegionSensitivity(*table, region->m_strName);
+        if (sensitivity == 0.0f)
             return false;
-        }
-        if (line->sens3 == 0.0f) {
-            platform::AppMessageBoxFormat(nullptr, IDS_SENSITIVITY_FACTOR_MISSING, region->m_strName, QString(),
-                                          platform::MB_OK | platform::MB_ICONINFORMATION);
-            return false;
-        }
         region->SetViewProcessed(true);
-        float minimum = 0.0f;
-        float maximum = 0.0f;
-        {
-            std::lock_guard<std::recursive_mutex> lock(region->DataMutex());
-            const CSurvey::Curve* curve = region->GetCurve(0);
-            if (curve && curve->GetCount() > 0) {
-                minimum = curve->GetMinimum();
-                maximum = curve->GetMaximum();
-                // A two-point first marker takes the extremes within its window.
-                const auto first = region->m_markerList.begin();
-                if (first != region->m_markerList.end() && (*first)->m_bTwoPoints) {
-                    CurveMinMax(*curve, &minimum, &maximum, region->EnergyToIndex((*first)->m_fX1),
-                                region->EnergyToIndex((*first)->m_fX2));
-                }
-            }
-        }
-        ratios.push_back(std::fabs(maximum - minimum) / line->sens3);
+        ratios.push_back(RegionPeakToPeak(*region, 0) / sensitivity);
         sum += ratios.back();
     }
     if (sum == 0.0f)
@@ -361,6 +337,30 @@ bool CAESMultiplex::ComputeAtomicConcentration()
 }
 
 // ---- Settings ---------------------------------------------------------------------------------
+
+int CAESMultiplex::EditSettings()
+{
+    // The regions are replaced on Apply: never under a running scan.
+    if (m_bAcquiring)
+        return SETTINGS_RESULT_CANCEL;
+    MultiplexSettings settings;
+    GiveRegionSettings(*this, settings);
+    settings.nCycles = m_nCycles;
+    const int result = SettingsDialogs().EditMultiplexSettings(settings);
+    if (result == SETTINGS_RESULT_APPLY || result == SETTINGS_RESULT_ACQUIRE) {
+        TakeRegions(*this, settings);
+        ResetResults();
+        RevertProcessing(true);
+        m_nCycles = settings.nCycles;
+        m_bAutoDiffSmooth = settings.bAutoDiffSmooth;
+        m_fRegionTimePerStep = settings.fRegionTimePerStep;
+        SaveDefaults();
+        UpdateGraph();
+    } else if (result == SETTINGS_RESULT_GUN) {
+        TakeGunProperties(*this, settings);
+    }
+    return result;
+}
 
 bool CAESMultiplex::LoadDefaults()
 {

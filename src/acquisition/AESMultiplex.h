@@ -34,6 +34,11 @@ public:
     // regions, no controller, a region that cannot start).
     int Start(CQuillonDoc* notifyTarget, float additional, bool setUpHardware, int pointsRemaining) override;
     bool LoadDefaults() override; // section "acquisition_aes_multiplexes"
+    // The multiplex settings dialog on copies of the regions (each at its sweeps per
+    // cycle); Apply and Acquire replace the regions and take the run parameters, the gun
+    // settings go into the multiplex and every region. 2 while acquiring. The dialog's
+    // result.
+    int EditSettings() override;
     void SaveDefaults() override;
     void GetInfoText(QString& text, const QString& region) override;
     void SetTargetCurrent(double amperes) override;
@@ -44,6 +49,16 @@ public:
     // The base step, the gun properties into every region, the history replayed, then the
     // automatic differentiate and smooth when the option asks for it.
     void OnAcquisitionComplete() override;
+    // The text and DIF forms (MultiplexText.cpp): the header, the optional lines, the
+    // region names and results and one survey block per region; the probe of the
+    // header; the import, which replaces the regions and results by the file's (raw
+    // results, complete) or, refused, leaves the multiplex empty and tells the user why;
+    // and the DIF file of all regions merged on one energy axis (false when their steps
+    // have no common step that each is a whole multiple of).
+    bool ImportText(platform::CTextFile& file) override;
+    bool IsTextFile(platform::CTextFile& file) override;
+    bool ExportText(platform::CTextFile& file) override;
+    bool ExportDIF(platform::CTextFile& file) override;
 
     // "AtomicConcentration" (concentrations from the table's Sens3 and, when the options
     // ask for it, the table annotation) and "Differentiate" (each region differentiated

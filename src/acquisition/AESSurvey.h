@@ -14,6 +14,7 @@
 
 class CSystemControl;
 class IElementLines;
+struct SurveyTextContents;
 
 class CAESSurvey : public CSurvey {
 public:
@@ -45,6 +46,15 @@ public:
     int SetEndpoints(platform::CDC* pDC, platform::CPoint first, platform::CPoint second, const platform::CRect& zoom,
                      const QString& region) override;
     bool CanEditSelection(bool regionLevel, const QString& region) override;
+    // Element marking at a point of the survey shown whole: the element-marker selection
+    // for the energy of the point, then the chosen element's markers. 1 when an element
+    // was chosen, 2 otherwise (a region, a point off the plot, Cancel or no choice).
+    int MarkElementAt(platform::CDC* pDC, platform::CPoint point, const platform::CRect& zoom,
+                      const QString& region) override;
+    // The marker editor on a copy of the markers (marker-list files and check boxes for
+    // the survey edited whole, one-point lists within start .. end); on OK the markers
+    // become the copy and the history is replayed.
+    void EditMarkers(const QString& region) override;
     bool ApplyProcessing(const QString& command, bool redraw) override;
     bool CanApplyProcessing(const QString& command) override;
     bool LoadDefaults() override; // section "acquisition_aes_surveys", no prefix
@@ -68,9 +78,19 @@ public:
     // nothing and the user is told why.
     bool ImportText(platform::CTextFile& file) override;
     bool ExportDIF(platform::CTextFile& file) override; // ExportCurveDIF (file, 0)
+    // A survey block read from a text file taken as a new raw curve with its name and
+    // parameters: complete, multiplier voltage 0, the gun properties given.
+    void AppendTextCurve(const SurveyTextContents& contents, const CAESGunProperties& gun);
     // The raw-data edit dialog on raw curve curve; on OK the edited copy replaces it and
     // the history is replayed. 2 while the survey acquires (SurveyDataEdit.cpp).
     int EditData(const QString& region, int curve) override;
+    // The continue dialog from 1 sweep, the additional sweeps in *additional; 2 without a
+    // dialog while the survey acquires or when it holds no data.
+    int EditContinue(float* additional) override;
+    // The edit dialog from the survey's energies; on OK a shift of 0 crops the survey to
+    // the new limits, any other shift moves it; then the history is replayed. False
+    // without a dialog while the survey acquires or when it holds no data.
+    bool EditAcquisition() override;
     // The shift dialog from *shift and *recordAsProcessing; on OK either "Shift %g" (or
     // "Shift %g <region>:<curve>" for one curve) is applied as processing, or the raw
     // curve (every one for 0x7FFFFFFF) moves by whole points and the history is replayed.
@@ -131,6 +151,8 @@ public:
     int32_t m_nReserved = 0;                       // stored; nothing else reads it
 
 private:
+    // Raw curves exist (under the data lock).
+    bool HoldsData();
     void Construct();
     bool ParametersLocked() const { return m_bComplete || m_bAcquiring; }
     // The status text of point energy in sweep.

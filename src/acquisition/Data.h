@@ -134,9 +134,13 @@ public:
     void Serialize(platform::CArchive& ar) override
     {
         if (ar.IsStoring()) {
+            // The values go out as one block of their in-memory bytes, which are the
+            // stored form on the little-endian machines the program runs on.
+            const size_t bytes = sizeof(T) * static_cast<size_t>(m_count);
+            ar.Reserve(4 * sizeof(int32_t) + bytes);
             ar << int32_t(0) << int32_t(m_count) << m_minimum << m_maximum;
-            for (int i = 0; i < m_count; ++i)
-                ar << m_values[static_cast<size_t>(i)];
+            if (bytes > 0)
+                ar.Write(m_values.data(), bytes);
             return;
         }
         int32_t version = 0;
@@ -148,8 +152,8 @@ public:
             throw platform::CArchiveException(platform::CArchiveException::badCount, "negative curve length");
         ar.CheckCount(static_cast<uint64_t>(count), sizeof(T));
         std::vector<T> values(static_cast<size_t>(count));
-        for (T& v : values)
-            ar >> v;
+        if (!values.empty())
+            ar.Read(values.data(), sizeof(T) * values.size());
         m_values.swap(values);
         m_count = count;
         m_minimum = min;

@@ -8,7 +8,9 @@
 #include "acquisition/CurveArray.h"
 #include "acquisition/CurveProcessing.h"
 #include "graph/DepthProfileGraph.h"
+#include "graph/ViewOptions.h"
 #include "instrument/SystemControl.h"
+#include "platform/NumberFormat.h"
 #include "platform/Prompts.h"
 #include "platform/UiBridge.h"
 
@@ -19,6 +21,8 @@ using platform::CArchive;
 namespace {
 
 constexpr int32_t kDepthProfileVersion = 1;
+// The curve value of a shift of every cycle.
+constexpr int kAllCycles = 0x7FFFFFFF;
 
 } // namespace
 
@@ -510,19 +514,34 @@ void CDepthProfile::OnAcquisitionComplete()
 float CDepthProfile::TrackCursor(platform::CDC* pDC, platform::CPoint point, const platform::CRect& zoom, int* index,
                                  const QString& region, int curve)
 {
-    CAESSurvey* survey = region.isEmpty() ? nullptr : FindRegion(region);
-    if (!survey) {
-        // The profile's own read-out comes with its graph's drawing.
-        if (index)
-            *index = -1;
-        return 0.0f;
+    if (!region.isEmpty()) {
+        CAESSurvey* survey = FindRegion(region);
+        if (!survey) {
+            if (index)
+                *index = -1;
+            return 0.0f;
+        }
+        return survey->TrackCursor(pDC, point, zoom, index, region, curve);
     }
-    return survey->TrackCursor(pDC, point, zoom, index, region, curve);
+    if (index)
+        *index = -1;
+    CDepthProfileGraph* graph = GetProfileGraph();
+    int cycle = 0;
+    if (!graph || !graph->PositionToCycleZoomed(&point, &cycle, &zoom))
+        return 0.0f;
+    const int n = cycle - m_nPreSputterCycles;
+    SetStatusText(CursorText(cycle, GetViewOptions().m_bProfileDepthAngstroms));
+    graph->BeginCursor(pDC, point.x, n);
+    return static_cast<float>(n);
 }
 
 int CDepthProfile::EndTrackCursor(platform::CDC* pDC, const QString& region, int curve)
 {
-    CAESSurvey* survey = region.isEmpty() ? nullptr : FindRegion(region);
+    if (region.isEmpty()) {
+        CDepthProfileGraph* graph = GetProfileGraph();
+        return graph ? graph->EndCursor(pDC) : 0;
+    }
+    CAESSurvey* survey = FindRegion(region);
     return survey ? survey->EndTrackCursor(pDC, region, curve) : 0;
 }
 
@@ -543,6 +562,143 @@ void CDepthProfile::SetViewProcessed(bool viewProcessed)
         if (CAESSurvey* region = GetRegion(i))
             region->SetViewProcessed(viewProcessed);
     }
+}
+
+// ---- Processing -------------------------------------------------------------------------------
+
+bool CDepthProfile::ApplyProcessing(const QString& command, bool redraw)
+{
+    auto has = [&](const char* word) { return command.contains(QLatin1String(word)); };
+    if (!has("Differentiate") && !has("Smooth") && !has("DepthProfileSmooth") && !has("ConvertToCounts") &&
+        !has("Shift") && !has("Scale"))
+        return false;
+    // "Shift %g %s" or "Shift %g %s:%d": the region named after the blank that follows
+    // the shift, without the cycle.
+    const bool shift = has("Shift");
+    const bool profileSmooth = has("DepthProfileSmooth");
+    QString target;
+    if (shift) {
+        const qsizetype blank = command.indexOf(QLatin1Char(' '), 6);
+        if (blank >= 0)
+            target = command.mid(blank + 1);
+        const qsizetype colon = target.indexOf(QLatin1Char(':'));
+        if (colon >= 0)
+            target.truncate(colon);
+    }
+    for (int i = 0; i < m_nRegions; ++i) {
+        CAESSurvey* region = GetRegion(i);
+        if (!region)
+            continue;
+        if (!shift && !profileSmooth)
+            region->ApplyProcessing(command, redraw);
+        else if (shift && region->m_strName == target)
+            region->ApplyProcessing(command, redraw);
+        else if (!m_bProcessed)
+            region->ApplyProcessing(QStringLiteral("Scale 1"), redraw);
+    }
+    RecordProcessing(command);
+    if (profileSmooth)
+        ApplyDepthProfileSmooth();
+    if (redraw)
+        UpdateGraph();
+    return true;
+}
+
+void CDepthProfile::RecordProcessing(const QString& command)
+{
+    BuildProcessedCurves();
+    m_bProcessed = true;
+    SetViewProcessed(true);
+    AppendHistory(command);
+}
+
+bool CDepthProfile::CanApplyProcessing(const QString& command)
+{
+    auto has = [&](const char* word) { return command.contains(QLatin1String(word)); };
+    if (has("AtomicConcentration") && !(m_bComplete && !HasConvertToCounts() && !m_bAcquiring))
+        return false;
+    if (!m_bComplete)
+        return false;
+    if (m_bAcquiring && has("DepthProfileSmooth"))
+        return false;
+    if (HasConvertToCounts() && has("ConvertToCounts"))
+        return false;
+    // Nothing follows a concentration or a depth-profile smoothing.
+    if (HasAtomicConcentration() || HasDepthProfileSmooth())
+        return false;
+    return !has("Differentiate");
+}
+
+int CDepthProfile::RevertProcessing(bool redraw)
+{
+    DeleteProcessedCurves();
+    for (int i = 0; i < m_nRegions; ++i) {
+        if (CAESSurvey* region = GetRegion(i))
+            region->RevertProcessing(true);
+    }
+    m_bProcessed = false;
+    ClearHistory();
+    SetViewProcessed(false);
+    if (redraw)
+        UpdateGraph();
+    return 1;
+}
+
+int CDepthProfile::ShiftData(const QString& region, int curve, float* shift, bool* recordAsProcessing)
+{
+    CAESSurvey* survey = FindRegion(region);
+    if (!survey)
+        return 2;
+    bool record = recordAsProcessing ? *recordAsProcessing : true;
+    float amount = shift ? *shift : 0.0f;
+    const int result = survey->ShiftData(region, curve, &amount, &record);
+    if (result == 1) {
+        if (record) {
+            // The other regions are carried along unchanged as processed spectra.
+            if (!m_bProcessed) {
+                for (int i = 0; i < m_nRegions; ++i) {
+                    CAESSurvey* other = GetRegion(i);
+                    if (other && other != survey)
+                        other->ApplyProcessing(QStringLiteral("Scale 1"), true);
+                }
+            }
+            const QByteArray name = region.toLatin1();
+            RecordProcessing(curve == kAllCycles
+                                 ? platform::QFormatC("Shift %g %s", double(amount), name.constData())
+                                 : platform::QFormatC("Shift %g %s:%d", double(amount), name.constData(), curve));
+            if (HasDepthProfileSmooth())
+                ApplyDepthProfileSmooth();
+            UpdateGraph();
+        } else {
+            RebuildCurves(true);
+        }
+    }
+    if (shift)
+        *shift = amount;
+    if (recordAsProcessing)
+        *recordAsProcessing = record;
+    return result;
+}
+
+// ---- Cursor read-out --------------------------------------------------------------------------
+
+QString CDepthProfile::CursorText(int cycle, bool angstroms) const
+{
+    const int n = cycle - m_nPreSputterCycles;
+    if (n < 0)
+        return platform::QFormatC("Cycle: %d", n);
+    const double minutes = double(GetMinutesPerCycle()) * n;
+    const QString time = minutes <= 2.0 ? platform::QFormatC("%.0f s", minutes * 60.0)
+                                        : platform::QFormatC("%.2f m", minutes);
+    const double depth = double(GetDepthPerCycle()) * n; // angstroms
+    QString depthText;
+    if (angstroms)
+        depthText = depth <= 10000.0 ? platform::QFormatC("%.0f ", depth) + QChar(0x00C5)
+                                     : platform::QFormatC("%.3f uM", depth / 10000.0);
+    else
+        depthText = depth <= 10000.0 ? platform::QFormatC("%.0f nm", depth / 10.0)
+                                     : platform::QFormatC("%.2f uM", depth / 10000.0);
+    return QStringLiteral("Cycle: %1   Time: %2   Depth:   %3").arg(n).arg(time, depthText);
 }
 
 // ---- Archive ----------------------------------------------------------------------------------

@@ -46,9 +46,28 @@ public:
     // The base block, then version 1, the sputter parameters, a reserved int, the
     // processed flag and the two curve arrays, each after its count.
     void Serialize(platform::CArchive& ar) override;
+    // A named region's read-out is the region's; with no region name the cycle under the
+    // point with its sputter time and depth goes to the status pane and the graph's
+    // cursor line moves there. The cycle the user sees (counted from depth zero).
     float TrackCursor(platform::CDC* pDC, platform::CPoint point, const platform::CRect& zoom, int* index,
                       const QString& region, int curve) override;
     int EndTrackCursor(platform::CDC* pDC, const QString& region, int curve) override;
+    // The named region's shift dialog; a recorded shift becomes "Shift %g %s" (every
+    // cycle) or "Shift %g %s:%d" (one cycle) in the profile's history, an unrecorded one
+    // rebuilds the curves from the shifted raw spectra. 2 without such a region.
+    int ShiftData(const QString& region, int curve, float* shift, bool* recordAsProcessing) override;
+    // The history commands handed to the regions' spectra, the processed curves rebuilt
+    // from them; a shift or a depth-profile smoothing carries the other regions along as
+    // processed copies. False for a command the profile does not know.
+    bool ApplyProcessing(const QString& command, bool redraw) override;
+    // The menu rule: nothing while incomplete, nothing after a concentration or a
+    // depth-profile smoothing, no second conversion to counts, no differentiation.
+    bool CanApplyProcessing(const QString& command) override;
+    // The processed curves and every region's processing go; the history is emptied.
+    int RevertProcessing(bool redraw) override;
+    // The continue dialog (minutes from 10 in continuous mode, else cycles from 10), the
+    // amount in *additional; 2 without a dialog while acquiring or before the first cycle.
+    int EditContinue(float* additional) override;
     bool IsProcessed() const override { return m_bProcessed.load(); }
     bool HasEndpointMarker(bool want, const QString& region) const override;
     void SetViewProcessed(bool viewProcessed) override;
@@ -84,6 +103,8 @@ public:
     void DeleteProcessedCurves();
     // The time one cycle's scans take, in minutes.
     float GetCycleAcquisitionMinutes() const;
+    // The status text of the cursor read-out at cycle (counted from the first cycle).
+    QString CursorText(int cycle, bool angstroms) const;
     // The range of the shown curves; 0..100 for concentrations in percent. False as soon
     // as one region has no value.
     bool GetValueRange(float* minimum, float* maximum) const;
@@ -126,6 +147,9 @@ protected:
     // lock, SequenceRegions is the work).
     int Sequence(CAcquisition* sender, bool finished);
     int SequenceRegions(CAcquisition* sender, bool finished);
+    // The processed curves rebuilt from the regions' processed spectra, shown, and the
+    // command recorded.
+    void RecordProcessing(const QString& command);
     // StartNextPoint's and FinishAcquisition's work.
     int ContinueNextPoint();
     int FinishRun();

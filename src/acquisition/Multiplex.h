@@ -49,6 +49,9 @@ public:
     bool CanEditSelection(bool regionLevel, const QString& region) override;
     int MarkElementAt(platform::CDC* pDC, platform::CPoint point, const platform::CRect& zoom,
                       const QString& region) override; // 0
+    // The continue dialog from 10 cycles, the cycles in *additional; 2 without a dialog
+    // while acquiring or before the first cycle.
+    int EditContinue(float* additional) override;
     // The region's shift; recorded, every other region is carried along as processed.
     int ShiftData(const QString& region, int curve, float* shift, bool* recordAsProcessing) override;
     // The sequencing of regions and cycles, run on the worker of the region that

@@ -1,6 +1,8 @@
 // The settings dialogs in use.
 #include "acquisition/SettingsDialogs.h"
 
+#include "acquisition/AESSurvey.h"
+
 #include <atomic>
 
 namespace {
@@ -17,4 +19,12 @@ ISettingsDialogs& SettingsDialogs()
 void SetSettingsDialogs(ISettingsDialogs* dialogs)
 {
     g_dialogs.store(dialogs);
+}
+
+std::unique_ptr<CAESSurvey> CopyRegion(const CAESSurvey& region)
+{
+    auto copy = std::make_unique<CAESSurvey>();
+    copy->CopyParameters(region);
+    copy->m_strName = region.m_strName;
+    return copy;
 }

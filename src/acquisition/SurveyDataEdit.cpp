@@ -1,5 +1,6 @@
 // The survey's raw-data edit and shift through their dialogs.
 #include "acquisition/AESSurvey.h"
+#include "acquisition/ContinueEditDialogs.h"
 #include "acquisition/DataEditDialogs.h"
 #include "platform/NumberFormat.h"
 #include "platform/Prompts.h"
@@ -42,4 +43,38 @@ int CAESSurvey::ShiftData(const QString& region, int curve, float* shift, bool* 
         ReplayHistory(true);
     }
     return result;
+}
+
+bool CAESSurvey::HoldsData()
+{
+    std::lock_guard<std::recursive_mutex> lock(DataMutex());
+    return !m_rawCurves.empty();
+}
+
+int CAESSurvey::EditContinue(float* additional)
+{
+    if (m_bAcquiring || !HoldsData())
+        return platform::IDCANCEL;
+    float sweeps = 1.0f;
+    const int result = RunContinueDialog(ContinueKind::SurveySweeps, sweeps);
+    if (result == platform::IDOK && additional)
+        *additional = sweeps;
+    return result;
+}
+
+bool CAESSurvey::EditAcquisition()
+{
+    if (m_bAcquiring || !HoldsData())
+        return false;
+    float lower = m_fStartEnergy;
+    float upper = m_fEndEnergy;
+    float shift = 0.0f;
+    if (RunSurveyEditDialog(lower, upper, shift) != platform::IDOK)
+        return false;
+    if (shift == 0.0f)
+        CropRange(lower, upper);
+    else
+        ShiftEnergyRange(shift);
+    ReplayHistory(true);
+    return true;
 }

@@ -2,30 +2,12 @@
 // the import of the first block of a survey text file, and the DIF export of one curve.
 #include "acquisition/AESSurvey.h"
 
-#include "acquisition/AcquisitionInstrument.h"
-#include "acquisition/AcquisitionOptions.h"
+#include "acquisition/AcquisitionTextFile.h"
 #include "acquisition/SurveyTextFile.h"
 #include "acquisition/TextFileKind.h"
-#include "platform/Prompts.h"
-#include "platform/StringTable.h"
 #include "platform/TextFile.h"
 
 #include <mutex>
-
-namespace {
-
-constexpr unsigned IDS_SURVEY_TEXT_NOT_IMPORTED = 62609;
-
-// The application's system gun properties, refreshed from the controller when there is one.
-CAESGunProperties RefreshedSystemGunProperties()
-{
-    CAESGunProperties& system = SystemGunProperties();
-    if (const CSystemControl* control = AcquisitionControl())
-        system.RefreshFromControl(*control);
-    return system;
-}
-
-} // namespace
 
 bool CSurvey::ExportText(platform::CTextFile& file)
 {
@@ -40,15 +22,12 @@ bool CSurvey::IsTextFile(platform::CTextFile& file) { return IsSurveyTextFile(fi
 
 int CSurvey::ExportCurveText(platform::CTextFile& file, int cycle, int cycles, int region, int regions, bool header)
 {
-    const IAcquisitionOptions& options = AcquisitionOptions();
     SurveyTextBlock block;
-    CAESGunProperties gun;
+    ExportInformation information;
     if (header) {
-        block.systemInformation = options.GetExportSystemInformation();
-        if (options.GetExportGunProperties()) {
-            gun = RefreshedSystemGunProperties();
-            block.gun = &gun;
-        }
+        information = CurrentExportInformation();
+        block.systemInformation = information.systemInformation;
+        block.gun = information.gunProperties ? &information.gun : nullptr;
     }
     std::lock_guard<std::recursive_mutex> lock(DataMutex());
     block.name = m_strName;
@@ -72,12 +51,16 @@ bool CAESSurvey::ImportText(platform::CTextFile& file)
     SurveyTextContents contents;
     QString reason;
     if (!ReadSurveyTextBlock(file, contents, &reason)) {
-        platform::AppMessageBox(nullptr,
-                                platform::LoadStringResource(IDS_SURVEY_TEXT_NOT_IMPORTED).arg(file.Path(), reason),
-                                platform::MB_OK | platform::MB_ICONEXCLAMATION);
+        ShowTextImportRefusal(file, reason);
         return false;
     }
-    m_gunProperties.Copy(RefreshedSystemGunProperties());
+    AppendTextCurve(contents, RefreshedSystemGunProperties());
+    return true;
+}
+
+void CAESSurvey::AppendTextCurve(const SurveyTextContents& contents, const CAESGunProperties& gun)
+{
+    m_gunProperties.Copy(gun);
     {
         std::lock_guard<std::recursive_mutex> lock(DataMutex());
         m_strName = contents.name;
@@ -94,7 +77,6 @@ bool CAESSurvey::ImportText(platform::CTextFile& file)
         m_nLastStored = contents.rates.GetCount() - 1;
     }
     UpdateGraph();
-    return true;
 }
 
 bool CAESSurvey::ExportDIF(platform::CTextFile& file) { return ExportCurveDIF(file, 0) != 0; }

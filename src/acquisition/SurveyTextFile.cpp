@@ -35,21 +35,11 @@ QString Text(unsigned id) { return platform::LoadStringResource(id); }
 
 // ---- Reading ---------------------------------------------------------------------------
 
-// One number as the whole of a field (blanks around it allowed), finite in single
-// precision, where every value of a survey is kept.
-bool ParseFloat(const QString& field, double& value)
-{
-    const QByteArray bytes = field.trimmed().toLatin1();
-    if (!platform::ParseDoubleStrict(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())), value))
-        return false;
-    return std::isfinite(value) && std::fabs(value) <= std::numeric_limits<float>::max();
-}
-
 // A data row: the energy and the value, the first two tab-separated fields.
 bool ParseRow(const QString& line, double& energy, double& value)
 {
     const QStringList fields = line.split(QLatin1Char('\t'));
-    return fields.size() >= 2 && ParseFloat(fields[0], energy) && ParseFloat(fields[1], value);
+    return fields.size() >= 2 && ParseTextNumber(fields[0], energy) && ParseTextNumber(fields[1], value);
 }
 
 // The header line's items: the name, the time per step and the sweeps.
@@ -68,7 +58,7 @@ bool ParseHeader(const QString& line, SurveyTextContents& contents, QString& err
         return false;
     }
     double msPerStep = 0.0;
-    if (!ParseFloat(time[3], msPerStep) || static_cast<float>(msPerStep) <= 0.0f) {
+    if (!ParseTextNumber(time[3], msPerStep) || static_cast<float>(msPerStep) <= 0.0f) {
         error = Text(IDS_TIME_PER_STEP_INVALID);
         return false;
     }
@@ -91,7 +81,7 @@ class BlockLines {
 public:
     enum class Result { Line, End, Failed };
 
-    explicit BlockLines(CTextFile& file) : m_file(file) {}
+    BlockLines(CTextFile& file, int firstLine) : m_file(file), m_number(firstLine - 1) {}
 
     Result Next(QString& line, QString& error)
     {
@@ -112,7 +102,7 @@ public:
 
 private:
     CTextFile& m_file;
-    int m_number = 0;
+    int m_number;
 };
 
 // The count rate a row's counts over all sweeps stand for.
@@ -125,13 +115,13 @@ bool AppendRate(CData<float>& rates, double counts, const SurveyTextContents& co
     return true;
 }
 
-bool ReadBlock(CTextFile& file, SurveyTextContents& contents, QString& error)
+bool ReadBlock(CTextFile& file, SurveyTextContents& contents, QString& error, int firstLine)
 {
     if (!IsSurveyTextFile(file)) {
         error = Text(IDS_NOT_SURVEY_HEADER);
         return false;
     }
-    BlockLines lines(file);
+    BlockLines lines(file, firstLine);
     QString line;
     if (lines.Next(line, error) != BlockLines::Result::Line || !ParseHeader(line, contents, error))
         return false;
@@ -248,9 +238,35 @@ QString Fillers(int count)
 
 } // namespace
 
+bool ParseTextNumber(const QString& field, double& value)
+{
+    const QByteArray bytes = field.trimmed().toLatin1();
+    if (!platform::ParseDoubleStrict(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())), value))
+        return false;
+    return std::isfinite(value) && std::fabs(value) <= std::numeric_limits<float>::max();
+}
+
 float CountsOverSweeps(float value, float msPerStep, int sweeps)
 {
     return value / 1000.0f * msPerStep * static_cast<float>(sweeps);
+}
+
+void WriteInformationLines(CTextFile& file, bool systemInformation, const CAESGunProperties* gun)
+{
+    if (systemInformation) {
+        file.Write(QFormatC("System Information V%d: \n", 1));
+        file.Write(QFormatC("System ID %s;   Comment %s;\n", "", ""));
+    }
+    if (gun) {
+        const CAESGunProperties& g = *gun;
+        file.Write(QFormatC("Gun Properties V%d:\n", 1));
+        file.Write(QFormatC("EGun Beam Voltage %g; EGun Target Current %g; EGun Emission Current %g; "
+                            "EGun Filament Current %g; EGun Emission Wehnelt Voltage Percent %g; "
+                            "Ion Sputter Rate %g;\n",
+                            static_cast<double>(g.m_fBeamVoltage), static_cast<double>(g.m_fTargetCurrent),
+                            static_cast<double>(g.m_fEmissionCurrent), static_cast<double>(g.m_fFilamentCurrent),
+                            static_cast<double>(g.m_fWehnelt), static_cast<double>(g.m_fIonSputterRate)));
+    }
 }
 
 void WriteSurveyTextBlock(CTextFile& file, const SurveyTextBlock& block)
@@ -259,20 +275,7 @@ void WriteSurveyTextBlock(CTextFile& file, const SurveyTextBlock& block)
     file.Write(QFormatC("Element %s; Region %d of %d; Depth Cycle %d of %d; Time Per Step %g; Sweeps %d; AES;\n",
                         name.constData(), block.region + 1, block.regions, block.cycle + 1, block.cycles,
                         static_cast<double>(block.msPerStep), block.sweeps));
-    if (block.systemInformation) {
-        file.Write(QFormatC("System Information V%d: \n", 1));
-        file.Write(QFormatC("System ID %s;   Comment %s;\n", "", ""));
-    }
-    if (block.gun) {
-        const CAESGunProperties& gun = *block.gun;
-        file.Write(QFormatC("Gun Properties V%d:\n", 1));
-        file.Write(QFormatC("EGun Beam Voltage %g; EGun Target Current %g; EGun Emission Current %g; "
-                            "EGun Filament Current %g; EGun Emission Wehnelt Voltage Percent %g; "
-                            "Ion Sputter Rate %g;\n",
-                            static_cast<double>(gun.m_fBeamVoltage), static_cast<double>(gun.m_fTargetCurrent),
-                            static_cast<double>(gun.m_fEmissionCurrent), static_cast<double>(gun.m_fFilamentCurrent),
-                            static_cast<double>(gun.m_fWehnelt), static_cast<double>(gun.m_fIonSputterRate)));
-    }
+    WriteInformationLines(file, block.systemInformation, block.gun);
     if (!block.curve)
         return;
     const CData<float>& curve = *block.curve;
@@ -285,12 +288,12 @@ void WriteSurveyTextBlock(CTextFile& file, const SurveyTextBlock& block)
     file.Write(rows);
 }
 
-bool ReadSurveyTextBlock(CTextFile& file, SurveyTextContents& contents, QString* error)
+bool ReadSurveyTextBlock(CTextFile& file, SurveyTextContents& contents, QString* error, int firstLine)
 {
     const qsizetype mark = file.Position();
     SurveyTextContents read;
     QString reason;
-    if (!ReadBlock(file, read, reason)) {
+    if (!ReadBlock(file, read, reason, firstLine)) {
         file.Seek(mark);
         if (error)
             *error = reason;

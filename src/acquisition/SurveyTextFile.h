@@ -19,6 +19,10 @@ class CTextFile;
 // value / 1000 x ms per step x sweeps.
 float CountsOverSweeps(float value, float msPerStep, int sweeps);
 
+// One number as the whole of a field (blanks around it allowed), finite in single
+// precision, where every value of an acquisition is kept.
+bool ParseTextNumber(const QString& field, double& value);
+
 // What one survey text block shows.
 struct SurveyTextBlock {
     QString name;        // "Element %s; " (empty for a plain survey)
@@ -39,6 +43,10 @@ struct SurveyTextBlock {
 // per value of the curve.
 void WriteSurveyTextBlock(platform::CTextFile& file, const SurveyTextBlock& block);
 
+// The optional lines every text form may carry after its header line: the "System
+// Information" lines, and the "Gun Properties" lines when gun is given.
+void WriteInformationLines(platform::CTextFile& file, bool systemInformation, const CAESGunProperties* gun);
+
 // What the reader takes from a survey text block.
 struct SurveyTextContents {
     QString name;
@@ -55,8 +63,10 @@ struct SurveyTextContents {
 // (so a file of several curves gives its first). Every line must fit in
 // SURVEY_TEXT_LINE_CHARS characters, every number must be finite, the time per step
 // above 0, the sweeps at least 1 and the energy step not 0. On failure the file position
-// is restored, contents is left as it was and *error (when given) says why.
-bool ReadSurveyTextBlock(platform::CTextFile& file, SurveyTextContents& contents, QString* error = nullptr);
+// is restored, contents is left as it was and *error (when given) says why, numbering the
+// block's lines from firstLine (a block inside a larger file gives the file's numbers).
+bool ReadSurveyTextBlock(platform::CTextFile& file, SurveyTextContents& contents, QString* error = nullptr,
+                         int firstLine = 1);
 
 // What the survey's DIF file shows.
 struct SurveyDifContents {

@@ -6,13 +6,22 @@
 #include "acquisition/ElementTable.h"
 #include "acquisition/SettingsDialogs.h"
 #include "app/CommandIds.h"
+#include "app/DlgStartup.h"
 #include "app/MainFrame.h"
 #include "app/QuillonDoc.h"
 #include "dialogs/ProgramSettingsDialogs.h"
+#include "acquisition/ContinueEditDialogs.h"
 #include "acquisition/DataEditDialogs.h"
+#include "acquisition/MarkerDialogs.h"
+#include "app/DlgMarkerSelectFloating.h"
+#include "app/QuillonView.h"
+#include "dialogs/DlgAESMarkerSelect.h"
+#include "dialogs/DlgMarkerEdit.h"
 #include "dialogs/DlgEditData.h"
 #include "dialogs/DlgEditTextAnnotation.h"
 #include "dialogs/DlgShiftData.h"
+#include "dialogs/DlgContinue.h"
+#include "dialogs/DlgAESSurveyEdit.h"
 #include "graph/TextAnnotation.h"
 #include "instrument/AESGunProperties.h"
 #include "instrument/DlgSputter.h"
@@ -61,9 +70,8 @@ CQuillonApp::CQuillonApp()
     // is had by opening or importing one, and the gun control panel lives in its pane.
     for (unsigned id : {ID_ACQUISITION_NEW_DEPTH_PROFILE, ID_SYSTEM_AUTOMATION, ID_SYSTEM_ELECTRON_GUN_CONTROL})
         AddUpdate(id, [](platform::CCmdUI& ui) { ui.Enable(false); });
-    // New makes a document of the present type directly until the New File dialog joins.
-    AddCommand(ID_FILE_NEW, [this] { OnFileNew(); });
     AddCommand(ID_FILE_OPEN, [this] { OnFileOpen(); });
+    AddCommand(ID_ELEMENT_TABLE_AUGER, [this] { OnEditAugerElements(); });
     // Diagnostics: the controller asks for the password and opens the window.
     AddCommand(ID_SYSTEM_DIAGNOSTICS, [this] {
         if (m_pSystemControl)
@@ -87,6 +95,8 @@ CQuillonApp::CQuillonApp()
     AddCommand(ID_SYSTEM_SPUTTER, [this] { OnSystemSputter(); });
     AddUpdate(ID_SYSTEM_SPUTTER, [this](platform::CCmdUI& ui) { ui.Enable(m_pSputterDialog == nullptr); });
     AddOptionCommands();
+    AddApplicationCommands();
+    AddPrintCommands();
 }
 
 void CQuillonApp::OnSystemSputter()
@@ -109,8 +119,9 @@ CQuillonApp::~CQuillonApp()
     // Every option is written back, changed or not.
     if (m_pSettings)
         SaveAppProperties();
-    // The automation scheduler is deleted here once it exists, then the gun properties;
+    // The automation scheduler (which ends a run still going), then the gun properties;
     // then the link with the mapping program, which unregisters its service.
+    m_pAutomationControl.reset();
     if (&SystemGunProperties() == m_pGunProperties.get())
         SetSystemGunProperties(nullptr);
     m_pGunProperties.reset();
@@ -137,6 +148,9 @@ CQuillonApp::~CQuillonApp()
         SetSettingsDialogHost(nullptr);
     CTextAnnotation::SetEditDialog(nullptr);
     SetDataEditDialogs(nullptr, nullptr);
+    SetContinueEditDialogs(nullptr, nullptr);
+    SetMarkerDialogs(nullptr, nullptr);
+    CQuillonView::SetMarkerDialogFactory(nullptr);
     if (g_app == this)
         g_app = nullptr;
 }
@@ -150,7 +164,8 @@ bool CQuillonApp::InitApplication()
     m_pSettings->SetSaveFailureReporter([this](const QString& message) {
         platform::AppMessageBox(m_pMainFrame.get(), message, platform::MB_OK | platform::MB_ICONEXCLAMATION);
     });
-    // 2. The automation scheduler comes here once it exists (it reads its save folder).
+    // 2. The automation scheduler, which reads its save folder.
+    m_pAutomationControl = CreateAutomationControl();
     // 3. The system gun properties: beam 3000 V, sputter rate 30, then their section.
     m_pGunProperties = std::make_unique<CAESGunProperties>();
     m_pGunProperties->InitSystemProperties();
@@ -182,6 +197,16 @@ bool CQuillonApp::InitApplication()
     CTextAnnotation::SetEditDialog(&CDlgEditTextAnnotation::EditAnnotation);
     // Edit Raw Data and Shift open their dialogs.
     SetDataEditDialogs(&CDlgEditData::EditCurve, &CDlgShiftData::ChooseShift);
+    // Continue and Edit open the acquisitions' continue and edit dialogs.
+    SetContinueEditDialogs(&RunContinueDialogOf, &CDlgAESSurveyEdit::EditSurvey);
+    // Element marking and Edit Markers open the marker dialogs; tracking brings the
+    // floating list of elements.
+    SetMarkerDialogs(
+        [this](float energy, QString& element) {
+            return CDlgAESMarkerSelect::SelectElement(energy, float(m_nMarkerSearchRange), element);
+        },
+        &CDlgMarkerEdit::EditMarkerList);
+    CQuillonView::SetMarkerDialogFactory(&CDlgMarkerSelectFloating::Create);
     // 6. The options.
     LoadAppProperties();
     return true;
@@ -264,10 +289,12 @@ void CQuillonApp::ShowStartupDialog()
     SaveAppProperties();
 }
 
-void CQuillonApp::RunStartupDialog(bool& /*showAtStart*/)
+void CQuillonApp::RunStartupDialog(bool& showAtStart)
 {
-    // The start-up dialog comes with the application's commands; until then the flag
-    // stays as it is.
+    CDlgStartup dialog([this] { ImportProperties(); }, GetMainFrame());
+    dialog.m_bShowAtStart = showAtStart;
+    dialog.DoModal();
+    showAtStart = dialog.m_bShowAtStart;
 }
 
 std::unique_ptr<platform::CDocument> CQuillonApp::CreateDocumentObject()
@@ -306,8 +333,7 @@ bool CQuillonApp::IsSputterRunning() const { return CSputter::IsAnyRunning(); }
 
 bool CQuillonApp::IsAutomationRunning() const
 {
-    // The automation scheduler reports its run here once it exists.
-    return false;
+    return m_pAutomationControl && m_pAutomationControl->IsRunning();
 }
 
 bool CQuillonApp::CanCloseMainWindow()
@@ -390,7 +416,7 @@ void CQuillonApp::NotifyElementTableChanged()
 
 void CQuillonApp::SetDepthProfileXAxis(int axis)
 {
-    m_nDepthProfileXAxis = axis;
+    m_viewOptions.m_nDepthProfileXAxis = axis;
     SaveAppProperties();
     RefreshAllDocuments();
 }

@@ -5,6 +5,7 @@
 
 #include "acquisition/AcquisitionDocuments.h"
 #include "acquisition/AcquisitionOptions.h"
+#include "app/AutomationControlInterface.h"
 #include "app/MapLinkInterface.h"
 #include "dialogs/SettingsDialogHost.h"
 #include "graph/ViewOptions.h"
@@ -24,6 +25,7 @@ class CSettingsTree;
 class CSystemControl;
 class CMainFrame;
 class CDlgSputter;
+class QPrinter;
 
 namespace platform {
 class CDocTemplate;
@@ -105,6 +107,10 @@ public:
 
     // The framework's New (a new document of m_nAcquisitionType) and Open.
     platform::CDocument* OnFileNew();
+    // The New command: the New File dialog opens on the present type and technique; OK
+    // takes the chosen ones and makes the document without a settings dialog. Null when
+    // cancelled or no document was made.
+    platform::CDocument* OnFileNewCommand();
     platform::CDocument* OpenDocumentFile(const QString& path);
     // The Open command: the open dialog with the documents' filter, then the chosen file
     // (a document already open on it comes forward instead). Null when cancelled or not
@@ -153,18 +159,50 @@ public:
     virtual bool AutoCalibrateMultiplex(CAcquisition* acquisition);
     // Returns the calibration request and clears it.
     bool TakeCalibrationRequest();
+    // ---- Settings copies and many exports (QuillonAppCommands.cpp) -----------------------
+    // Export Properties: a save dialog offering "Kivra Settings" ("Kivra Settings- Copy"
+    // with copy); the whole settings tree is written to the chosen file (".txt" added to
+    // a name without an extension) and, once it is written, the copy's name is kept and
+    // the settings file saved. False when cancelled or not written (nothing changes).
+    bool ExportProperties(bool copy);
+    // Import Properties: the controller takes its sections from a chosen settings copy;
+    // every other setting stays. A copy that is missing, unreadable, rejected or holds
+    // none of the controller's sections changes nothing and the user is told why.
+    void ImportProperties();
+    // Export All as Text: every chosen document file is read without a window and its
+    // current acquisition's text is written beside it (ExportOnSavePath); the files that
+    // could not be exported are listed in one message at the end.
+    void ExportAllAsText();
+    // The several-file open dialog of Export All; empty when cancelled.
+    QStringList SelectFilesToExport();
+    // The address a web-page command opens (empty for any other command).
+    static QString WebPageAddress(unsigned commandId);
+
     // Every open document redraws with the present options (the document does that part).
     void RefreshAllDocuments();
     // Every open document takes the changed element table (the document does that part).
     void NotifyElementTableChanged();
+    // Edit Auger Elements: the element table dialog, then every document hears of the
+    // table as it now is, whatever button ended the dialog.
+    void OnEditAugerElements();
     // 0 cycles, 1 time, 2 depth: stores it, saves the options, refreshes all documents.
     void SetDepthProfileXAxis(int axis);
     void ClearSputterDialog() { m_pSputterDialog = nullptr; }
 
+    // ---- Printing (QuillonAppPrint.cpp) -----------------------------------------------
+    // The header text of printed pages.
+    QString GetPrintHeader() const { return m_strPrintPageHeader; }
+    // The one printer of the program's run: Print Setup edits it, every print and
+    // preview prints on it.
+    QPrinter& GetPrinter();
+    // Page Setup: the header options in their dialog; OK takes them back and saves them.
+    void OnFilePageSetup();
+    // Print Setup: the printer's paper and orientation.
+    void OnFilePrintSetup();
+
     // ---- Owned objects (null until InitApplication) ------------------------------------
     std::unique_ptr<CSettingsTree> m_pSettings;
-    // The automation scheduler joins here, created and deleted in its place of
-    // InitApplication and the destructor.
+    std::unique_ptr<IAutomationControl> m_pAutomationControl; // the automation scheduler
     std::unique_ptr<CAESGunProperties> m_pGunProperties; // the system instance
     std::unique_ptr<IMapLink> m_pMapLink; // the link with the mapping program
     std::unique_ptr<CSystemControl> m_pSystemControl;
@@ -200,8 +238,6 @@ public:
     // What graphs draw with: sections "view_general", "view_graph", "view_annotations" and
     // the line styles of the four graph sections.
     ViewOptions m_viewOptions;
-    int m_nDepthProfileXAxis = 0;        // "view_depth_profile_x_axis": 0 cycles, 1 time, 2 depth
-    bool m_bProfileDepthAngstroms = true; // "view_profile_depth_angstroms": angstroms, or nm
     // Section "print".
     QString m_strPrintPageHeader = QStringLiteral("Dorvik"); // "print_page_header"
     bool m_bPrintShowDate = true;           // "print_page_show_date"
@@ -239,9 +275,18 @@ protected:
     virtual bool IsAutomationRunning() const;
 
 private:
+    // The application's own commands (QuillonAppCommands.cpp): new documents of each
+    // kind, technique, instrument windows, batch feedback, exports, web pages, About.
+    void AddApplicationCommands();
+    // New Survey, New Multiplex, New Alignment and the unlisted type: a new document of
+    // type that opens its settings dialog first.
+    void NewWithSettings(int type);
+    // The options into the tree, without writing the settings file.
+    void PutAppProperties();
     // The View, Data and Acquisition Options commands (QuillonAppOptionCommands.cpp):
     // each copies the options into its dialog, and on OK back, and saves them.
     void AddOptionCommands();
+    void AddPrintCommands();
     void OnOptionsAcquisition();
     void OnOptionsData();
     void OnOptionsView();
@@ -265,6 +310,7 @@ private:
     std::unique_ptr<CMainFrame> m_pMainFrame;
     platform::CSingleInstance* m_pSingleInstance = nullptr;
     bool m_bListening = false;
+    std::shared_ptr<QPrinter> m_pPrinter; // made at its first use
 };
 
 // The one application object, or null outside its life.

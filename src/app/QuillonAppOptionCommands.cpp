@@ -73,7 +73,7 @@ void CQuillonApp::OnOptionsView()
     CPageOptionsViewGraph& graph = sheet.Graph();
     graph.m_bShowGrid = view.m_bShowGrid;
     graph.m_bShowTickMarks = view.m_bShowTickMarks;
-    graph.m_nDepthUnits = m_bProfileDepthAngstroms ? 0 : 1;
+    graph.m_nDepthUnits = view.m_bProfileDepthAngstroms ? 0 : 1;
     graph.m_bZeroBaseline = view.m_bProfileZeroBaseline;
     graph.m_nRegionOrder = view.m_nMultiplexRegionOrder;
     CPageOptionsViewLine& line = sheet.Line();
@@ -100,7 +100,7 @@ void CQuillonApp::OnOptionsView()
     view.m_bAlignmentLargeFonts = fonts.m_bAlignmentLargeFonts;
     view.m_bShowGrid = graph.m_bShowGrid;
     view.m_bShowTickMarks = graph.m_bShowTickMarks;
-    m_bProfileDepthAngstroms = graph.m_nDepthUnits == 0;
+    view.m_bProfileDepthAngstroms = graph.m_nDepthUnits == 0;
     view.m_bProfileZeroBaseline = graph.m_bZeroBaseline;
     view.m_nMultiplexRegionOrder = graph.m_nRegionOrder < 0 ? REGION_ORDER_ENERGY : graph.m_nRegionOrder;
     for (size_t i = 0; i < entries.size(); ++i)

@@ -130,7 +130,7 @@ void WalkOptions(CQuillonApp& app, Visitor& v)
 
     v.IntFlag(SECTION_VIEW_GENERAL, Key("view_regions_own_window"), view.m_bRegionsOwnWindow);
     v.IntFlag(SECTION_VIEW_GENERAL, Key("view_display_previous_survey_data"), view.m_bDisplayPreviousSurveyData);
-    v.Int(SECTION_VIEW_DEPTH_PROFILES, Key("view_depth_profile_x_axis"), app.m_nDepthProfileXAxis);
+    v.Int(SECTION_VIEW_DEPTH_PROFILES, Key("view_depth_profile_x_axis"), view.m_nDepthProfileXAxis);
 
     Font(v, QStringLiteral("view_graph_axis_title_font_"), "lf_weight", view.m_axisTitleFont);
     Font(v, QStringLiteral("view_graph_axis_label_font_"), "lv_weight", view.m_axisLabelFont);
@@ -138,7 +138,7 @@ void WalkOptions(CQuillonApp& app, Visitor& v)
     v.IntFlag(SECTION_VIEW_GRAPH, Key("view_show_tick_marks"), view.m_bShowTickMarks);
 
     v.IntFlag(SECTION_VIEW_ALIGNMENT_GRAPH, Key("view_alignment_large_fonts"), view.m_bAlignmentLargeFonts);
-    v.IntFlag(SECTION_VIEW_DEPTH_PROFILE_GRAPH, Key("view_profile_depth_angstroms"), app.m_bProfileDepthAngstroms);
+    v.IntFlag(SECTION_VIEW_DEPTH_PROFILE_GRAPH, Key("view_profile_depth_angstroms"), view.m_bProfileDepthAngstroms);
     v.IntFlag(SECTION_VIEW_DEPTH_PROFILE_GRAPH, Key("view_profile_zero_baseline"), view.m_bProfileZeroBaseline);
 
     v.IntFlag(SECTION_VIEW_ANNOTATIONS, Key("view_vertical_markers"), view.m_bVerticalMarkers);
@@ -228,12 +228,16 @@ void CQuillonApp::LoadAppProperties()
     PublishOptions();
 }
 
+void CQuillonApp::PutAppProperties()
+{
+    OptionSaver saver{GetSettingsTree()};
+    WalkOptions(*this, saver);
+}
+
 void CQuillonApp::SaveAppProperties()
 {
-    CSettingsTree& tree = GetSettingsTree();
-    OptionSaver saver{tree};
-    WalkOptions(*this, saver);
-    tree.SaveSettings(); // a failed write leaves the old file whole and is told to the user once
+    PutAppProperties();
+    GetSettingsTree().SaveSettings(); // a failed write leaves the old file whole and is told to the user once
     PublishOptions();
 }
 

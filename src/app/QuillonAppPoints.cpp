@@ -17,6 +17,12 @@ MapLinkFactory& LinkFactory()
     return factory;
 }
 
+AutomationControlFactory& AutomationFactory()
+{
+    static AutomationControlFactory factory;
+    return factory;
+}
+
 } // namespace
 
 void SetMapLinkFactory(MapLinkFactory factory) { LinkFactory() = std::move(factory); }
@@ -24,6 +30,13 @@ void SetMapLinkFactory(MapLinkFactory factory) { LinkFactory() = std::move(facto
 std::unique_ptr<IMapLink> CreateMapLink()
 {
     return LinkFactory() ? LinkFactory()() : nullptr;
+}
+
+void SetAutomationControlFactory(AutomationControlFactory factory) { AutomationFactory() = std::move(factory); }
+
+std::unique_ptr<IAutomationControl> CreateAutomationControl()
+{
+    return AutomationFactory() ? AutomationFactory()() : nullptr;
 }
 
 bool CQuillonApp::SetRequestedPoints(int count, const QStringList& labels)
@@ -83,10 +96,9 @@ void CQuillonApp::ShowBatchFeedback(const QString& text)
                                 platform::MB_OK | platform::MB_ICONINFORMATION);
 }
 
-bool CQuillonApp::NotifyAutomationComplete(CAcquisition* /*acquisition*/)
+bool CQuillonApp::NotifyAutomationComplete(CAcquisition* acquisition)
 {
-    // No automation scheduler takes the acquisition yet.
-    return false;
+    return m_pAutomationControl && m_pAutomationControl->OnAcquisitionComplete(acquisition) != 0;
 }
 
 bool CQuillonApp::AutoCalibrateMultiplex(CAcquisition* acquisition)

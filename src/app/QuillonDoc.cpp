@@ -523,7 +523,7 @@ bool CQuillonDoc::OnNewDocument()
     return true;
 }
 
-bool CQuillonDoc::OnOpenDocument(const QString& path)
+bool CQuillonDoc::ReadDocumentFile(const QString& path, QString* why)
 {
     QByteArray contents;
     QString reason;
@@ -537,7 +537,15 @@ bool CQuillonDoc::OnOpenDocument(const QString& path)
     // random bytes) is no document: what its bytes happened to say is no help.
     if (!read && status == CDocumentFile::ReadStatus::Plain && !StartsLikeDocumentArchive(contents))
         reason = platform::LoadStringResource(IDS_READ_DAMAGED);
-    if (!read) {
+    if (!read && why)
+        *why = reason;
+    return read;
+}
+
+bool CQuillonDoc::OnOpenDocument(const QString& path)
+{
+    QString reason;
+    if (!ReadDocumentFile(path, &reason)) {
         const QString text = platform::LoadStringResource(IDS_READ_FAILED).arg(path, reason);
         platform::AppMessageBox(OwnerWindow(), text, platform::MB_OK | platform::MB_ICONEXCLAMATION);
         return false;

@@ -90,6 +90,8 @@ public:
     void UpdateDocument(long viewHint) { UpdateDocument(viewHint, nullptr); }
     void UpdateViews(long hint, void* object) override { UpdateAllViews(nullptr, hint, object); }
     void MarkModified() override { SetModifiedFlag(true); }
+    QString GetDocumentTitle() const override { return GetTitle(); }
+    QString GetDocumentPathName() const override { return GetPathName(); }
     // Every acquisition takes the present view options and every view redraws (hint 0);
     // the modified flag is not touched.
     void RefreshAcquisitions() override;
@@ -141,6 +143,9 @@ public:
     // Reads a document file (compound or plain); a file that cannot be read or is damaged
     // gives a message and false.
     bool OnOpenDocument(const QString& path) override;
+    // The same read without a message: false with the reason in *reason when the file
+    // cannot be read or holds no whole document (the document is then unchanged).
+    bool ReadDocumentFile(const QString& path, QString* reason = nullptr);
     // Writes the document file through a temporary file beside path (a failure gives a
     // message and leaves the old file whole); then, when the option asks, the current
     // acquisition's text export beside it (ExportOnSavePath), silently.

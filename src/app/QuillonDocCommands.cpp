@@ -326,6 +326,10 @@ void CQuillonDocCommands::OnExport()
         platform::AppMessageBox(owner, IDS_EXPORT_NOT_SUPPORTED, platform::MB_ICONINFORMATION);
         return;
     }
+    // A DIF export that wrote its files beside the one named (the cycles of a depth
+    // profile, or none when its cycle choice was cancelled) leaves that one as it was.
+    if (dif && file.Bytes().isEmpty())
+        return;
     // A write that fails (a full disk, a folder that cannot be written) is told with the
     // path and the reason, as a failed save is; the file there is left as it was.
     QString reason;

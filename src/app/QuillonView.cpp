@@ -9,6 +9,7 @@
 #include "app/UpdateHints.h"
 #include "app/ViewDocument.h"
 #include "app/ViewFrame.h"
+#include "app/PrintFormatterFullPage.h"
 #include "graph/Annotation.h"
 #include "graph/Graph.h"
 #include "graph/ViewOptions.h"
@@ -764,7 +765,7 @@ void CQuillonView::AddCommands()
         AddUpdate(axes[axis], [depthProfile, axis](CCmdUI& ui) {
             ui.Enable(depthProfile());
             CQuillonApp* app = GetQuillonApp();
-            ui.SetCheck(app && app->m_nDepthProfileXAxis == axis ? 1 : 0);
+            ui.SetCheck(app && app->m_viewOptions.m_nDepthProfileXAxis == axis ? 1 : 0);
         });
     }
     AddCommand(ID_VIEW_EXPAND_X_AXIS, [this, depthProfile]() {
@@ -794,6 +795,7 @@ void CQuillonView::AddCommands()
 
     // A choice in a shared selector sends its command, which the router hands to the
     // active view only; that view takes the selected item.
+    AddPrintCommands();
     AddCommand(ID_REGION_COMBO, [this]() { OnRegionChosen(); });
     AddCommand(ID_CYCLE_COMBO, [this]() { OnCycleChosen(); });
 }

@@ -7,6 +7,7 @@
 #include "app/FloatingMarkerDialog.h"
 #include "app/ViewDocument.h"
 #include "platform/CommandRouting.h"
+#include "platform/Printing.h"
 #include "platform/draw/Geometry.h"
 #include "platform/draw/ImageBackedWidget.h"
 
@@ -16,16 +17,21 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 class CAcquisition;
 class CAnnotation;
 class CGraph;
+class CPrintFormatterFullPage;
 class IViewFrame;
 class QComboBox;
 class QMouseEvent;
 
 
-class CQuillonView : public platform::CImageBackedWidget, public platform::CCommandTarget, public IDocumentView {
+class CQuillonView : public platform::CImageBackedWidget,
+                     public platform::CCommandTarget,
+                     public IDocumentView,
+                     public platform::CPrintView {
 public:
     // The cycles of a depth profile, as the cycle selector needs them.
     struct CycleInfo {
@@ -113,6 +119,22 @@ public:
     // How views make their floating marker dialogs; without a factory there is none.
     static void SetMarkerDialogFactory(FloatingMarkerDialogFactory factory);
 
+    // ---- Printing (QuillonViewPrint.cpp) ------------------------------------------------
+    // Print: the print dialog on the application's printer, then the job. Print
+    // Preview: the same job in the preview, with the last choice and no dialog.
+    void OnFilePrint();
+    void OnFilePrintPreview();
+    // The print steps: the dialog's flags (Selection offered, no page range, Selection
+    // preselected unless the last job printed all regions); the layout made and the page
+    // count set; each page's mapping onto the printable area and its page; the layout
+    // deleted.
+    bool OnPreparePrinting(platform::CPrintInfo* pInfo) override;
+    void OnBeginPrinting(platform::CDC* pDC, platform::CPrintInfo* pInfo) override;
+    void OnPrepareDC(platform::CDC* pDC, platform::CPrintInfo* pInfo) override;
+    void OnPrint(platform::CDC* pDC, platform::CPrintInfo* pInfo) override;
+    void OnEndPrinting(platform::CDC* pDC, platform::CPrintInfo* pInfo) override;
+    bool GetPrintAllRegions() const { return m_bPrintAllRegions; }
+
 protected:
     // The region names of the kinds that have them, and a depth profile's cycles: its
     // cycle count, pre-sputter cycles and the cycle being acquired.
@@ -142,6 +164,9 @@ protected:
 
 private:
     void AddCommands();
+    void AddPrintCommands();
+    // The prepared job on printer; a job that cannot start is reported.
+    void StartPrintJob(QPrinter& printer, platform::CPrintInfo& info);
     // The zoom cursor is shown exactly while a zoom is armed.
     void SetZoomArmed(bool armed);
     // The context menu at a screen point, its commands routed like the main menu's.
@@ -209,4 +234,7 @@ private:
     platform::CRect m_trackerStart; // the annotation's tracker when its drag began
     bool m_bEditOnRelease = false;  // a double click's edit waits for the drag's end
     QPoint m_editPoint;
+
+    std::unique_ptr<CPrintFormatterFullPage> m_pPrintFormatter; // the layout of a job in progress
+    bool m_bPrintAllRegions = false; // the last job printed all regions (not the selection)
 };

@@ -6,7 +6,10 @@
 
 #include <QString>
 
+#include <vector>
+
 class CAcquisition;
+class IEmbeddedItem;
 
 namespace platform {
 class CDC;
@@ -51,4 +54,10 @@ public:
     // Every view gets the hint with its object; the modified flag is not touched.
     virtual void UpdateViews(long hint, void* object) = 0;
     virtual void MarkModified() = 0;
+
+    // The document's title and path name (empty until it is saved), as its pages print them.
+    virtual QString GetDocumentTitle() const { return QString(); }
+    virtual QString GetDocumentPathName() const { return QString(); }
+    // The objects embedded in the document, in their order; none unless the document holds some.
+    virtual std::vector<IEmbeddedItem*> GetEmbeddedItems() const { return {}; }
 };

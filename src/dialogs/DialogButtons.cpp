@@ -21,3 +21,11 @@ void AddOkCancelHelpButtons(QDialog& dialog, QBoxLayout& layout)
     ok->setDefault(true);
     layout.addWidget(buttons);
 }
+
+QPushButton* MakeDialogButton(const char* text, const char* objectName, QWidget* parent)
+{
+    auto* button = new QPushButton(QString::fromLatin1(text), parent);
+    button->setObjectName(QLatin1String(objectName));
+    button->setAutoDefault(false);
+    return button;
+}

@@ -3,6 +3,11 @@
 
 class QBoxLayout;
 class QDialog;
+class QPushButton;
+class QWidget;
 
 // Adds the row to layout; OK accepts and Cancel rejects the dialog.
 void AddOkCancelHelpButtons(QDialog& dialog, QBoxLayout& layout);
+
+// A push button of the dialog's own (not the default button) with its object name.
+QPushButton* MakeDialogButton(const char* text, const char* objectName, QWidget* parent);

@@ -30,20 +30,7 @@ CDlgAESSurveySettings::CDlgAESSurveySettings(QWidget* parent)
     AddCommonControls(*layout, QStringLiteral("Auto Diff / Smooth After Acquisition"), true);
 
     // Only what the user types starts a recomputation; the values the dialog writes do not.
-    const auto readFloat = [this](QLineEdit* edit, float& value) {
-        connect(edit, &QLineEdit::textEdited, this, [this, edit, &value] {
-            value = GetWindowFloat(edit);
-            UpdateTime();
-        });
-    };
-    readFloat(m_pLowerLimit, m_fLowerLimit);
-    readFloat(m_pUpperLimit, m_fUpperLimit);
-    readFloat(m_pEvPerStep, m_fEvPerStep);
-    readFloat(m_pTimePerStep, m_fTimePerStep);
-    connect(m_pSweeps, &QLineEdit::textEdited, this, [this] {
-        m_nSweeps = ReadDecimalInt(m_pSweeps->text());
-        UpdateTime();
-    });
+    FollowTypedValues([this] { UpdateTime(); });
     connect(m_pTime, &QLineEdit::textEdited, this, [this] { UpdateSweeps(); });
     connect(m_pContinuous, &QCheckBox::clicked, this, [this](bool on) { OnContinuous(on); });
 }

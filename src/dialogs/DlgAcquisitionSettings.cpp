@@ -4,6 +4,7 @@
 #include "acquisition/AcquisitionInstrument.h"
 #include "acquisition/SettingsDialogs.h"
 #include "dialogs/SettingsDialogHost.h"
+#include "dialogs/SettingsReadouts.h"
 #include "instrument/AESGunProperties.h"
 #include "instrument/DialogRoutines.h"
 #include "instrument/DlgGun.h"
@@ -119,6 +120,26 @@ void CDlgAcquisitionSettings::AddCommonControls(QVBoxLayout& layout, const QStri
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
+void CDlgAcquisitionSettings::FollowTypedValues(const std::function<void()>& changed)
+{
+    const auto readFloat = [this, changed](QLineEdit* edit, float& value) {
+        connect(edit, &QLineEdit::textEdited, this, [edit, &value, changed] {
+            value = GetWindowFloat(edit);
+            changed();
+        });
+    };
+    readFloat(m_pLowerLimit, m_fLowerLimit);
+    readFloat(m_pUpperLimit, m_fUpperLimit);
+    readFloat(m_pEvPerStep, m_fEvPerStep);
+    readFloat(m_pTimePerStep, m_fTimePerStep);
+    if (m_pSweeps) {
+        connect(m_pSweeps, &QLineEdit::textEdited, this, [this, changed] {
+            m_nSweeps = ReadDecimalInt(m_pSweeps->text());
+            changed();
+        });
+    }
+}
+
 void CDlgAcquisitionSettings::showEvent(QShowEvent* event)
 {
     if (!m_bInitialised) {
@@ -142,7 +163,8 @@ void CDlgAcquisitionSettings::InitDialog()
     }
 }
 
-void CDlgAcquisitionSettings::FillEnergyAndTime(float lower, float upper, float evPerStep, float msPerStep)
+void CDlgAcquisitionSettings::FillEnergyAndTime(float lower, float upper, float evPerStep, float msPerStep,
+                                                bool wholeMilliseconds)
 {
     m_fLowerLimit = lower;
     m_fUpperLimit = upper;
@@ -151,7 +173,7 @@ void CDlgAcquisitionSettings::FillEnergyAndTime(float lower, float upper, float 
     m_pLowerLimit->setText(FieldText("%.2f", m_fLowerLimit));
     m_pUpperLimit->setText(FieldText("%.2f", m_fUpperLimit));
     m_pEvPerStep->setText(FieldText("%.2f", m_fEvPerStep));
-    m_pTimePerStep->setText(FieldText("%.1f", m_fTimePerStep));
+    m_pTimePerStep->setText(FieldText(wholeMilliseconds ? "%.0f" : "%.1f", m_fTimePerStep));
 }
 
 bool CDlgAcquisitionSettings::ValidateEnergyAndTime(float maxLower)

@@ -7,6 +7,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class CAESGunProperties;
 class QCheckBox;
 class QGridLayout;
@@ -51,13 +53,18 @@ protected:
     // button row, at the end of layout.
     void AddCommonControls(QVBoxLayout& layout, const QString& checkText, bool withTargetCurrent);
 
+    // What the user types into the energy, time-per-step and sweeps fields becomes the
+    // working value at once, and then changed runs; the values the dialog writes start
+    // nothing.
+    void FollowTypedValues(const std::function<void()>& changed);
+
     // Tests lower limit, upper limit, eV per step and time per step in that order into
     // the working values; an upper limit below the lower one is refused as out of its
     // range from the lower limit up.
     bool ValidateEnergyAndTime(float maxLower);
     // Takes the four values as working values and fills their fields ("%.2f", and the
-    // time per step with "%.1f").
-    void FillEnergyAndTime(float lower, float upper, float evPerStep, float msPerStep);
+    // time per step with "%.1f", or "%.0f" in whole milliseconds).
+    void FillEnergyAndTime(float lower, float upper, float evPerStep, float msPerStep, bool wholeMilliseconds = false);
     // The target current typed: when not 0 the system gun properties are refreshed from
     // the controller and take it as their target current.
     void ApplyTargetCurrent();

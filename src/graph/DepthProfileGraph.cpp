@@ -1,10 +1,21 @@
-// The depth-profile graph: its styles, attachment, value-axis scaling and archive block.
+// The depth-profile graph: its styles, attachment, value-axis scaling, drawing, cycle
+// positions, cursor line and archive block.
 #include "graph/DepthProfileGraph.h"
 
+#include "acquisition/AESSurvey.h"
 #include "acquisition/DepthProfile.h"
+#include "graph/GraphTypes.h"
+#include "platform/NumberFormat.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
+#include <mutex>
+#include <vector>
+
+using platform::CDC;
+using platform::CPoint;
+using platform::CRect;
 
 IMPLEMENT_SERIAL_CLASS(CDepthProfileGraph, 0)
 
@@ -30,7 +41,8 @@ void CDepthProfileGraph::ApplyViewSettings()
     m_gridStyle = options.m_profileGridLine;
     std::copy(std::begin(options.m_profileRegionLines), std::end(options.m_profileRegionLines),
               m_regionStyles.begin());
-    m_nStyleRepeat = options.m_nProfileLineStyleRepeat;
+    // A repeat count from the settings file may be anything.
+    m_nStyleRepeat = std::clamp(options.m_nProfileLineStyleRepeat, 1, REGION_STYLE_COUNT);
 }
 
 const LineStyle& CDepthProfileGraph::RegionStyle(int index) const
@@ -40,10 +52,384 @@ const LineStyle& CDepthProfileGraph::RegionStyle(int index) const
     return m_regionStyles[static_cast<size_t>(index < 0 ? 0 : index % n)];
 }
 
-bool CDepthProfileGraph::Draw(platform::CDC*, platform::CRect, platform::CRect, int) { return false; }
+// ---- Axis arithmetic ------------------------------------------------------------------------
 
-bool CDepthProfileGraph::DrawIncremental(platform::CDC*) { return false; }
+double CDepthProfileGraph::TickStep(double span)
+{
+    if (span <= 10.0)
+        return 1.0;
+    // 2, 5, then doubling: 10, 20, 40, ...
+    double step = 2.0;
+    if (span / step <= 10.0)
+        return step;
+    step = 5.0;
+    while (span / step > 10.0)
+        step *= 2.0;
+    return step;
+}
 
+CDepthProfileGraph::XAxis CDepthProfileGraph::ComputeXAxis(int axisOption, bool angstroms, double minutesPerCycle,
+                                                           double depthPerCycle, int n, int first, int preSputterCycles)
+{
+    XAxis axis;
+    if (axisOption == PROFILE_AXIS_TIME) {
+        if (minutesPerCycle * n <= 2.0) {
+            axis.title = QStringLiteral("Time (secs.)");
+            axis.unitsPerCycle = minutesPerCycle * 60.0;
+        } else {
+            axis.title = QStringLiteral("Time (mins.)");
+            axis.unitsPerCycle = minutesPerCycle;
+        }
+    } else if (axisOption == PROFILE_AXIS_DEPTH && angstroms) {
+        if (depthPerCycle * n <= 10000.0) {
+            axis.title = QStringLiteral("Depth (angstroms)");
+            axis.unitsPerCycle = depthPerCycle;
+        } else {
+            axis.title = QStringLiteral("Depth (microns)");
+            axis.unitsPerCycle = depthPerCycle / 10000.0;
+        }
+    } else if (axisOption == PROFILE_AXIS_DEPTH) {
+        const double nm = depthPerCycle / 10.0;
+        if (n * nm <= 10000.0) {
+            axis.title = QStringLiteral("Depth (nm)");
+            axis.unitsPerCycle = nm;
+        } else {
+            axis.title = QStringLiteral("Depth (microns)");
+            axis.unitsPerCycle = nm / 1000.0;
+        }
+    } else {
+        axis.title = QStringLiteral("Cycles");
+        axis.unitsPerCycle = 1.0;
+    }
+    axis.span = std::max(n - 1, 0) * axis.unitsPerCycle;
+    axis.firstNumber = static_cast<int>(std::max((first - preSputterCycles) * axis.unitsPerCycle, 0.0) + 0.5);
+    axis.step = TickStep(axis.span);
+    return axis;
+}
+
+bool CDepthProfileGraph::ClampRange(int* first, int* last) const
+{
+    if (!m_pProfile)
+        return false;
+    const int cycles = m_pProfile->m_nCycles;
+    if (*last < 1 || (m_bAutoAxisCycles && *last >= cycles))
+        *last = cycles - 1;
+    if (*first < 0 || *first >= *last)
+        *first = 0;
+    return true;
+}
+
+// ---- Drawing ----------------------------------------------------------------------------------
+
+bool CDepthProfileGraph::Draw(CDC* pDC, CRect area, CRect zoom, int)
+{
+    if (!m_pProfile || !pDC)
+        return false;
+    std::lock_guard<std::recursive_mutex> lock(m_pProfile->DataMutex());
+    const ViewOptions& options = GetViewOptions();
+    const int oldBkMode = pDC->SetBkMode(platform::TRANSPARENT);
+    platform::CPen axisPen, gridPen, tickPen;
+    CreatePens(pDC, &axisPen, &gridPen, &tickPen);
+    platform::CFont titleFont, labelFont;
+    CreateFonts(pDC, &titleFont, &labelFont);
+
+    // The cycles shown, where depth zero lies among them, and the cycles from there on.
+    int first = 0, last = 0;
+    GetZoomedPointRange(&first, &last, 0, GetAxisCycleCount() - 1, &zoom);
+    const int p = m_nPreSputterCycles;
+    const int z = m_bMarkDepthZero ? std::max(0, p - first) : 0;
+    const int n = std::max(last - first - z + 1, 1);
+    m_drawnAxis = ComputeXAxis(options.m_nDepthProfileXAxis, options.m_bProfileDepthAngstroms,
+                               m_pProfile->GetMinutesPerCycle(), m_pProfile->GetDepthPerCycle(), n, first, p);
+    m_strXAxisTitle = m_drawnAxis.title;
+    const double s = m_drawnAxis.span;
+    AutoScale(true, zoom);
+    m_drawnZoom = zoom;
+
+    int left = area.left, top = area.top, right = area.right, bottom = area.bottom;
+    const platform::CPen oldPen = pDC->SelectObject(axisPen);
+    const platform::CFont oldFont = pDC->SelectObject(titleFont);
+    const platform::CSize xTitle = pDC->GetTextExtent(m_strXAxisTitle);
+    pDC->TextOut((right - left) / 2 + left - xTitle.cx / 2, bottom - xTitle.cy, m_strXAxisTitle);
+    const platform::CSize yTitle = pDC->GetTextExtent(m_strYAxisTitle);
+    pDC->TextOut(left, bottom - (bottom - top) / 2 - yTitle.cy, m_strYAxisTitle);
+    // A short title is measured as three characters wide, so the plot does not shift
+    // between "%" and "P-P".
+    QString measured = m_strYAxisTitle;
+    if (measured.size() < 3)
+        measured = measured.leftJustified(3, QLatin1Char(' '));
+    platform::TEXTMETRIC titleMetrics;
+    pDC->GetTextMetrics(&titleMetrics);
+    const int u = pDC->GetTextExtent(measured).cx + titleMetrics.tmAveCharWidth;
+
+    pDC->SelectObject(labelFont);
+    platform::TEXTMETRIC metrics;
+    pDC->GetTextMetrics(&metrics);
+    const int h = metrics.tmHeight;
+    right -= pDC->GetTextExtent(platform::QFormatC("%g", s)).cx / 2;
+
+    if (RegionHasData(0)) {
+        const QString minText = platform::QFormatC("Min: %.0f", m_dZoomMin);
+        const platform::CSize minSize = pDC->GetTextExtent(minText);
+        pDC->TextOut(left + u, top, minText);
+        pDC->TextOut(left + u + minSize.cx + 3 * metrics.tmAveCharWidth, top,
+                     platform::QFormatC("Max: %.0f", m_dZoomMax));
+        top += minSize.cy + metrics.tmExternalLeading;
+    }
+
+    const int b = xTitle.cy + int(h * 0.25 + 0.5) + h;
+    const int xAxisY = bottom - b, yAxisX = left + u;
+    pDC->MoveTo(right, xAxisY);
+    pDC->LineTo(yAxisX, xAxisY);
+    // With depth zero marked the y axis is only a grid line: the depth-zero line is the
+    // axis the eye follows.
+    if (!m_bMarkDepthZero || m_bShowGrid) {
+        pDC->SelectObject(m_bMarkDepthZero ? gridPen : axisPen);
+        pDC->LineTo(yAxisX, top);
+    }
+
+    const double e = m_drawnAxis.step;
+    const int tickLength = int(h / 3.0 + 0.5);
+    const int gap = int(h * 0.125 + 0.5);
+    // Depth zero lies z cycles right of the y axis on the plot's cycle scale (one cycle
+    // shown counts as a span of 1).
+    const int plotWidth = right - yAxisX;
+    const int cycleSpan = last == first ? 1 : last - first;
+    const int xz = yAxisX + int(double(plotWidth) / cycleSpan * z + 0.5);
+    m_nDepthZeroX = xz;
+    const auto centredNumber = [&](int x, double value) {
+        const QString text = platform::QFormatC("%g", value);
+        pDC->TextOut(x - pDC->GetTextExtent(text).cx / 2, xAxisY + gap, text);
+    };
+    if (m_bMarkDepthZero && xz <= right) {
+        pDC->SelectObject(axisPen);
+        pDC->MoveTo(xz, xAxisY);
+        pDC->LineTo(xz, top);
+        centredNumber(xz, m_drawnAxis.firstNumber);
+    }
+
+    // The numbers from depth zero to the right end, with their grid lines and ticks.
+    const double k = s / e;
+    const double q = k > 0.0 ? (right - xz) / k : 0.0;
+    for (int i = 0; i <= int(k) && xz <= right; ++i) {
+        const int x = xz + int(i * q + 0.5);
+        if (i > 0 || !m_bMarkDepthZero)
+            centredNumber(x, i * e + m_drawnAxis.firstNumber);
+        if (i == 0)
+            continue;
+        if (m_bShowGrid) {
+            pDC->SelectObject(gridPen);
+            pDC->MoveTo(x, xAxisY);
+            pDC->LineTo(x, top);
+        }
+        if (m_bShowTickMarks) {
+            pDC->SelectObject(tickPen);
+            pDC->MoveTo(x, xAxisY);
+            pDC->LineTo(x, xAxisY - tickLength);
+        }
+    }
+
+    // Ten value steps; only concentrations carry numbers (at 20, 40, 60 and 80 %).
+    const bool concentrations = m_pProfile->GetViewProcessed() && m_pProfile->HasAtomicConcentration();
+    const int height = xAxisY - top;
+    pDC->SelectObject(gridPen);
+    for (int j = 1; j <= 10; ++j) {
+        const int y = xAxisY - int(j * height / 10.0 + 0.5);
+        if (concentrations && j % 2 == 0 && j < 10) {
+            const double value = j * m_dZoomMax / 10.0;
+            const QString text = m_dZoomMax == 100.0 ? platform::QFormatC("%g", value)
+                                                     : platform::QFormatC("%.1f", value);
+            pDC->TextOut(yAxisX - gap - pDC->GetTextExtent(text).cx, y - h / 2, text);
+        }
+        if (m_bShowGrid) {
+            pDC->MoveTo(yAxisX, y);
+            pDC->LineTo(right, y);
+        }
+    }
+
+    m_ptOrigin = CPoint(yAxisX, xAxisY);
+    m_rectPlot = CRect(yAxisX, top, right, xAxisY);
+    const bool drawn = DrawCurves(pDC, yAxisX, top, right, xAxisY, first, last, first, last);
+    m_nDrawnUpTo = 0;
+    DrawRegionNames(pDC, z, n, first, last);
+
+    m_annotations.DrawAll(this, pDC);
+    pDC->SelectObject(oldPen);
+    pDC->SelectObject(oldFont);
+    pDC->SetBkMode(oldBkMode);
+    // A cursor shown before the redraw stays on the new picture.
+    DrawCursorLine(pDC, m_nCursorX, m_nCursorValue);
+    return drawn;
+}
+
+void CDepthProfileGraph::DrawRegionNames(CDC* pDC, int z, int n, int first, int last)
+{
+    platform::TEXTMETRIC metrics;
+    pDC->GetTextMetrics(&metrics);
+    const int spacing = std::max(n < 4 ? n - 1 : int(n / 3.0 + 0.5), 1);
+    const unsigned oldAlign = pDC->SetTextAlign(platform::TA_LEFT | platform::TA_BOTTOM);
+    const platform::COLORREF oldColor = pDC->GetTextColor();
+    const int regions = m_pProfile->m_nRegions;
+    for (int c = first + z; c <= last - spacing + 1; c += spacing) {
+        for (int r = 0; r < regions; ++r) {
+            CPoint at;
+            if (!CycleToPosition(c, &at, r, first, last))
+                continue;
+            pDC->SetTextColor(RegionStyle(r).m_crColor);
+            const int x = at.x + r * 3 * metrics.tmAveCharWidth;
+            int y = at.y;
+            // On the curve under the name's start, between the cycles either side of it.
+            int k = 0;
+            const CPoint probe(x, at.y);
+            CPoint from, to;
+            if (PositionToCycle(&probe, &k, first, last) && k < last && CycleToPosition(k, &from, r, first, last) &&
+                CycleToPosition(k + 1, &to, r, first, last) && to.x != from.x)
+                y = from.y + int(double(to.y - from.y) * (x - from.x) / (to.x - from.x) + 0.5);
+            if (y < m_rectPlot.top + metrics.tmHeight)
+                y += metrics.tmHeight;
+            if (m_rectPlot.PtInRect(at))
+                pDC->TextOut(x, y, m_pProfile->GetRegion(r)->m_strName);
+        }
+    }
+    pDC->SetTextColor(oldColor);
+    pDC->SetTextAlign(oldAlign);
+}
+
+bool CDepthProfileGraph::DrawCurves(CDC* pDC, int left, int top, int right, int bottom, int first, int last, int from,
+                                    int to)
+{
+    if (!m_pProfile || !pDC)
+        return false;
+    std::lock_guard<std::recursive_mutex> lock(m_pProfile->DataMutex());
+    const int regions = m_pProfile->m_nRegions;
+    for (int r = 0; r < regions; ++r) {
+        if (!RegionHasData(r))
+            return false;
+    }
+    ClampRange(&first, &last);
+    if (from < first || from > last - 1)
+        from = 0;
+    const double xScale = double(right - left) / (last == first ? 1 : last - first);
+    const double span = m_dRangeMax == m_dRangeMin ? 1.0 : m_dRangeMax - m_dRangeMin;
+    const double m = m_dRangeMax == m_dRangeMin ? 1.0 : double(top - bottom) / span;
+    const double t = bottom - m_dRangeMin * m;
+    const auto yOf = [&](double v) { return ToCoordinate(float(v * m + t)); };
+    const int yTop = yOf(m_dZoomMax), yBottom = yOf(m_dZoomMin);
+    CRect clip(left, std::min(yTop, yBottom), right, std::max(yTop, yBottom));
+    pDC->LPtoDP(&clip);
+    clip.NormalizeRect();
+    clip.bottom += 1;
+    clip.right += 1;
+    pDC->SelectClipRect(&clip);
+    platform::CSize pixel(1, 1);
+    pDC->DPtoLP(&pixel);
+    const int yLow = std::min(yTop, yBottom) - std::abs(pixel.cy);
+    const int yHigh = std::max(yTop, yBottom) + std::abs(pixel.cy);
+
+    const platform::CPen oldPen = pDC->GetCurrentPen();
+    std::vector<CPoint> points;
+    for (int r = 0; r < regions; ++r) {
+        const CDepthProfile::Curve* curve = m_pProfile->GetCurve(r);
+        int end = to;
+        if (end < first || end > curve->GetCount() - 1 || end > last)
+            end = curve->GetCount() - 1;
+        LineStyle style = RegionStyle(r);
+        ScalePenWidth(pDC, &style.m_nWidth);
+        pDC->SelectObject(platform::CPen(style.m_nStyle, style.m_nWidth, style.m_crColor));
+        points.clear();
+        for (int c = from; c <= end; ++c) {
+            const int x = ToCoordinate(float((c - first) * xScale + left));
+            const int y = std::clamp(yOf(curve->GetAt(c)), yLow, yHigh);
+            points.emplace_back(x, y);
+        }
+        if (!points.empty())
+            pDC->Polyline(points.data(), int(points.size()));
+    }
+    pDC->SelectObject(oldPen);
+    pDC->SelectClipRect(nullptr);
+    return true;
+}
+
+bool CDepthProfileGraph::DrawIncremental(CDC* pDC)
+{
+    if (!m_pProfile || !pDC || m_nDrawnUpTo == -1)
+        return false;
+    // A zoomed picture shows another part of the axes: drawn again whole.
+    if (!m_drawnZoom.IsRectNull())
+        return false;
+    std::lock_guard<std::recursive_mutex> lock(m_pProfile->DataMutex());
+    const int c = m_pProfile->m_nCurrentCycle;
+    if (c == 1 || m_nDrawnUpTo >= c - 1)
+        return true;
+    if (!AutoScale(false, CRect()))
+        return false;
+    const bool drawn = DrawCurves(pDC, m_rectPlot.left, m_rectPlot.top, m_rectPlot.right, m_rectPlot.bottom, 0,
+                                  m_pProfile->m_nCycles, m_nDrawnUpTo, c - 1);
+    if (drawn)
+        m_nDrawnUpTo = c - 1;
+    return drawn;
+}
+
+// ---- Cycle positions ---------------------------------------------------------------------------
+
+bool CDepthProfileGraph::PositionToCycle(const CPoint* point, int* cycle, int first, int last) const
+{
+    *cycle = 0;
+    if (!ClampRange(&first, &last))
+        return false;
+    if (point->x < m_rectPlot.left || point->x > m_rectPlot.right)
+        return false;
+    const double d = double(m_rectPlot.right - m_rectPlot.left) / (last == first ? 1 : last - first);
+    if (d == 0.0)
+        return false;
+    *cycle = int((point->x - m_rectPlot.left) / d + first);
+    return true;
+}
+
+bool CDepthProfileGraph::PositionToCycleZoomed(const CPoint* point, int* cycle, const CRect* zoom) const
+{
+    int first = 0, last = 0;
+    GetZoomedPointRange(&first, &last, 0, GetAxisCycleCount() - 1, zoom);
+    return PositionToCycle(point, cycle, first, last);
+}
+
+bool CDepthProfileGraph::CycleToPosition(int cycle, CPoint* out, int region, int first, int last) const
+{
+    if (!m_pProfile || !RegionHasData(region))
+        return false;
+    std::lock_guard<std::recursive_mutex> lock(m_pProfile->DataMutex());
+    const CDepthProfile::Curve* curve = m_pProfile->GetCurve(region);
+    if (cycle >= curve->GetCount())
+        return false;
+    ClampRange(&first, &last);
+    if (cycle < first || cycle > last)
+        return false;
+    const double span = m_dRangeMax == m_dRangeMin ? 1.0 : m_dRangeMax - m_dRangeMin;
+    const double r = m_dRangeMax == m_dRangeMin ? 1.0 : (m_rectPlot.top - m_rectPlot.bottom) / span;
+    out->x = int(double(m_rectPlot.right - m_rectPlot.left) / (last == first ? 1 : last - first) * (cycle - first) +
+                 m_rectPlot.left + 0.5);
+    out->y = ToCoordinate(float(m_rectPlot.bottom - m_dRangeMin * r + r * curve->GetAt(cycle)));
+    return true;
+}
+
+bool CDepthProfileGraph::CycleToPositionZoomed(int cycle, CPoint* out, int region, const CRect* zoom) const
+{
+    if (!m_pProfile)
+        return false;
+    int first = 0, last = 0;
+    GetZoomedPointRange(&first, &last, 0, m_pProfile->m_nCycles - 1, zoom);
+    return CycleToPosition(cycle, out, region, first, last);
+}
+
+// ---- Cursor line -----------------------------------------------------------------------------
+
+int CDepthProfileGraph::BeginCursor(CDC* pDC, int x, int value) { return StartCursorLine(pDC, x, value) ? 1 : 0; }
+
+int CDepthProfileGraph::EndCursor(CDC* pDC) { return StopCursorLine(pDC) ? 1 : 0; }
+
+bool CDepthProfileGraph::DrawCursorLine(CDC* pDC, int x, int value) { return InvertCursorLine(pDC, x, value); }
+
+bool CDepthProfileGraph::EraseCursorLine(CDC* pDC) { return InvertCursorLine(pDC, m_nCursorX, m_nCursorValue); }
 bool CDepthProfileGraph::SetAcquisition(CAcquisition* acquisition)
 {
     m_pProfile = acquisition ? acquisition->AsDepthProfile() : nullptr;

@@ -77,6 +77,17 @@ bool CMarkerList::Remove(const QString& label)
     return true;
 }
 
+bool CMarkerList::Remove(const CMarker* marker)
+{
+    const auto found = std::find_if(m_markers.cbegin(), m_markers.cend(),
+                                    [&](const auto& held) { return held.get() == marker; });
+    if (found == m_markers.cend())
+        return false;
+    Forget(found);
+    m_markers.erase(found);
+    return true;
+}
+
 void CMarkerList::RemoveAll()
 {
     ForgetAll();

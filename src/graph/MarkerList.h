@@ -31,6 +31,9 @@ public:
     CMarker* Find(const QString& label) const;
     // Removes and deletes the first marker with this label; false when there is none.
     bool Remove(const QString& label);
+    // Removes and deletes this very marker of the list (one of several with its label);
+    // false when the list does not hold it.
+    bool Remove(const CMarker* marker);
     void RemoveAll();
     // Replaces the markers by copies of the source's, each added in the source's order
     // from its head, so the result holds them in reverse order (a label seen before in

@@ -18,6 +18,11 @@ constexpr int REGION_ORDER_ORIGINAL = 1;
 constexpr int REGION_ORDER_ALPHABETICAL = 2;
 constexpr int REGION_ORDER_AC_DESCENDING = 3;
 
+// The x axes of a depth profile ("view_depth_profile_x_axis").
+constexpr int PROFILE_AXIS_CYCLES = 0;
+constexpr int PROFILE_AXIS_TIME = 1;
+constexpr int PROFILE_AXIS_DEPTH = 2;
+
 struct ViewOptions {
     ViewOptions();
 
@@ -61,8 +66,12 @@ struct ViewOptions {
     LineStyle m_profileRegionLines[REGION_LINE_STYLE_COUNT];   // width 1, colours by index
     LineStyle m_multiplexRegionLines[REGION_LINE_STYLE_COUNT]; // width 2, colours by index
     int m_nProfileLineStyleRepeat = 8;
-    // Section "view_depth_profile_graph": the profile's value axis starts at 0.
+    // Section "view_depth_profile_graph": the profile's value axis starts at 0; depths in
+    // angstroms (else nanometres).
     bool m_bProfileZeroBaseline = false;
+    bool m_bProfileDepthAngstroms = true;
+    // Section "view_depth_profiles": the profile's x axis, one of the PROFILE_AXIS_ values.
+    int m_nDepthProfileXAxis = PROFILE_AXIS_CYCLES;
     int m_nMultiplexLineStyleRepeat = 8;
     // "view_multiplex_survey_graph": a multiplex is drawn by its region graph (true) or
     // its bar graph.

@@ -15,6 +15,7 @@ namespace {
 constexpr unsigned IDS_ENTER_A_NUMBER = 62400;      // "Enter a number."
 constexpr unsigned IDS_ENTER_AN_INTEGER = 63104;    // "Enter an integer."
 constexpr unsigned IDS_ENTER_INTEGER_RANGE = 63105; // "Enter an integer between %1 and %2."
+constexpr unsigned IDS_ENTER_NUMBER_RANGE = 63106;  // "Enter a number between %1 and %2."
 
 // The message of a refused field under the application title, then the field focused
 // with its whole text selected.
@@ -62,5 +63,19 @@ bool CheckIntegerField(QWidget* edit, int& value, int minimum, int maximum)
         return false;
     }
     value = static_cast<int>(read);
+    return true;
+}
+
+bool CheckNumberFieldRange(QWidget* edit, float& value, float minimum, float maximum)
+{
+    if (!CheckNumberField(edit))
+        return false;
+    const float read = ReadFloatFromText(GetWindowTextOf(edit));
+    if (!(read >= minimum && read <= maximum)) {
+        RefuseField(edit, platform::LoadStringResource(IDS_ENTER_NUMBER_RANGE)
+                              .arg(platform::QFormatC("%g", double(minimum)), platform::QFormatC("%g", double(maximum))));
+        return false;
+    }
+    value = read;
     return true;
 }

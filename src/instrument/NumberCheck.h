@@ -21,3 +21,9 @@ bool CheckNumberField(QWidget* edit);
 // an integer between <minimum> and <maximum>."); a refused field gets the focus with its
 // whole text selected and value keeps its old content.
 bool CheckIntegerField(QWidget* edit, int& value, int minimum, int maximum);
+// The number check of a dialog field with a range, as the dialogs' data exchange makes
+// it: the whole text must be one decimal number ("Enter a number.") within
+// minimum..maximum ("Enter a number between <minimum> and <maximum>.", bounds with
+// "%g"); a refused field gets the focus with its whole text selected and value keeps its
+// old content.
+bool CheckNumberFieldRange(QWidget* edit, float& value, float minimum, float maximum);

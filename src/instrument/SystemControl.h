@@ -265,6 +265,9 @@ public:
     // holds none of the eight sections changes nothing: false with the reason in *error.
     // The caller saves its own options to the settings file first.
     bool ImportControllerSettings(const QString& path, QString* error = nullptr);
+    // Whether ImportControllerSettings would take the copy at path: the same checks, and
+    // nothing changes. False with the reason in *error.
+    static bool CanImportControllerSettings(const QString& path, QString* error = nullptr);
 
     // Process-wide values of the controller, 0 at start: the last analyzer energy (eV)
     // and the last beam voltage (V) written to the board.

@@ -255,6 +255,12 @@ void CSystemControl::SaveAllSettings(bool write)
         GetSettingsTree().SaveSettings();
 }
 
+bool CSystemControl::CanImportControllerSettings(const QString& path, QString* error)
+{
+    CSettingsTree probe;
+    return probe.ImportSettings(path, error, {S1, S2, S3, S4, S6, S7, S8, S9});
+}
+
 bool CSystemControl::ImportControllerSettings(const QString& path, QString* error)
 {
     CSettingsTree& tree = GetSettingsTree();

@@ -1,6 +1,7 @@
 // The binary archive's primitives and its class and object tags.
 #include "platform/Archive.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace platform {
@@ -28,6 +29,12 @@ void CArchive::Write(const void* data, size_t size)
     if (!m_storing)
         throw CArchiveException(CArchiveException::generic, "write on a loading archive");
     m_buffer->append(static_cast<const char*>(data), static_cast<qsizetype>(size));
+}
+
+void CArchive::Reserve(size_t size)
+{
+    if (m_storing && m_buffer->capacity() - m_buffer->size() < qsizetype(size))
+        m_buffer->reserve(std::max(m_buffer->size() + qsizetype(size), 2 * m_buffer->size()));
 }
 
 size_t CArchive::BytesLeft() const

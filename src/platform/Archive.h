@@ -76,6 +76,9 @@ public:
     void Write(const void* data, size_t size);
     void Read(void* data, size_t size);
     size_t BytesLeft() const;
+    // Storing: makes room for size more bytes, so a large block appends without the
+    // buffer growing step by step. Nothing is written.
+    void Reserve(size_t size);
     size_t Position() const { return m_position; }
 
     CArchive& operator<<(int32_t v) { return WriteValue(v); }

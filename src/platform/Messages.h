@@ -20,6 +20,8 @@ constexpr unsigned WM_SET_INSTRUMENT_STATUS_TEXT = WM_APP + 4;
 constexpr unsigned WM_AUTOMATION_EVENT_DONE = WM_APP + 0x14;
 constexpr unsigned WM_AUTOMATION_SCHEDULE_DONE = WM_APP + 0x15;
 constexpr unsigned WM_AUTOMATION_STATUS = WM_APP + 0x16;
+// The run thread has ended (after its last status text): the window may edit again.
+constexpr unsigned WM_AUTOMATION_RUN_ENDED = WM_APP + 0x17;
 constexpr unsigned WM_AUTOMATION_START_ACQUISITION = WM_APP + 0x20;
 constexpr unsigned WM_AUTOMATION_ACQUISITION_SAVED = WM_APP + 0x21;
 constexpr unsigned WM_AUTOMATION_CANCEL_ACQUISITION = WM_APP + 0x22;

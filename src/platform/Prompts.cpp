@@ -7,6 +7,10 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPageSetupDialog>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
 #include <QPushButton>
 
 #include <atomic>
@@ -147,6 +151,43 @@ bool QtPrompts::FolderDialog(QWidget* owner, const QString& title, QString& fold
         }
     });
     return chosen;
+}
+
+bool QtPrompts::PrintDialog(QPrinter& printer, PrintDialogRequest& request)
+{
+    bool chosen = false;
+    RunOnUiThread([&] {
+        QPrintDialog dialog(&printer, request.owner);
+        dialog.setOption(QAbstractPrintDialog::PrintSelection, request.selectionOffered);
+        dialog.setOption(QAbstractPrintDialog::PrintPageRange, request.pageRangeOffered);
+        dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
+        dialog.setPrintRange(request.selection && request.selectionOffered ? QAbstractPrintDialog::Selection
+                                                                           : QAbstractPrintDialog::AllPages);
+        if (dialog.exec() != QDialog::Accepted)
+            return;
+        request.selection = dialog.printRange() == QAbstractPrintDialog::Selection;
+        chosen = true;
+    });
+    return chosen;
+}
+
+bool QtPrompts::PrintSetupDialog(QWidget* owner, QPrinter& printer)
+{
+    bool accepted = false;
+    RunOnUiThread([&] {
+        QPageSetupDialog dialog(&printer, owner);
+        accepted = dialog.exec() == QDialog::Accepted;
+    });
+    return accepted;
+}
+
+void QtPrompts::PrintPreview(QWidget* owner, QPrinter& printer, const std::function<void(QPrinter*)>& paint)
+{
+    RunOnUiThread([&] {
+        QPrintPreviewDialog dialog(&printer, owner);
+        QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [&](QPrinter* target) { paint(target); });
+        dialog.exec();
+    });
 }
 
 int AppMessageBox(QWidget* owner, unsigned stringId, unsigned type)

@@ -6,6 +6,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
+class QPrinter;
 class QWidget;
 
 namespace platform {
@@ -58,6 +61,15 @@ struct FileDialogRequest {
     QStringList fileNames;          // out: the chosen paths (one unless allowMultiple)
 };
 
+// A print dialog's request and answer. The dialog prints all pages or the selection;
+// page ranges are not offered unless asked for.
+struct PrintDialogRequest {
+    QWidget* owner = nullptr;
+    bool selectionOffered = false;   // the Selection choice is offered
+    bool pageRangeOffered = false;   // a page range may be given
+    bool selection = false;          // in: Selection preselected; out: Selection chosen
+};
+
 class IPrompts {
 public:
     virtual ~IPrompts() = default;
@@ -67,6 +79,13 @@ public:
     virtual bool FileDialog(FileDialogRequest& request) = 0;
     // Shows a folder picker starting at folder; true when chosen (folder then holds it).
     virtual bool FolderDialog(QWidget* owner, const QString& title, QString& folder) = 0;
+    // The print dialog on printer (printer, copies, print to a PDF file); true when the
+    // user chose to print.
+    virtual bool PrintDialog(QPrinter& printer, PrintDialogRequest& request) = 0;
+    // The printer's setup (paper, orientation); true when accepted.
+    virtual bool PrintSetupDialog(QWidget* owner, QPrinter& printer) = 0;
+    // A preview of the pages paint draws on the printer it is given, shown until closed.
+    virtual void PrintPreview(QWidget* owner, QPrinter& printer, const std::function<void(QPrinter*)>& paint) = 0;
 };
 
 // The prompts in use: the Qt dialogs unless a test set others.
@@ -79,6 +98,9 @@ public:
     int MessageBox(QWidget* owner, const QString& text, const QString& caption, unsigned type) override;
     bool FileDialog(FileDialogRequest& request) override;
     bool FolderDialog(QWidget* owner, const QString& title, QString& folder) override;
+    bool PrintDialog(QPrinter& printer, PrintDialogRequest& request) override;
+    bool PrintSetupDialog(QWidget* owner, QPrinter& printer) override;
+    void PrintPreview(QWidget* owner, QPrinter& printer, const std::function<void(QPrinter*)>& paint) override;
 };
 
 // Message boxes with the application title ("Kivra") as caption, or a caption given.

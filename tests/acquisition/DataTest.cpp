@@ -192,6 +192,37 @@ TEST(Data, ArchiveBlockBytesAndRoundTrip)
     EXPECT_EQ(back.GetMaximum(), 1.5f);
 }
 
+TEST(Data, ArchiveBlocksOfManyCurvesFollowOneAnother)
+{
+    // Curves of growing length stored into one archive after a header come out as their
+    // single blocks in a row, and read back in the same order.
+    std::vector<CData<float>> curves;
+    QByteArray expected("head");
+    for (int n : {0, 1, 3, 1000, 7, 20000}) {
+        CData<float>& curve = curves.emplace_back(n);
+        for (int i = 0; i < n; ++i)
+            curve.Set(float(i % 97) - 40.5f, i);
+        expected += Store(curve);
+    }
+    QByteArray bytes("head");
+    CArchive out(&bytes);
+    for (CData<float>& curve : curves)
+        curve.Serialize(out);
+    ASSERT_EQ(bytes, expected);
+
+    CArchive in(bytes);
+    char head[4];
+    in.Read(head, sizeof head);
+    for (const CData<float>& curve : curves) {
+        CData<float> back;
+        back.Serialize(in);
+        EXPECT_EQ(ValidValues(back), ValidValues(curve));
+        EXPECT_EQ(back.GetMinimum(), curve.GetMinimum());
+        EXPECT_EQ(back.GetMaximum(), curve.GetMaximum());
+    }
+    EXPECT_EQ(in.BytesLeft(), 0u);
+}
+
 TEST(Data, ArchiveTakesStoredExtremesAsTheyAre)
 {
     // An empty block is 16 bytes; its extremes come back as stored.

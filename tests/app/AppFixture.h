@@ -4,6 +4,7 @@
 // test can steer.
 #pragma once
 
+#include "app/DlgFileNew.h"
 #include "app/MainFrame.h"
 #include "app/QuillonApp.h"
 #include "instrument/SystemControl.h"
@@ -13,16 +14,19 @@
 #include "platform/board/ScriptedBoard.h"
 #include "platform/board/SimulatedBoard.h"
 #include "settings/SettingsTree.h"
+#include "support/ModalAnswerer.h"
 #include "support/ScriptedPrompts.h"
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QFile>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSettings>
 
 #include <memory>
+#include <vector>
 
 // A menu text without its mnemonic marks ("&File" is "File").
 inline QString Plain(QString text) { return text.remove(QLatin1Char('&')); }
@@ -40,6 +44,45 @@ inline QMenu* OpenMenu(const CMainFrame& frame, const QString& title)
     }
     return nullptr;
 }
+
+// Answers every New File dialog that New opens while it lives: the radio of type is
+// chosen (or, with a negative type, the one shown is kept) and OK pressed; with accept
+// false the dialog is cancelled. shownTypes records the type each dialog opened on.
+class FileNewAnswer {
+public:
+    explicit FileNewAnswer(int type = -1, bool accept = true)
+        : m_answerer([this, type, accept](CDlgFileNew& dialog) {
+              shownTypes.push_back(ShownType(dialog));
+              if (!accept) {
+                  dialog.reject();
+                  return;
+              }
+              if (type >= 0) {
+                  auto* radio = dialog.findChild<QAbstractButton*>(QStringLiteral("IDC_%1").arg(CDlgFileNew::RadioForType(type)));
+                  if (radio && radio->isEnabled())
+                      radio->click();
+              }
+              dialog.findChild<QAbstractButton*>(QStringLiteral("IDOK"))->click();
+          })
+    {
+    }
+    // The type whose radio the dialog shows checked (-1 for none).
+    static int ShownType(const CDlgFileNew& dialog)
+    {
+        for (int id : {CDlgFileNew::IDC_SURVEY, CDlgFileNew::IDC_MULTIPLEX, CDlgFileNew::IDC_DEPTH_PROFILE,
+                       CDlgFileNew::IDC_ALIGNMENT}) {
+            auto* radio = dialog.findChild<QAbstractButton*>(QStringLiteral("IDC_%1").arg(id));
+            if (radio && radio->isChecked())
+                return CDlgFileNew::TypeForRadio(id);
+        }
+        return -1;
+    }
+    int Answered() const { return m_answerer.answered; }
+    std::vector<int> shownTypes;
+
+private:
+    testsupport::ModalAnswerer<CDlgFileNew> m_answerer;
+};
 
 // A document that may refuse to close.
 class RefusingDocument : public platform::CDocument {

@@ -191,7 +191,7 @@ TEST_F(AppOptionsTest, EveryOptionRoundTripsThroughTheSettingsFile)
     app.LoadAppProperties();
     // A few members read directly, and the graphs' copy made current.
     EXPECT_FALSE(app.m_bShowStartupDialog);
-    EXPECT_EQ(app.m_nDepthProfileXAxis, 2);
+    EXPECT_EQ(app.m_viewOptions.m_nDepthProfileXAxis, 2);
     EXPECT_EQ(app.m_viewOptions.m_nMultiplexRegionOrder, REGION_ORDER_AC_DESCENDING);
     EXPECT_EQ(app.m_viewOptions.m_profileGridLine.m_crColor, 0x123456u);
     EXPECT_EQ(app.m_viewOptions.m_profileAxisLine.m_nStyle, 4);

@@ -215,8 +215,8 @@ protected:
         app = std::make_unique<DocApp>();
         ASSERT_TRUE(app->InitApplication());
         app->m_nAcquisitionType = type;
-        ASSERT_TRUE(app->InitInstance({}));
         app->m_bShowStartupDialog = false;
+        ASSERT_TRUE(app->InitInstance({}));
         prompts.Clear();
     }
     // The application started on the simulated instrument with the default sample, the

@@ -115,8 +115,15 @@ TEST_F(FileCommandsTest, NewSaveAsOpenSaveAndCloseFromTheMenusAndShortcuts)
     EXPECT_TRUE(PumpUntil([&] { return frame->windowTitle() == QStringLiteral("Kivra - Acquisition1"); }, 1000))
         << frame->windowTitle().toStdString();
 
-    // Ctrl+N: a second document, which the title follows.
-    Press(Qt::Key_N);
+    // Ctrl+N: the New File dialog, then a second document, which the title follows.
+    {
+        FileNewAnswer answer;
+        Press(Qt::Key_N);
+        EXPECT_EQ(answer.Answered(), 1);
+    }
+    // The window system gives the main window its focus back once the dialog is gone.
+    frame->activateWindow();
+    PumpUntil([&] { return QApplication::activeWindow() == frame; }, 2000);
     ASSERT_EQ(app->GetDocTemplate()->GetDocumentCount(), 2u);
     ASSERT_EQ(ActiveDocument(), Document(1));
     EXPECT_EQ(Document(1)->GetTitle(), QStringLiteral("Acquisition2"));
@@ -209,7 +216,11 @@ TEST_F(FileCommandsTest, CloseAsksAboutChangesAndCancelKeepsTheDocument)
     EXPECT_EQ(frame->windowTitle(), QStringLiteral("Kivra"));
 
     // Without a document New is still there: the user is not left with a restart.
-    Click(QStringLiteral("File"), ID_FILE_NEW);
+    {
+        FileNewAnswer answer;
+        Click(QStringLiteral("File"), ID_FILE_NEW);
+        EXPECT_EQ(answer.Answered(), 1);
+    }
     ASSERT_EQ(app->GetDocTemplate()->GetDocumentCount(), 1u);
     EXPECT_EQ(Document(0)->GetTitle(), QStringLiteral("Acquisition2"));
 }
@@ -267,10 +278,13 @@ TEST_F(FileCommandsTest, AFailedImportOfAnotherKindLeavesTheSurveyDocumentAsItWa
     prompts.QueueFile(path);
     Click(QStringLiteral("File"), ID_FILE_IMPORT);
     const auto messages = prompts.Messages();
-    ASSERT_GE(messages.size(), 2u);
-    EXPECT_TRUE(messages[1].text.startsWith(
-        QStringLiteral("The file %1 could not be imported. It may be formatted incorrectly.").arg(path)))
+    // The profile says why it refused the file, then the document offers to show it.
+    ASSERT_GE(messages.size(), 3u);
+    EXPECT_TRUE(messages[1].text.startsWith(QStringLiteral("The file %1 could not be imported: ").arg(path)))
         << messages[1].text.toStdString();
+    EXPECT_TRUE(messages[2].text.startsWith(
+        QStringLiteral("The file %1 could not be imported. It may be formatted incorrectly.").arg(path)))
+        << messages[2].text.toStdString();
     EXPECT_EQ(Document(0)->m_nAcquisitionType, ACQUISITION_TYPE_SURVEY);
     EXPECT_EQ(Document(0)->GetCurrentAcquisition(), survey);
     EXPECT_EQ(survey->GetRawCurve(0)->GetCount(), 5);

@@ -8,12 +8,16 @@
 #include "acquisition/AcquisitionTypes.h"
 #include "acquisition/ElementTable.h"
 #include "app/CommandIds.h"
+#include "app/QuillonView.h"
+#include "graph/AESMultiplexGraph.h"
 #include "graph/AESMultiplexRegionGraph.h"
 #include "graph/ViewOptions.h"
 #include "instrument/SystemControl.h"
 #include "support/FileBytes.h"
 
 #include <QDir>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 
 using namespace doctest;
@@ -166,18 +170,21 @@ TEST_F(DocumentTest, TheCalibrationRequestStartsACopperMultiplexAtOnce)
 
 namespace {
 
-QAction* DataItem(CMainFrame& frame, const char* item)
+// The item of the main window's menu, opened as the user opens it.
+QAction* MenuItem(CMainFrame& frame, const char* title, const char* item)
 {
-    if (QMenu* menu = OpenMenu(frame, QStringLiteral("Data"))) {
+    if (QMenu* menu = OpenMenu(frame, QLatin1String(title))) {
         for (QAction* action : menu->actions()) {
             if (Plain(action->text()) == QLatin1String(item))
                 return action;
         }
     }
-    ADD_FAILURE() << "no Data item " << item;
+    ADD_FAILURE() << "no " << title << " item " << item;
     static QAction none;
     return &none;
 }
+
+QAction* DataItem(CMainFrame& frame, const char* item) { return MenuItem(frame, "Data", item); }
 
 } // namespace
 
@@ -236,4 +243,52 @@ TEST_F(DocumentTest, TheDataMenuProcessesAMultiplex)
     EXPECT_TRUE(multiplex.GetRegion(1)->GetHistory().isEmpty());
     EXPECT_TRUE(DataItem(frame, "Differentiate")->isEnabled());
     QDir(folder).removeRecursively();
+}
+
+// View > Multiplex Bar Graph and Multiplex Survey Graph switch the graph of the multiplex
+// the view shows, remember the choice, redraw the view and check their own item.
+TEST_F(DocumentTest, TheViewsGraphCommandsSwitchTheShownMultiplexsGraph)
+{
+    StartOnSimulator(17);
+    CQuillonDoc& document = NewMultiplexDocument(*app);
+    document.OnCmdMsg(ID_ACQUISITION_START);
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return !app->m_bAcquiring; }, 60000));
+    CAESMultiplex& multiplex = MultiplexOf(document, 0);
+    ASSERT_TRUE(multiplex.m_bComplete);
+    // The document's own window shows the whole multiplex; the run opened one for each
+    // region beside it.
+    CQuillonView* view = nullptr;
+    for (IDocumentView* each : document.GetViews()) {
+        auto* candidate = dynamic_cast<CQuillonView*>(each);
+        if (candidate && candidate->GetRegion().isEmpty())
+            view = candidate;
+    }
+    ASSERT_NE(view, nullptr);
+    CMainFrame& frame = *app->GetMainFrame();
+    QWidget* child = view;
+    while (child && !qobject_cast<QMdiSubWindow*>(child))
+        child = child->parentWidget();
+    ASSERT_NE(child, nullptr);
+    frame.MdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(child));
+    ASSERT_EQ(frame.GetActiveDocView(), view);
+
+    MenuItem(frame, "View", "Multiplex Survey Graph")->trigger();
+    ASSERT_NE(dynamic_cast<CAESMultiplexRegionGraph*>(multiplex.GetGraph(QString())), nullptr);
+    const QImage curves = view->Picture().copy();
+
+    MenuItem(frame, "View", "Multiplex Bar Graph")->trigger();
+    EXPECT_NE(dynamic_cast<CAESMultiplexGraph*>(multiplex.GetGraph(QString())), nullptr);
+    EXPECT_FALSE(app->m_viewOptions.m_bMultiplexSurveyGraph);
+    EXPECT_FALSE(GetViewOptions().m_bMultiplexSurveyGraph);
+    EXPECT_TRUE(MenuItem(frame, "View", "Multiplex Bar Graph")->isChecked());
+    EXPECT_FALSE(MenuItem(frame, "View", "Multiplex Survey Graph")->isChecked());
+    const QImage bars = view->Picture().copy();
+    EXPECT_NE(bars, curves);
+
+    MenuItem(frame, "View", "Multiplex Survey Graph")->trigger();
+    EXPECT_NE(dynamic_cast<CAESMultiplexRegionGraph*>(multiplex.GetGraph(QString())), nullptr);
+    EXPECT_TRUE(app->m_viewOptions.m_bMultiplexSurveyGraph);
+    EXPECT_TRUE(MenuItem(frame, "View", "Multiplex Survey Graph")->isChecked());
+    EXPECT_FALSE(MenuItem(frame, "View", "Multiplex Bar Graph")->isChecked());
+    EXPECT_EQ(view->Picture(), curves);
 }

@@ -167,7 +167,7 @@ TEST_F(ViewOptionsCommandTest, OkWritesTheViewOptionsUnderTheirKeysAndCancelWrit
         Click(sheet, "IDCANCEL");
     });
     EXPECT_EQ(Settings(), before);
-    EXPECT_TRUE(app->m_bProfileDepthAngstroms);
+    EXPECT_TRUE(app->m_viewOptions.m_bProfileDepthAngstroms);
 
     RunViewOptions([](CDlgOptionsView& sheet) {
         EXPECT_EQ(sheet.findChild<QTabWidget*>(QStringLiteral("IDC_TABS"))->currentIndex(), 2);
@@ -179,7 +179,7 @@ TEST_F(ViewOptionsCommandTest, OkWritesTheViewOptionsUnderTheirKeysAndCancelWrit
         sheet.findChild<QLineEdit*>(QStringLiteral("IDC_1241"))->setText(QStringLiteral("5"));
         Click(sheet, "IDOK");
     });
-    EXPECT_FALSE(app->m_bProfileDepthAngstroms);
+    EXPECT_FALSE(app->m_viewOptions.m_bProfileDepthAngstroms);
     EXPECT_EQ(app->m_viewOptions.m_nMultiplexRegionOrder, REGION_ORDER_ALPHABETICAL);
     EXPECT_TRUE(app->m_viewOptions.m_bShowTickMarks);
     EXPECT_EQ(app->m_viewOptions.m_nMultiplexLineStyleRepeat, 5);

@@ -1,16 +1,25 @@
 // Acquisition > Settings... on each kind through the main window: Apply writes the
 // dialog's values to the settings file as the kind's defaults, Acquire starts the run.
+#include "platform/Prompts.h"
 #include "DocumentFixture.h"
 
 #include "acquisition/AESAlignment.h"
+#include "acquisition/AESDepthProfile.h"
+#include "acquisition/AESMultiplex.h"
 #include "acquisition/AESSurvey.h"
 #include "dialogs/DlgAESAlignmentSettings.h"
+#include "dialogs/DlgAESDepthProfileSettings.h"
+#include "dialogs/DlgAESMultiplexSettings.h"
 #include "dialogs/DlgAESSurveySettings.h"
+#include "dialogs/ElementSelection.h"
 #include "support/ModalAnswerer.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace doctest {
@@ -20,9 +29,11 @@ class SettingsMenuTest : public DocumentTest {
 protected:
     void TearDown() override
     {
+        SetElementSelectionDialog({});
         if (app && app->m_bAcquiring) {
-            if (CAcquisition* current = Document(0)->GetCurrentAcquisition())
-                current->m_nStopRequest = STOP_NOW;
+            for (platform::CDocument* document : app->GetDocTemplate()->GetDocuments())
+                if (CAcquisition* current = static_cast<CQuillonDoc*>(document)->GetCurrentAcquisition())
+                    current->m_nStopRequest = STOP_NOW;
             testsupport::PumpUntil([&] { return !app->m_bAcquiring; }, 60000);
         }
         DocumentTest::TearDown();
@@ -128,6 +139,106 @@ TEST_F(SettingsMenuTest, AlignmentSettingsApplyWritesTheDefaultsAndAcquireStarts
         EXPECT_EQ(answer.answered, 1);
     }
     EXPECT_TRUE(app->m_bAcquiring); // an alignment sweeps until it is stopped
+}
+
+// The element selection hands out one narrow copper window of one sweep.
+void ChooseCopper()
+{
+    SetElementSelectionDialog([](QWidget*, const QString&, std::vector<ElementRecord>& chosen) {
+        ElementRecord copper;
+        copper.name = QStringLiteral("Cu");
+        copper.lowerEnergy = QStringLiteral("915");
+        copper.upperEnergy = QStringLiteral("925");
+        copper.evPerStep = QStringLiteral("1");
+        copper.sweeps = QStringLiteral("1");
+        chosen.push_back(copper);
+        return platform::IDOK;
+    });
+}
+
+TEST_F(SettingsMenuTest, MultiplexSettingsApplyWritesTheDefaultsAndAcquireStartsTheRun)
+{
+    StartOnSimulator(4711, ACQUISITION_TYPE_MULTIPLEX);
+    auto* multiplex = dynamic_cast<CAESMultiplex*>(Document(0)->GetCurrentAcquisition());
+    ASSERT_NE(multiplex, nullptr);
+    ASSERT_EQ(multiplex->GetRegionCount(), 0);
+    ChooseCopper();
+    {
+        // Without regions the element selection opens as the dialog shows.
+        testsupport::ModalAnswerer<CDlgAESMultiplexSettings> answer([](CDlgAESMultiplexSettings& dialog) {
+            QCoreApplication::processEvents();
+            auto* list = dialog.findChild<QListWidget*>(QStringLiteral("IDC_1615"));
+            ASSERT_NE(list, nullptr);
+            ASSERT_EQ(list->count(), 1);
+            Type(dialog, 1103, "20");
+            Type(dialog, 1207, "1");
+            Click(dialog, "IDC_1707");
+        });
+        ASSERT_TRUE(ChooseSettings());
+        EXPECT_EQ(answer.answered, 1);
+    }
+    ASSERT_EQ(multiplex->GetRegionCount(), 1);
+    EXPECT_EQ(multiplex->GetRegion(0)->m_nPoints, 11);
+    EXPECT_EQ(multiplex->m_nCycles.load(), 1);
+    const QString file = SettingsFile();
+    for (const char* line : {"aes_multiplex_number_of_cycles=1", "aes_multiplex_default_region_time_per_step=20",
+                             "aes_multiplex_number_of_regions=1", "region_0_name=Cu",
+                             "region_0_aes_survey_lower_limit=915", "region_0_aes_survey_time_per_step=20"})
+        EXPECT_TRUE(file.contains(QLatin1String(line))) << line << "\n" << file.toStdString();
+    EXPECT_FALSE(app->m_bAcquiring);
+
+    {
+        testsupport::ModalAnswerer<CDlgAESMultiplexSettings> answer(
+            [](CDlgAESMultiplexSettings& dialog) { Click(dialog, "IDC_1708"); });
+        ASSERT_TRUE(ChooseSettings());
+        EXPECT_EQ(answer.answered, 1);
+    }
+    EXPECT_TRUE(app->m_bAcquiring);
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return !app->m_bAcquiring; }, 120000));
+    EXPECT_TRUE(multiplex->m_bComplete);
+}
+
+TEST_F(SettingsMenuTest, DepthProfileFromASavedDocumentApplyWritesTheDefaultsAndAcquireStartsTheRun)
+{
+    StartOnSimulator(4711, ACQUISITION_TYPE_DEPTH_PROFILE);
+    ASSERT_NE(dynamic_cast<CAESDepthProfile*>(Document(0)->GetCurrentAcquisition()), nullptr);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("profile.aes"));
+    ASSERT_TRUE(Document(0)->OnSaveDocument(path));
+    auto* document = static_cast<CQuillonDoc*>(app->OpenDocumentFile(path));
+    ASSERT_NE(document, nullptr);
+    auto* profile = dynamic_cast<CAESDepthProfile*>(document->GetCurrentAcquisition());
+    ASSERT_NE(profile, nullptr);
+    ChooseCopper();
+    {
+        testsupport::ModalAnswerer<CDlgAESDepthProfileSettings> answer([](CDlgAESDepthProfileSettings& dialog) {
+            QCoreApplication::processEvents();
+            Type(dialog, 1103, "20");
+            Type(dialog, 1207, "2");
+            Type(dialog, 1312, "0.5");
+            Click(dialog, "IDC_1707");
+        });
+        ASSERT_TRUE(ChooseSettings());
+        EXPECT_EQ(answer.answered, 1);
+    }
+    ASSERT_EQ(profile->m_nRegions.load(), 1);
+    EXPECT_EQ(profile->m_nCycles.load(), 2);
+    const QString file = SettingsFile();
+    for (const char* line : {"aes_depth_profile_number_of_cycles=2", "aes_depth_profile_sputter_type=interval",
+                             "aes_depth_profiile_sputter_interval_time=0.5", "aes_depth_profile_number_of_regions=1",
+                             "region_0_name=Cu", "region_0_aes_survey_upper_limit=925"})
+        EXPECT_TRUE(file.contains(QLatin1String(line))) << line << "\n" << file.toStdString();
+    EXPECT_FALSE(app->m_bAcquiring);
+
+    {
+        testsupport::ModalAnswerer<CDlgAESDepthProfileSettings> answer(
+            [](CDlgAESDepthProfileSettings& dialog) { Click(dialog, "IDC_1708"); });
+        ASSERT_TRUE(ChooseSettings());
+        EXPECT_EQ(answer.answered, 1);
+    }
+    EXPECT_TRUE(app->m_bAcquiring);
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return !app->m_bAcquiring; }, 120000));
+    EXPECT_TRUE(profile->m_bComplete);
 }
 
 } // namespace

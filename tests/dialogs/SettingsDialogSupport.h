@@ -15,7 +15,9 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include <initializer_list>
 #include <map>
+#include <string>
 
 namespace settingstest {
 
@@ -77,6 +79,40 @@ inline QString RangeMessage(const char* name, const char* minimum, const char* m
 {
     return QStringLiteral("You have entered a value outside the range for %1. Please enter a value between %2 and %3.")
         .arg(QLatin1String(name), QLatin1String(minimum), QLatin1String(maximum));
+}
+
+// A value typed into field id and the range message Apply then shows (empty: accepted).
+struct RangeCase {
+    int id;
+    const char* text;
+    QString message;
+};
+
+// For each case a new dialog from open(), shown, the case's text typed into its field
+// (enabled for the purpose) and Apply pressed: the message shown with the dialog still
+// open, or for an accepted value no message and the dialog closed with Apply.
+template <typename Open>
+void ExpectRanges(testsupport::ScopedPrompts& prompts, std::initializer_list<RangeCase> cases, Open open)
+{
+    for (const RangeCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.id) + " " + c.text);
+        auto dialog = open();
+        dialog->show();
+        QLineEdit* edit = Edit(*dialog, c.id);
+        ASSERT_NE(edit, nullptr);
+        edit->setEnabled(true);
+        Type(*dialog, c.id, QLatin1String(c.text));
+        prompts.Clear();
+        Click(*dialog, QStringLiteral("IDC_1707"));
+        if (c.message.isEmpty()) {
+            EXPECT_EQ(prompts.MessageCount(), 0u);
+            EXPECT_EQ(dialog->result(), 1707);
+            continue;
+        }
+        ASSERT_EQ(prompts.MessageCount(), 1u);
+        EXPECT_EQ(prompts.LastMessage().text, c.message);
+        EXPECT_TRUE(dialog->isVisible());
+    }
 }
 
 class SettingsDialogFixture : public ::testing::Test {

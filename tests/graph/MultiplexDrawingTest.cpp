@@ -16,6 +16,7 @@
 #include <cmath>
 
 using namespace platform;
+using testsupport::ColourBounds;
 using testsupport::WhiteImage;
 
 namespace {
@@ -33,33 +34,6 @@ std::unique_ptr<CAESSurvey> Region(const char* name, float start, float end, flo
         curve->Set(i == 1 ? value : value / 2, i);
     region->m_nLastStored = points - 1;
     return region;
-}
-
-// Pixels of image inside area whose colour is mostly colour's channel (text edges
-// included, which are blended with the white ground).
-QRect ColourBounds(const QImage& image, QRgb colour, const QRect& area = QRect())
-{
-    const QRect box = area.isNull() ? image.rect() : area.intersected(image.rect());
-    QRect found;
-    for (int y = box.top(); y <= box.bottom(); ++y) {
-        for (int x = box.left(); x <= box.right(); ++x) {
-            const QRgb p = image.pixel(x, y);
-            const int r = qRed(p), g = qGreen(p), b = qBlue(p);
-            const int want[3] = {qRed(colour), qGreen(colour), qBlue(colour)};
-            const int have[3] = {r, g, b};
-            int strong = -1;
-            for (int c = 0; c < 3; ++c)
-                if (want[c] > 0)
-                    strong = c;
-            bool match = true;
-            for (int c = 0; c < 3; ++c)
-                if (c != strong && have[strong] - have[c] < 60)
-                    match = false;
-            if (match)
-                found = found.united(QRect(x, y, 1, 1));
-        }
-    }
-    return found;
 }
 
 class MultiplexDrawingTest : public ::testing::Test {

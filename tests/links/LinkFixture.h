@@ -39,8 +39,8 @@ protected:
     {
         app = std::make_unique<CQuillonApp>();
         ASSERT_TRUE(app->InitApplication());
-        ASSERT_TRUE(app->InitInstance({}));
         app->m_bShowStartupDialog = false;
+        ASSERT_TRUE(app->InitInstance({}));
         ASSERT_NE(app->m_pMapLink, nullptr);
         prompts.Clear();
     }

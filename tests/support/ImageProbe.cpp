@@ -44,6 +44,32 @@ int InkCount(const QImage& image, const QRect& area)
     return count;
 }
 
+QRect ColourBounds(const QImage& image, QRgb colour, const QRect& area)
+{
+    const QRect box = Clip(image, area);
+    const int want[3] = {qRed(colour), qGreen(colour), qBlue(colour)};
+    int strong = -1;
+    for (int c = 0; c < 3; ++c)
+        if (want[c] > 0)
+            strong = c;
+    QRect found;
+    if (strong < 0)
+        return found;
+    for (int y = box.top(); y <= box.bottom(); ++y) {
+        for (int x = box.left(); x <= box.right(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            const int have[3] = {qRed(p), qGreen(p), qBlue(p)};
+            bool match = true;
+            for (int c = 0; c < 3; ++c)
+                if (c != strong && have[strong] - have[c] < 60)
+                    match = false;
+            if (match)
+                found = found.united(QRect(x, y, 1, 1));
+        }
+    }
+    return found;
+}
+
 QImage WhiteImage(int width, int height, int dpi)
 {
     QImage image(width, height, QImage::Format_RGB32);

@@ -13,6 +13,10 @@ bool IsInk(QRgb pixel);
 QRect InkBounds(const QImage& image, const QRect& area = QRect());
 // The number of ink pixels inside area (the whole image when null).
 int InkCount(const QImage& image, const QRect& area = QRect());
+// The smallest rectangle holding every pixel of image inside area (the whole image when
+// null) whose colour is mostly colour's strongest channel, text edges blended with a
+// white ground included; a null rectangle when there is none.
+QRect ColourBounds(const QImage& image, QRgb colour, const QRect& area = QRect());
 // A white RGB32 image of size at dpi.
 QImage WhiteImage(int width, int height, int dpi = 96);
 

@@ -1,5 +1,8 @@
 #include "support/ScriptedPrompts.h"
 
+#include <QPrinter>
+#include <QTemporaryDir>
+
 namespace testsupport {
 
 void ScriptedPrompts::QueueAnswer(int answer)
@@ -101,6 +104,100 @@ bool ScriptedPrompts::FolderDialog(QWidget*, const QString&, QString& folder)
     folder = m_folders.front();
     m_folders.pop_front();
     return !folder.isEmpty();
+}
+
+void ScriptedPrompts::QueuePrint(const QString& path, std::optional<bool> selection)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_prints.push_back({path, selection});
+}
+
+void ScriptedPrompts::QueuePrintSetup(QPageLayout::Orientation orientation)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_printSetups.push_back(orientation);
+}
+
+void ScriptedPrompts::QueuePreview(const QString& path)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_previews.push_back(path);
+}
+
+std::vector<platform::PrintDialogRequest> ScriptedPrompts::PrintRequests() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_printRequests;
+}
+
+int ScriptedPrompts::PrintSetupCount() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_printSetupCount;
+}
+
+int ScriptedPrompts::PreviewCount() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_previewCount;
+}
+
+bool ScriptedPrompts::PrintDialog(QPrinter& printer, platform::PrintDialogRequest& request)
+{
+    PrintAnswer answer;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_printRequests.push_back(request);
+        if (m_prints.empty())
+            return false;
+        answer = m_prints.front();
+        m_prints.pop_front();
+    }
+    if (answer.path.isEmpty())
+        return false;
+    // As the dialog's print to file does.
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(answer.path);
+    if (answer.selection)
+        request.selection = *answer.selection && request.selectionOffered;
+    return true;
+}
+
+bool ScriptedPrompts::PrintSetupDialog(QWidget*, QPrinter& printer)
+{
+    QPageLayout::Orientation orientation;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        ++m_printSetupCount;
+        if (m_printSetups.empty())
+            return false;
+        orientation = m_printSetups.front();
+        m_printSetups.pop_front();
+    }
+    printer.setPageOrientation(orientation);
+    return true;
+}
+
+void ScriptedPrompts::PrintPreview(QWidget*, QPrinter& printer, const std::function<void(QPrinter*)>& paint)
+{
+    QString path;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        ++m_previewCount;
+        if (!m_previews.empty()) {
+            path = m_previews.front();
+            m_previews.pop_front();
+        }
+    }
+    // The preview's own printer, with the page of the one it previews.
+    QTemporaryDir folder;
+    if (path.isEmpty())
+        path = folder.filePath(QStringLiteral("preview.pdf"));
+    QPrinter preview(QPrinter::HighResolution);
+    preview.setOutputFormat(QPrinter::PdfFormat);
+    preview.setOutputFileName(path);
+    preview.setPageLayout(printer.pageLayout());
+    paint(&preview);
 }
 
 } // namespace testsupport

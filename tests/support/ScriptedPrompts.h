@@ -4,8 +4,11 @@
 
 #include "platform/Prompts.h"
 
+#include <QPageLayout>
+
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace testsupport {
@@ -28,6 +31,20 @@ public:
     void QueueFiles(const QStringList& paths, int filterIndex = 1);
     void QueueFolder(const QString& folder);
 
+    // The next print dialog prints to the PDF file path, with Selection (true), all
+    // pages (false) or the choice it was opened with; an empty path cancels it. Without
+    // a queued answer a print dialog is cancelled.
+    void QueuePrint(const QString& path, std::optional<bool> selection = std::nullopt);
+    // The next print setup is accepted with this orientation; without one it is cancelled.
+    void QueuePrintSetup(QPageLayout::Orientation orientation);
+    // The next preview paints its pages into the PDF file path (without one, into a
+    // temporary file).
+    void QueuePreview(const QString& path);
+    // The print dialogs asked for, as they were opened.
+    std::vector<platform::PrintDialogRequest> PrintRequests() const;
+    int PrintSetupCount() const;
+    int PreviewCount() const;
+
     std::vector<AskedMessage> Messages() const;
     size_t MessageCount() const;
     AskedMessage LastMessage() const;
@@ -37,8 +54,22 @@ public:
     int MessageBox(QWidget* owner, const QString& text, const QString& caption, unsigned type) override;
     bool FileDialog(platform::FileDialogRequest& request) override;
     bool FolderDialog(QWidget* owner, const QString& title, QString& folder) override;
+    bool PrintDialog(QPrinter& printer, platform::PrintDialogRequest& request) override;
+    bool PrintSetupDialog(QWidget* owner, QPrinter& printer) override;
+    void PrintPreview(QWidget* owner, QPrinter& printer, const std::function<void(QPrinter*)>& paint) override;
 
 private:
+    struct PrintAnswer {
+        QString path;
+        std::optional<bool> selection;
+    };
+    std::deque<PrintAnswer> m_prints;
+    std::deque<QPageLayout::Orientation> m_printSetups;
+    std::deque<QString> m_previews;
+    std::vector<platform::PrintDialogRequest> m_printRequests;
+    int m_printSetupCount = 0;
+    int m_previewCount = 0;
+
     mutable std::mutex m_mutex;
     std::deque<int> m_answers;
     std::deque<std::pair<QStringList, int>> m_files;

@@ -135,6 +135,8 @@ int CDC::GetDeviceCaps(int index) const
     case LOGPIXELSY: return m_device->logicalDpiY();
     case HORZRES: return m_device->width();
     case VERTRES: return m_device->height();
+    case HORZSIZE: return m_device->widthMM();
+    case VERTSIZE: return m_device->heightMM();
     default: return 0;
     }
 }

@@ -47,7 +47,7 @@ public:
 
     // Device ------------------------------------------------------------------------
     // LOGPIXELSX, LOGPIXELSY (the device's resolution), HORZRES, VERTRES (its size in
-    // pixels); 0 for anything else.
+    // pixels), HORZSIZE, VERTSIZE (its size in millimetres); 0 for anything else.
     int GetDeviceCaps(int index) const;
     // True on a printer (found from the device) or when the caller said so (a PDF page).
     bool IsPrinting() const { return m_printing; }

@@ -58,6 +58,8 @@ constexpr int MM_TEXT = 1;        // one logical unit is one device pixel
 constexpr int MM_ANISOTROPIC = 8; // window extent onto viewport extent, each axis on its own
 
 // Device capabilities.
+constexpr int HORZSIZE = 4;    // width of the drawing surface in millimetres
+constexpr int VERTSIZE = 6;    // its height
 constexpr int HORZRES = 8;     // width of the drawing surface in device pixels
 constexpr int VERTRES = 10;    // its height
 constexpr int LOGPIXELSX = 88; // device pixels per inch across

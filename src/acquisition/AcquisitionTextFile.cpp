@@ -1,0 +1,248 @@
+// The optional information lines of the text forms, the line reader of the multiplex and
+// depth-profile forms and the merge of regions onto one axis for their DIF files.
+#include "acquisition/AcquisitionTextFile.h"
+
+#include "acquisition/AESSurvey.h"
+#include "acquisition/AcquisitionInstrument.h"
+#include "acquisition/AcquisitionOptions.h"
+#include "acquisition/SurveyTextFile.h"
+#include "acquisition/TextFileKind.h"
+#include "instrument/DialogRoutines.h"
+#include "instrument/SystemControl.h"
+#include "platform/NumberFormat.h"
+#include "platform/Prompts.h"
+#include "platform/StringTable.h"
+#include "platform/TextFile.h"
+#include "platform/WaitCursor.h"
+
+#include <QStringList>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <mutex>
+#include <string_view>
+
+namespace {
+
+constexpr unsigned IDS_LINE_TOO_LONG = 62601;
+constexpr unsigned IDS_TEXT_NOT_IMPORTED = 62609;
+
+} // namespace
+
+CAESGunProperties RefreshedSystemGunProperties()
+{
+    CAESGunProperties& system = SystemGunProperties();
+    if (const CSystemControl* control = AcquisitionControl())
+        system.RefreshFromControl(*control);
+    return system;
+}
+
+ExportInformation CurrentExportInformation()
+{
+    const IAcquisitionOptions& options = AcquisitionOptions();
+    ExportInformation information;
+    information.systemInformation = options.GetExportSystemInformation();
+    information.gunProperties = options.GetExportGunProperties();
+    if (information.gunProperties)
+        information.gun = RefreshedSystemGunProperties();
+    return information;
+}
+
+void WriteExportInformation(platform::CTextFile& file, const ExportInformation& information)
+{
+    WriteInformationLines(file, information.systemInformation,
+                          information.gunProperties ? &information.gun : nullptr);
+}
+
+// ---- Reading ---------------------------------------------------------------------------
+
+CRegionTextLines::CRegionTextLines(platform::CTextFile& file) : m_file(file), m_lineStart(file.Position()) {}
+
+CRegionTextLines::Result CRegionTextLines::Next(QString& line, QString& error)
+{
+    m_lineStart = m_file.Position();
+    switch (m_file.ReadLine(line, REGION_TEXT_FIRST_LINE_CHARS)) {
+    case platform::CTextFile::ReadResult::Ok:
+        ++m_number;
+        return Result::Line;
+    case platform::CTextFile::ReadResult::EndOfFile:
+        return Result::End;
+    case platform::CTextFile::ReadResult::LineTooLong:
+        break;
+    }
+    ++m_number;
+    error = platform::LoadStringResource(IDS_LINE_TOO_LONG).arg(m_number).arg(REGION_TEXT_FIRST_LINE_CHARS);
+    return Result::Failed;
+}
+
+void CRegionTextLines::Unread()
+{
+    if (m_file.Position() == m_lineStart)
+        return;
+    m_file.Seek(m_lineStart);
+    --m_number;
+}
+
+int64_t CRegionTextLines::CountLines(qsizetype from, qsizetype to) const
+{
+    const QByteArray& bytes = m_file.Bytes();
+    from = std::clamp<qsizetype>(from, 0, bytes.size());
+    to = std::clamp<qsizetype>(to, from, bytes.size());
+    return std::count(bytes.constData() + from, bytes.constData() + to, '\n');
+}
+
+bool CRegionTextLines::ReadSurveyBlock(SurveyTextContents& contents, QString& error)
+{
+    const qsizetype before = m_file.Position();
+    if (!ReadSurveyTextBlock(m_file, contents, &error, m_number + 1))
+        return false;
+    const qsizetype after = m_file.Position();
+    m_number += static_cast<int>(CountLines(before, after));
+    // A block read up to the end of a file whose last line has no line end.
+    if (after >= m_file.Bytes().size() && after > before && !m_file.Bytes().endsWith('\n'))
+        ++m_number;
+    m_lineStart = after;
+    return true;
+}
+
+void ShowTextImportRefusal(const platform::CTextFile& file, const QString& reason)
+{
+    platform::AppMessageBox(nullptr, platform::LoadStringResource(IDS_TEXT_NOT_IMPORTED).arg(file.Path(), reason),
+                            platform::MB_OK | platform::MB_ICONEXCLAMATION);
+}
+
+QString WordOf(const QString& text, int word)
+{
+    const QStringList words = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    return word >= 1 && word <= words.size() ? words[word - 1] : QString();
+}
+
+bool ParseCount(const QString& text, int& value, int minimum)
+{
+    const QByteArray bytes = text.trimmed().toLatin1();
+    long long parsed = 0;
+    if (!platform::ParseIntegerStrict(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())), parsed)
+        || parsed < minimum || parsed > INT_MAX)
+        return false;
+    value = static_cast<int>(parsed);
+    return true;
+}
+
+// ---- The combined survey of a DIF file -------------------------------------------------------
+
+namespace {
+
+// The combined axis of the regions.
+struct CombinedAxis {
+    float start = 0.0f;
+    float end = 0.0f;
+    float evPerStep = 0.0f;
+    float msPerStep = 0.0f;
+    int sweeps = 0;
+};
+
+bool CombineRegionAxes(const std::vector<const CAESSurvey*>& regions, CombinedAxis& axis)
+{
+    if (regions.empty())
+        return false;
+    CombinedAxis combined;
+    combined.start = VALUE_UNSET;
+    combined.end = 0.0f;
+    for (size_t i = 0; i < regions.size(); ++i) {
+        const CAESSurvey& region = *regions[i];
+        combined.start = std::min(combined.start, region.GetStartEnergy());
+        combined.end = std::max(combined.end, region.GetEndEnergy());
+        combined.sweeps = std::max(combined.sweeps, region.m_nSweeps.load());
+        combined.msPerStep = std::max(combined.msPerStep, region.GetTimePerStep());
+        const float step = region.GetEvPerStep();
+        if (!(step > 0.0f))
+            return false;
+        combined.evPerStep = i == 0 ? step : FloatRemainderStep(combined.evPerStep, step);
+    }
+    if (!(combined.evPerStep > 0.0f) || !std::isfinite(combined.evPerStep))
+        return false;
+    // Every region's step must span a whole number of common steps (within the rounding
+    // of single precision), or its repeated values would drift off their energies.
+    for (const CAESSurvey* region : regions) {
+        const double ratio = double(region->GetEvPerStep()) / double(combined.evPerStep);
+        if (std::fabs(ratio - std::round(ratio)) > 1e-3 || std::round(ratio) < 1.0)
+            return false;
+    }
+    axis = combined;
+    return true;
+}
+
+void MergeRegionSpectra(const std::vector<const CAESSurvey*>& regions, int spectrum, const CombinedAxis& axis,
+                        int points, CData<float>& curve)
+{
+    // The fill: half the smallest minimum of the spectra merged.
+    float smallest = VALUE_UNSET;
+    bool any = false;
+    for (const CAESSurvey* region : regions) {
+        std::lock_guard<std::recursive_mutex> lock(region->DataMutex());
+        const CSurvey::Curve* values = region->GetCurve(spectrum);
+        if (values && values->GetCount() > 0) {
+            smallest = std::min(smallest, values->GetMinimum());
+            any = true;
+        }
+    }
+    const float fill = any ? 0.5f * smallest : 0.0f;
+    std::vector<float> merged(static_cast<size_t>(std::max(points, 0)), fill);
+    const int size = static_cast<int>(merged.size());
+
+    for (const CAESSurvey* region : regions) {
+        std::lock_guard<std::recursive_mutex> lock(region->DataMutex());
+        const CSurvey::Curve* values = region->GetCurve(spectrum);
+        if (!values)
+            continue;
+        int i = static_cast<int>((region->GetStartEnergy() - axis.start) / axis.evPerStep);
+        const int k = std::max(static_cast<int>(std::lround(region->GetEvPerStep() / axis.evPerStep)), 1);
+        const int64_t span = int64_t(std::min(region->m_nPoints.load(), values->GetCount())) * k;
+        int t = 0;
+        for (int64_t j = 0; j < span && i < size; ++j, ++i) {
+            if (j % k == 0) {
+                const float value = values->GetAt(t++);
+                if (i >= 0)
+                    merged[static_cast<size_t>(i)] = value;
+            } else if (i > 0) {
+                merged[static_cast<size_t>(i)] = merged[static_cast<size_t>(i - 1)];
+            }
+        }
+    }
+
+    curve.Clear();
+    for (float value : merged)
+        curve.Set(value, -1);
+}
+
+} // namespace
+
+std::unique_ptr<CAESSurvey> MergeRegions(const std::vector<const CAESSurvey*>& regions, int first, int last,
+                                         const CAESGunProperties& gun, float multiplierVoltage, int64_t timeAcquired)
+{
+    CombinedAxis axis;
+    if (!CombineRegionAxes(regions, axis))
+        return nullptr;
+    auto survey = std::make_unique<CAESSurvey>(axis.start, axis.end, axis.evPerStep, axis.msPerStep, axis.sweeps);
+    survey->m_gunProperties = gun;
+    survey->m_fMultiplierVoltage = multiplierVoltage;
+    survey->m_timeAcquired = timeAcquired;
+    for (int spectrum = first; spectrum <= last; ++spectrum)
+        MergeRegionSpectra(regions, spectrum, axis, survey->m_nPoints, *survey->AddCurve());
+    survey->ApplyProcessing(QStringLiteral("Scale"), false);
+    return survey;
+}
+
+bool ReadRegionTextFile(platform::CTextFile& file, const std::function<bool(CRegionTextLines&, QString&)>& read)
+{
+    const qsizetype mark = file.Position();
+    platform::CWaitCursor wait;
+    CRegionTextLines lines(file);
+    QString reason;
+    const bool done = read(lines, reason);
+    file.Seek(mark);
+    if (!done)
+        ShowTextImportRefusal(file, reason);
+    return done;
+}

@@ -1,0 +1,90 @@
+// What the text and DIF forms of the acquisitions share: the optional information lines
+// as the application options ask for them, the line reader of the multiplex and
+// depth-profile forms, and the combined survey into which the regions of a multiplex or
+// one cycle of a depth profile are merged for a DIF file.
+#pragma once
+
+#include "instrument/AESGunProperties.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class CAESSurvey;
+struct SurveyTextContents;
+
+namespace platform {
+class CTextFile;
+}
+
+// The application's system gun properties as the controller reports them now (refreshed
+// first when there is a controller).
+CAESGunProperties RefreshedSystemGunProperties();
+
+// The optional lines that follow a text form's header line.
+struct ExportInformation {
+    bool systemInformation = false; // "System Information V1: " and its line
+    bool gunProperties = false;     // "Gun Properties V1:" and its line, from gun
+    CAESGunProperties gun;
+};
+
+// The optional lines as the application options ask for them now; the gun properties
+// are the system's, refreshed from the controller.
+ExportInformation CurrentExportInformation();
+void WriteExportInformation(platform::CTextFile& file, const ExportInformation& information);
+
+// Reads the lines of a multiplex or depth-profile text file, each of at most
+// REGION_TEXT_FIRST_LINE_CHARS characters, numbering them from the file position it
+// started at. A line that is too long fails the read with a message.
+class CRegionTextLines {
+public:
+    enum class Result { Line, End, Failed };
+
+    explicit CRegionTextLines(platform::CTextFile& file);
+
+    Result Next(QString& line, QString& error);
+    // Steps back before the line just read, so the next Next reads it again.
+    void Unread();
+    // The number of the last line read (from 1).
+    int Number() const { return m_number; }
+    // Reads a survey block at the position (the survey's reader, its line numbers those
+    // of the file) and moves the numbering past it; false with the reason in error.
+    bool ReadSurveyBlock(SurveyTextContents& contents, QString& error);
+    platform::CTextFile& File() { return m_file; }
+
+private:
+    int64_t CountLines(qsizetype from, qsizetype to) const;
+
+    platform::CTextFile& m_file;
+    int m_number = 0;
+    qsizetype m_lineStart = 0;
+};
+
+// The message that a text file was not imported, with the reason.
+void ShowTextImportRefusal(const platform::CTextFile& file, const QString& reason);
+
+// Word number word (from 1) of a blank-separated text, or an empty text.
+QString WordOf(const QString& text, int word);
+// A whole number of at least minimum that fits an int, as the whole of text.
+bool ParseCount(const QString& text, int& value, int minimum = 1);
+
+// The survey a DIF file of merged regions is written from: on one energy axis (the
+// smallest start, the largest end, the regions' common step), at the largest time per
+// step and sweep count, with the run's gun properties, multiplier voltage and time, one
+// curve for each shown spectrum first..last of the regions, and then "Scale" applied.
+// Each curve holds half the smallest minimum of its spectra (0 when none has a value)
+// where no region lies, and each region's values in order, each repeated over the finer
+// steps it spans; later regions overwrite earlier ones where they overlap, and only the
+// values a region holds are placed. nullptr when there are no regions, the common step
+// is not above 0 or a region's step is not a whole multiple of it: the merge would put
+// the values at the wrong energies.
+std::unique_ptr<CAESSurvey> MergeRegions(const std::vector<const CAESSurvey*>& regions, int first, int last,
+                                         const CAESGunProperties& gun, float multiplierVoltage, int64_t timeAcquired);
+
+// Reads a multiplex or depth-profile text file from its position with the wait cursor on:
+// read gets the file's lines; the position is put back whatever the result, and a refusal
+// is told the user with the reason read gave.
+bool ReadRegionTextFile(platform::CTextFile& file, const std::function<bool(CRegionTextLines&, QString&)>& read);

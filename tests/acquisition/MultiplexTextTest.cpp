@@ -1,0 +1,338 @@
+// The multiplex's text form byte for byte with its optional lines off and on, the export
+// and import round trip, the reader's skipping of optional lines and its refusals (each
+// leaving the multiplex empty), the merged DIF file, and the copper test check that reads
+// its test data from the settings folder.
+#include "SurveyTestSupport.h"
+
+#include "acquisition/AESMultiplex.h"
+#include "acquisition/AcquisitionTypes.h"
+#include "acquisition/TextFileKind.h"
+#include "platform/TextFile.h"
+#include "support/FileBytes.h"
+
+#include <QDir>
+#include <QRegularExpression>
+
+using namespace surveytest;
+using platform::CTextFile;
+
+namespace {
+
+class ExportOptions final : public IAcquisitionOptions {
+public:
+    int GetDifferentiatePoints() const override { return 5; }
+    int GetSmoothPoints() const override { return 5; }
+    bool GetExportSystemInformation() const override { return information; }
+    bool GetExportGunProperties() const override { return information; }
+    bool information = false;
+};
+
+std::unique_ptr<CAESSurvey> Region(const char* name, float start, float end, float ev, float ms, int sweeps,
+                                   std::initializer_list<float> rates)
+{
+    auto region = std::make_unique<CAESSurvey>(start, end, ev, ms, sweeps);
+    region->m_strName = QString::fromLatin1(name);
+    CSurvey::Curve* curve = region->AddCurve();
+    for (float rate : rates)
+        curve->Set(rate, -1);
+    return region;
+}
+
+// A complete multiplex of 2 cycles: Cu1 (2 sweeps a cycle, 4 in all, at 50 ms: a rate v
+// is v / 5 counts) and C (1 sweep a cycle at 100 ms: v / 5 counts too), with results.
+std::unique_ptr<CAESMultiplex> Complete()
+{
+    auto multiplex = std::make_unique<CAESMultiplex>();
+    multiplex->AddRegion(Region("Cu1", 100, 102, 1, 50, 4, {1000, 2500, 500}));
+    multiplex->AddRegion(Region("C", 270.5f, 271, 0.5f, 100, 2, {50, 75}));
+    multiplex->m_nCycles = 2;
+    multiplex->ResetResults();
+    multiplex->m_rawResults[0]->Set(2000.0f, 0);
+    multiplex->m_rawResults[1]->Set(25.5f, 0);
+    multiplex->m_bComplete = true;
+    return multiplex;
+}
+
+const QByteArray kBlocks = "Element Cu1; Region 1 of 2; Depth Cycle 1 of 1; Time Per Step 50; Sweeps 4; AES;\r\n"
+                           "100\t200\r\n101\t500\r\n102\t100\r\n\r\n"
+                           "Element C; Region 2 of 2; Depth Cycle 1 of 1; Time Per Step 100; Sweeps 2; AES;\r\n"
+                           "270.5\t10\r\n271\t15\r\n\r\n";
+const QByteArray kInformation = "System Information V1: \r\n"
+                                "System ID ;   Comment ;\r\n"
+                                "Gun Properties V1:\r\n"
+                                "EGun Beam Voltage 3000; EGun Target Current 12.5; EGun Emission Current 40; "
+                                "EGun Filament Current 2.25; EGun Emission Wehnelt Voltage Percent 35; "
+                                "Ion Sputter Rate 30;\r\n";
+
+class MultiplexText : public SurveyFixture {
+protected:
+    void SetUp() override
+    {
+        SurveyFixture::SetUp();
+        SetAcquisitionOptions(&exportOptions);
+        gun.m_fBeamVoltage = 3000.0f;
+        gun.m_fTargetCurrent = 12.5f;
+        gun.m_fEmissionCurrent = 40.0f;
+        gun.m_fFilamentCurrent = 2.25f;
+        gun.m_fWehnelt = 35.0f;
+        gun.m_fIonSputterRate = 30.0f;
+        SetSystemGunProperties(&gun);
+    }
+    void TearDown() override
+    {
+        SetSystemGunProperties(nullptr);
+        SurveyFixture::TearDown();
+    }
+    static QByteArray Export(CAcquisition& acquisition)
+    {
+        CTextFile file;
+        EXPECT_TRUE(acquisition.ExportText(file));
+        return file.Bytes();
+    }
+    static CTextFile Contents(const QByteArray& bytes)
+    {
+        CTextFile file;
+        file.SetContents(bytes);
+        file.SetPath(QStringLiteral("/data/mux.txt"));
+        return file;
+    }
+
+    ExportOptions exportOptions;
+    CAESGunProperties gun;
+};
+
+} // namespace
+
+TEST_F(MultiplexText, ExportWithTheOptionalLinesOffAndOn)
+{
+    auto multiplex = Complete();
+    // The values line holds the results as count rates, the blocks counts over all sweeps.
+    EXPECT_EQ(Export(*multiplex), "Cycles 2; Regions 2; AES;\r\nCu1\tC\t\r\n2000\t25.5\t\r\n" + kBlocks);
+
+    // The optional lines show the system's gun properties at export time, not the run's.
+    exportOptions.information = true;
+    multiplex->m_gunProperties.m_fBeamVoltage = 1000.0f;
+    EXPECT_EQ(Export(*multiplex), "Cycles 2; Regions 2; AES;\r\n" + kInformation + "Cu1\tC\t\r\n2000\t25.5\t\r\n" + kBlocks);
+
+    // A region without a result writes 0.
+    multiplex->DeleteRawResults();
+    EXPECT_TRUE(Export(*multiplex).contains("\r\nCu1\tC\t\r\n0\t0\t\r\nElement Cu1;"));
+}
+
+TEST_F(MultiplexText, ExportAndImportGiveTheSameMultiplexWithRawResults)
+{
+    exportOptions.information = true;
+    auto original = Complete();
+    // Processed results shown are what the export writes; they come back as raw results.
+    original->m_processedResults.push_back(std::make_unique<CMultiplex::Result>(0));
+    original->m_processedResults.push_back(std::make_unique<CMultiplex::Result>(0));
+    original->m_processedResults[0]->Set(60.0f, 0);
+    original->m_processedResults[1]->Set(40.0f, 0);
+    original->m_bViewProcessed = true;
+    const QByteArray bytes = Export(*original);
+
+    CTextFile file = Contents(bytes);
+    EXPECT_EQ(DetectTextFileType(file), ACQUISITION_TYPE_MULTIPLEX);
+    gun.m_fBeamVoltage = 2500.0f;
+    CAESMultiplex imported;
+    ASSERT_TRUE(imported.IsTextFile(file));
+    ASSERT_TRUE(imported.ImportText(file));
+    EXPECT_EQ(prompts.MessageCount(), 0u);
+    EXPECT_EQ(file.Position(), 0);
+    EXPECT_TRUE(imported.m_bComplete);
+    EXPECT_FALSE(imported.m_bViewProcessed);
+    EXPECT_EQ(imported.m_nCycles.load(), 2);
+    EXPECT_EQ(imported.m_fMultiplierVoltage.load(), 0.0f);
+    EXPECT_EQ(imported.m_gunProperties.m_fBeamVoltage, 2500.0f);
+    EXPECT_TRUE(imported.GetHistory().isEmpty());
+    ASSERT_EQ(imported.GetRegionCount(), 2);
+    ASSERT_EQ(imported.GetRegionListSize(), 2);
+    ASSERT_EQ(imported.m_rawResults.size(), 2u);
+    EXPECT_EQ(imported.m_rawResults[0]->GetAt(0), 60.0f);
+    EXPECT_EQ(imported.m_rawResults[1]->GetAt(0), 40.0f);
+    EXPECT_TRUE(imported.m_processedResults.empty());
+    for (int i = 0; i < 2; ++i) {
+        const CAESSurvey& was = *original->GetRegion(i);
+        const CAESSurvey& now = *imported.GetRegion(i);
+        EXPECT_EQ(now.m_strName, was.m_strName);
+        EXPECT_EQ(now.GetStartEnergy(), was.GetStartEnergy());
+        EXPECT_EQ(now.GetEndEnergy(), was.GetEndEnergy());
+        EXPECT_EQ(now.GetEvPerStep(), was.GetEvPerStep());
+        EXPECT_EQ(now.GetTimePerStep(), was.GetTimePerStep());
+        EXPECT_EQ(now.m_nSweeps.load(), was.m_nSweeps.load());
+        ASSERT_EQ(now.GetRawCurveCount(), 1);
+        ASSERT_EQ(now.GetRawCurve(0)->GetCount(), was.GetRawCurve(0)->GetCount());
+        for (int k = 0; k < was.GetRawCurve(0)->GetCount(); ++k)
+            EXPECT_EQ(now.GetRawCurve(0)->GetAt(k), was.GetRawCurve(0)->GetAt(k));
+    }
+    // The sweeps a cycle come back from the sweeps in all over the cycles.
+    EXPECT_EQ(imported.SweepsPerCycle(0), 2);
+}
+
+TEST_F(MultiplexText, TheReaderSkipsEveryLineWithAColonOrSemicolonBeforeTheNames)
+{
+    // Optional lines, then a names line holding ":" (skipped as well): the next line is
+    // taken as the names and the one after as the values. LF line ends are read too.
+    const QByteArray bytes = "Cycles 10; Regions 2; AES;\nSystem Information V1: \nSystem ID ;   Comment ;\n"
+                             "Cu:1\tC\t\nCu1\tC\t\n7.5\t-2\t\n"
+                             + kBlocks;
+    CTextFile file = Contents(bytes);
+    CAESMultiplex multiplex;
+    ASSERT_TRUE(multiplex.ImportText(file));
+    EXPECT_EQ(multiplex.m_nCycles.load(), 10);
+    EXPECT_EQ(multiplex.m_rawResults[0]->GetAt(0), 7.5f);
+    EXPECT_EQ(multiplex.m_rawResults[1]->GetAt(0), -2.0f);
+    EXPECT_EQ(multiplex.GetRegionNames(), (QStringList{QStringLiteral("Cu1"), QStringLiteral("C")}));
+}
+
+TEST_F(MultiplexText, TheReaderRefusesAMalformedFileAndLeavesTheMultiplexEmpty)
+{
+    const QByteArray names = "Cu1\tC\t\r\n";
+    const QByteArray values = "2000\t25.5\t\r\n";
+    const QByteArray block1 = kBlocks.left(kBlocks.indexOf("Element C;"));
+    struct Refused {
+        const char* name;
+        QByteArray contents;
+        const char* reason; // nullptr: not a multiplex file, refused without a message
+    };
+    const Refused cases[] = {
+        {"no region count", "Cycles 2; AES;\r\n" + names + values + kBlocks,
+         "The first line must give the number of cycles and the number of regions, each a whole number of at least 1."},
+        {"zero cycles", "Cycles 0; Regions 2; AES;\r\n" + names + values + kBlocks,
+         "The first line must give the number of cycles and the number of regions, each a whole number of at least 1."},
+        {"no values line", "Cycles 2; Regions 2; AES;\r\n" + names,
+         "The file ends before the line of the regions' values."},
+        {"a value missing", "Cycles 2; Regions 2; AES;\r\n" + names + "2000\t\r\n" + kBlocks,
+         "Line 3 must hold the values of the 2 regions, numbers separated by tabs."},
+        {"more regions than values", "Cycles 2; Regions 2000000000; AES;\r\n" + names + values + kBlocks,
+         "Line 3 must hold the values of the 2000000000 regions, numbers separated by tabs."},
+        {"a region block missing", "Cycles 2; Regions 2; AES;\r\n" + names + values + block1,
+         "The survey block of region 2 could not be read: The first line is not the header of a survey."},
+        {"a bad row in the second block",
+         "Cycles 2; Regions 2; AES;\r\n" + names + values + block1
+             + "Element C; Region 2 of 2; Depth Cycle 1 of 1; Time Per Step 100; Sweeps 2; AES;\r\n270.5\t10\r\n271 15\r\n",
+         "The survey block of region 2 could not be read: Line 11 must hold an energy and a value, finite numbers "
+         "separated by a tab."},
+        {"a line too long", "Cycles 2; Regions 2; AES;\r\n" + QByteArray(1100, 'x') + "\r\n" + names + values + kBlocks,
+         "Line 2 is longer than 1023 characters."},
+        {"a first line of another technique", "Cycles 2; Regions 2; XPS;\r\n" + names + values + kBlocks, nullptr},
+    };
+    for (const Refused& c : cases) {
+        SCOPED_TRACE(c.name);
+        prompts.Clear();
+        auto multiplex = Complete(); // whatever it held goes
+        CTextFile file = Contents(c.contents);
+        EXPECT_FALSE(multiplex->ImportText(file));
+        EXPECT_EQ(file.Position(), 0);
+        if (!c.reason) {
+            EXPECT_EQ(prompts.MessageCount(), 0u);
+            EXPECT_EQ(multiplex->GetRegionCount(), 2); // not touched
+            continue;
+        }
+        EXPECT_EQ(multiplex->GetRegionCount(), 0);
+        EXPECT_EQ(multiplex->GetRegionListSize(), 0);
+        EXPECT_EQ(multiplex->GetResult(0), nullptr);
+        EXPECT_FALSE(multiplex->m_bComplete);
+        EXPECT_TRUE(multiplex->GetRegionNames().isEmpty());
+        ASSERT_EQ(prompts.MessageCount(), 1u);
+        EXPECT_EQ(prompts.LastMessage().text,
+                  QStringLiteral("The file /data/mux.txt could not be imported: ") + QLatin1String(c.reason));
+    }
+}
+
+namespace {
+
+QByteArray Str(const QByteArray& text) { return "1,0\r\n\"" + text + "\"\r\n"; }
+QByteArray Num(const QByteArray& number) { return "0," + number + "\r\nV\r\n"; }
+
+// The DIF file's data tuple: its label, range and step, then the counts.
+QByteArray DataTuple(const char* start, const char* end, const char* step, std::initializer_list<const char*> counts)
+{
+    QByteArray out = "-1,0\r\nBOT\r\n" + Str(".   Pt 1") + Str("") + Num(start) + Num(end) + Num(step) + Str("");
+    for (const char* count : counts)
+        out += Num(count);
+    return out + "-1,0\r\nEOD\r\n";
+}
+
+} // namespace
+
+TEST_F(MultiplexText, TheDifFileMergesTheRegionsOnTheirCommonStep)
+{
+    // 0.5 eV at 100..101 and 1.0 eV at 102..104, both at 100 ms and 10 sweeps (a rate v
+    // is v counts): the common grid 100..104 at 0.5 eV, a gap at 101.5 eV holding half
+    // the smallest minimum, each 1.0 eV value twice.
+    CAESMultiplex multiplex;
+    multiplex.AddRegion(Region("A", 100, 101, 0.5f, 100, 10, {400, 300, 500}));
+    multiplex.AddRegion(Region("B", 102, 104, 1.0f, 100, 10, {800, 600, 1000}));
+    multiplex.m_gunProperties.m_fBeamVoltage = 3000.0f;
+    multiplex.m_fMultiplierVoltage = 1200.0f;
+    CTextFile file;
+    file.SetPath(QStringLiteral("/data/mux.dif"));
+    ASSERT_TRUE(multiplex.ExportDIF(file));
+    const QByteArray bytes = file.Bytes();
+    EXPECT_TRUE(bytes.startsWith("TABLE\r\n0,0\r\n\"\"\r\nVECTORS\r\n0,54\r\n\"\"\r\nTUPLES\r\n0,3\r\n"));
+    // Points, beam voltage in kV, multiplier voltage, then the region's axis values.
+    EXPECT_TRUE(bytes.contains(Num("1") + Num("1") + Num("1") + Num("3") + Num("0") + Num("1200")));
+    EXPECT_TRUE(bytes.contains(Num("100") + Num("4") + Num("0.5") + Num("100")));
+    EXPECT_TRUE(bytes.endsWith(DataTuple("100", "104", "0.5", {"400", "300", "500", "150", "800", "800", "600", "600", "1000"})))
+        << bytes.right(400).constData();
+}
+
+TEST_F(MultiplexText, TheDifFileIsRefusedWithoutACommonStepEachRegionIsAWholeMultipleOf)
+{
+    const struct {
+        const char* name;
+        float first, second;
+    } cases[] = {
+        {"a zero step", 0.0f, 1.0f},
+        {"a negative step", 1.0f, -0.5f},
+        {"1 and 0.37 eV fold to 0.26, which neither is a whole multiple of", 1.0f, 0.37f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CAESMultiplex multiplex;
+        multiplex.AddRegion(Region("A", 100, 101, c.first, 100, 1, {1, 2, 3}));
+        multiplex.AddRegion(Region("B", 110, 111, c.second, 100, 1, {1, 2, 3}));
+        CTextFile file;
+        EXPECT_FALSE(multiplex.ExportDIF(file));
+        EXPECT_TRUE(file.Bytes().isEmpty());
+    }
+    CAESMultiplex empty;
+    CTextFile file;
+    EXPECT_FALSE(empty.ExportDIF(file));
+}
+
+TEST_F(MultiplexText, TheCopperCheckReadsItsTestDataFromTheSettingsFolder)
+{
+    CAESMultiplex calibration(true);
+    calibration.GetRegion(0)->AddCurve()->Set(123.0f, -1);
+    calibration.m_bComplete = true;
+    EXPECT_FALSE(calibration.AutoCalibrate()); // no test data yet
+    EXPECT_EQ(prompts.MessageCount(), 0u);
+
+    const QString folder = GetSettingsFolder() + QStringLiteral("/Sample Data/AutoCalibrate");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString path = folder + QStringLiteral("/Copper Test Data.txt");
+    ASSERT_TRUE(testsupport::WriteFileBytes(
+        path, testsupport::ReadFileBytes(QStringLiteral(KIVRA_FIXTURES "/copper-test-data.txt"))));
+    ASSERT_TRUE(calibration.AutoCalibrate());
+    QFile::remove(path);
+
+    // The largest slopes lie at the rising edges of the fixture's two regions.
+    ASSERT_EQ(prompts.MessageCount(), 1u);
+    const QString text = prompts.LastMessage().text;
+    const QRegularExpression form(
+        QStringLiteral("^Auto Calibrate Results:\n Cu1 ([0-9.e+]+) counts at 919.5eV, Cu4 ([0-9.e+]+) counts at 59eV$"));
+    const QRegularExpressionMatch match = form.match(text);
+    ASSERT_TRUE(match.hasMatch()) << text.toStdString();
+    EXPECT_GT(match.captured(1).toDouble(), 0.0);
+    EXPECT_GT(match.captured(2).toDouble(), 0.0);
+    EXPECT_EQ(prompts.LastMessage().type, platform::MB_OK | platform::MB_ICONINFORMATION);
+
+    // The acquired data are as they were.
+    ASSERT_EQ(calibration.GetRegionCount(), 2);
+    EXPECT_EQ(calibration.GetRegion(0)->GetStartEnergy(), 875.0f);
+    ASSERT_EQ(calibration.GetRegion(0)->GetRawCurveCount(), 1);
+    EXPECT_EQ(calibration.GetRegion(0)->GetRawCurve(0)->GetAt(0), 123.0f);
+    EXPECT_FALSE(calibration.IsProcessed());
+}

@@ -1,0 +1,268 @@
+// Automation runs on the simulated instrument through the real main window: a whole
+// schedule, Stop Now in each kind, pause, and what goes wrong on the way.
+#include "AutomationRunFixture.h"
+
+#include "automation/AutomationEventSputter.h"
+#include "instrument/Sputter.h"
+#include "platform/StringTable.h"
+#include "platform/WindowState.h"
+#include "support/Controls.h"
+#include "support/FileBytes.h"
+
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+
+using testsupport::Child;
+using testsupport::Click;
+
+namespace {
+
+const QString kDate = QStringLiteral("Tuesday, November 14, 2023");
+const QString kTime = QStringLiteral("Tuesday, November 14, 2023, 10:13.20PM");
+
+QString Fixture(const char* name)
+{
+    platform::CTextFile file;
+    return file.OpenRead(QStringLiteral(KIVRA_FIXTURES "/automation/") + QLatin1String(name)) ? file.Text() : QString();
+}
+
+} // namespace
+
+TEST_F(AutomationRunTest, AScheduleRunsToItsEndAndSavesItsAcquisition)
+{
+    const QString schedulePath = Path(QStringLiteral("run.aut"));
+    platform::CTextFile file;
+    file.Write(QStringLiteral("Automation Schedule, (Version: 1)\nStage Index\n4,45,park\nSputter\n,0.1,\nAcquisition\n,") +
+               templatePath + QLatin1Char('\n'));
+    ASSERT_TRUE(file.SaveTo(schedulePath));
+    control->ShowAutomationDialog();
+    CDlgAutomation* dialog = control->GetDialog();
+    ASSERT_NE(dialog, nullptr);
+    prompts.QueueFile(schedulePath);
+    Click(*dialog, "IDC_1289");
+    auto* list = Child<QListWidget>(*dialog, "IDC_1584");
+    ASSERT_EQ(list->count(), 3);
+    EXPECT_EQ(list->item(2)->text(), QStringLiteral("Acquisition: tmpl - 001"));
+
+    Click(*dialog, "IDC_1585");
+    EXPECT_TRUE(control->IsRunning());
+    ASSERT_TRUE(RunEnds());
+    testsupport::PumpUntil([&] { return OpenDocument(Path(QStringLiteral("out/tmpl - 001.qln"))) == nullptr; }, 5000);
+
+    const QString saved = QFileInfo(Path(QStringLiteral("out/tmpl - 001.qln"))).absoluteFilePath();
+    const QByteArray bytes = testsupport::ReadFileBytes(saved);
+    ASSERT_GE(bytes.size(), 4);
+    EXPECT_EQ(bytes.left(4), QByteArray("\x01\x00\x00\x00", 4)) << "the plain archive";
+    EXPECT_EQ(OpenDocument(saved), nullptr) << "closed after the save";
+    EXPECT_EQ(OpenDocument(templatePath), nullptr);
+    EXPECT_EQ(platform::CWindowState::RecentFiles().value(0), saved);
+    EXPECT_FALSE(app->m_bAcquiring);
+    EXPECT_EQ(prompts.MessageCount(), 0u);
+
+    EXPECT_EQ(LogText(), Fixture("log-run.txt").replace(QStringLiteral("%SAVED%"), saved));
+    EXPECT_TRUE(control->GetStatusText().isEmpty());
+    EXPECT_TRUE(Child<QLabel>(*dialog, "IDC_1308")->text().isEmpty());
+    // Done images: stage 3, sputter 5, acquisition 4.
+    for (int row : {0, 1, 2})
+        EXPECT_EQ(list->item(row)->data(CDlgAutomation::IMAGE_ROLE).toInt(), QList<int>({3, 5, 4}).at(row)) << row;
+    EXPECT_TRUE(Child<QPushButton>(*dialog, "IDC_1585")->isEnabled());
+}
+
+TEST_F(AutomationRunTest, StopNowCancelsEachKindAndTheRun)
+{
+    SteppingClock stepping(clock);
+    struct Case {
+        const char* what;
+        QString lines;
+        bool slowWaits;
+        QString logStart;
+    };
+    const Case cases[] = {
+        {"stage LS", QStringLiteral("Stage LS\npark\n"), true, QString()},
+        {"sputter", QStringLiteral("Sputter\n,60,\n"), true, QStringLiteral("Sputter Event:\nTime: 60 mins.\n")},
+        {"acquisition", QStringLiteral("Acquisition\n,%1\n").arg(templatePath), false,
+         QStringLiteral("Acquisition Event:\ntmpl - 001\n")},
+    };
+    for (const Case& c : cases) {
+        platform::SetClock(c.slowWaits ? static_cast<platform::IClock*>(&stepping) : &clock);
+        LoadSchedule(c.lines);
+        CAutomationEvent* event = control->Schedule().GetAt(0);
+        ASSERT_TRUE(control->StartRun()) << c.what;
+        const bool acquisition = event->GetType() == AUTOMATION_EVENT_ACQUISITION;
+        ASSERT_TRUE(testsupport::PumpUntil([&] {
+            return control->GetCurrentEvent() == event && (!acquisition || app->m_bAcquiring) &&
+                   (event->GetType() != AUTOMATION_EVENT_SPUTTER || CSputter::IsAnyRunning());
+        })) << c.what;
+        control->StopNow();
+        ASSERT_TRUE(RunEnds()) << c.what;
+        EXPECT_FALSE(event->m_bDone) << c.what;
+        EXPECT_FALSE(event->m_bCancel) << c.what;
+        EXPECT_FALSE(CSputter::IsAnyRunning());
+        const QString log = LogText();
+        EXPECT_TRUE(log.endsWith(QStringLiteral("\nSchedule Imcomplete\n\n"))) << c.what;
+        EXPECT_TRUE(log.contains(QStringLiteral("Cancelled: ") + kTime)) << c.what;
+        EXPECT_FALSE(log.contains(QStringLiteral("Schedule Completed"))) << c.what;
+        EXPECT_TRUE(log.contains(c.logStart)) << c.what;
+        if (acquisition) {
+            ASSERT_TRUE(testsupport::PumpUntil([&] { return !app->m_bAcquiring; }, 60000));
+            CQuillonDoc* document = OpenDocument(templatePath);
+            ASSERT_NE(document, nullptr) << "the template stays open";
+            EXPECT_FALSE(QFile::exists(Path(QStringLiteral("out/tmpl - 001.qln"))));
+            EXPECT_TRUE(log.contains(QStringLiteral("Save File Name: \n\nSchedule Imcomplete")));
+            app->GetDocTemplate()->CloseDocument(document);
+        }
+    }
+    platform::SetClock(&clock);
+}
+
+TEST_F(AutomationRunTest, PauseEndsTheRunAfterTheAcquisitionAndRunStartsAgainAtTheFirst)
+{
+    LoadSchedule(QStringLiteral("Acquisition\n,%1\nSputter\n,0.1,\n").arg(templatePath));
+    control->ShowAutomationDialog();
+    CDlgAutomation* dialog = control->GetDialog();
+    // The window shows what it loads itself: the schedule goes through its Load.
+    const QString schedulePath = Path(QStringLiteral("pause.aut"));
+    prompts.QueueFile(schedulePath);
+    ASSERT_TRUE(control->SaveScheduleFile());
+    prompts.QueueFile(schedulePath);
+    Click(*dialog, "IDC_1289");
+    auto* list = Child<QListWidget>(*dialog, "IDC_1584");
+    ASSERT_EQ(list->count(), 2);
+
+    Click(*dialog, "IDC_1585");
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return app->m_bAcquiring.load(); }));
+    Click(*dialog, "IDC_1483");
+    ASSERT_TRUE(RunEnds());
+    const QString saved = Path(QStringLiteral("out/tmpl - 001.qln"));
+    EXPECT_TRUE(QFile::exists(saved));
+    EXPECT_EQ(list->item(0)->data(CDlgAutomation::IMAGE_ROLE).toInt(), 4);
+    EXPECT_EQ(list->item(1)->data(CDlgAutomation::IMAGE_ROLE).toInt(), 2);
+    QString log = LogText();
+    EXPECT_TRUE(log.contains(QStringLiteral("Completed: ") + kTime + QStringLiteral("\nSave File Name: ")));
+    EXPECT_FALSE(log.contains(QStringLiteral("Sputter Event")));
+    EXPECT_FALSE(log.contains(QStringLiteral("Schedule Completed")));
+    EXPECT_TRUE(Child<QPushButton>(*dialog, "IDC_1585")->isEnabled());
+
+    QFile::remove(saved);
+    testsupport::PumpUntil([&] { return OpenDocument(saved) == nullptr; }, 5000);
+    Click(*dialog, "IDC_1585");
+    ASSERT_TRUE(RunEnds());
+    EXPECT_TRUE(QFile::exists(saved)) << "the first event ran again";
+    log = LogText();
+    EXPECT_TRUE(log.startsWith(QStringLiteral("Automation Log\n") + kDate + QStringLiteral("\n\nAcquisition Event:")));
+    EXPECT_TRUE(log.endsWith(QStringLiteral("Schedule Completed")));
+
+    // An empty schedule: the heading and the end, and the window idle at once.
+    prompts.QueueAnswer(platform::IDYES);
+    Click(*dialog, "IDC_1588");
+    ASSERT_EQ(list->count(), 0);
+    Click(*dialog, "IDC_1585");
+    ASSERT_TRUE(RunEnds());
+    EXPECT_EQ(LogText(), QStringLiteral("Automation Log\n") + kDate + QStringLiteral("\n\nSchedule Completed"));
+    EXPECT_TRUE(Child<QPushButton>(*dialog, "IDC_1585")->isEnabled());
+}
+
+TEST_F(AutomationRunTest, OnlyItsOwnAcquisitionEndsAnEventAndTheBoardServesOneRun)
+{
+    LoadSchedule(QStringLiteral("Acquisition\n,%1\n").arg(templatePath));
+    auto* event = dynamic_cast<CAutomationEventAcquisition*>(control->Schedule().GetAt(0));
+    ASSERT_TRUE(control->StartRun());
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return app->m_bAcquiring.load(); }));
+    CQuillonDoc* running = OpenDocument(templatePath);
+    ASSERT_NE(running, nullptr);
+
+    // Another document's acquisition finishing leaves the event running.
+    app->m_nAcquisitionType = ACQUISITION_TYPE_SURVEY;
+    auto* other = dynamic_cast<CQuillonDoc*>(app->OnFileNew());
+    ASSERT_NE(other, nullptr);
+    EXPECT_FALSE(app->NotifyAutomationComplete(other->GetCurrentAcquisition()));
+    EXPECT_TRUE(event->m_bBusy);
+    EXPECT_TRUE(control->IsRunning());
+    // The other document's Start is greyed while the automation acquires.
+    QMenu* menu = OpenMenu(*app->GetMainFrame(), QStringLiteral("Acquisition"));
+    ASSERT_NE(menu, nullptr);
+    for (QAction* action : menu->actions()) {
+        if (Plain(action->text()) == QStringLiteral("Start")) {
+            EXPECT_FALSE(action->isEnabled());
+        }
+    }
+    // And closing the main window is refused.
+    EXPECT_FALSE(app->CanCloseMainWindow());
+    EXPECT_EQ(prompts.LastMessage().text, platform::LoadStringResource(62202));
+
+    ASSERT_TRUE(RunEnds());
+    EXPECT_TRUE(QFile::exists(Path(QStringLiteral("out/tmpl - 001.qln"))));
+    EXPECT_TRUE(event->m_bDone);
+}
+
+TEST_F(AutomationRunTest, EventsThatCannotRunEndAsCancelled)
+{
+    // A save folder that cannot be written, a sputter refused, a template that is not there.
+    QFile blocker(Path(QStringLiteral("file")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    struct Case {
+        const char* what;
+        QString lines;
+        QString saveFolder;
+        bool holdSputter;
+        QString message; // part of the message the user sees; empty for none
+        QString status;  // part of the text the window keeps
+    };
+    const Case cases[] = {
+        {"unwritable folder", QStringLiteral("Acquisition\n,%1\n").arg(templatePath), Path(QStringLiteral("file/sub")), false,
+         Path(QStringLiteral("file/sub/tmpl - 001.qln")), QString()},
+        {"refused sputter", QStringLiteral("Sputter\n,0.1,\n"), Path(QStringLiteral("out")), true, QString(),
+         QStringLiteral("another sputter")},
+        {"missing template", QStringLiteral("Acquisition\n,%1\n").arg(Path(QStringLiteral("none.qln"))),
+         Path(QStringLiteral("out")), false, Path(QStringLiteral("none.qln")), QStringLiteral("none.qln")},
+    };
+    for (const Case& c : cases) {
+        control->SetSaveFolder(c.saveFolder);
+        LoadSchedule(c.lines);
+        prompts.Clear();
+        CSputter holder;
+        if (c.holdSputter) {
+            ASSERT_TRUE(holder.Start(nullptr, 0.0f));
+        }
+        ASSERT_TRUE(control->StartRun()) << c.what;
+        ASSERT_TRUE(RunEnds()) << c.what;
+        holder.Stop(nullptr);
+        holder.Join();
+        EXPECT_TRUE(LogText().endsWith(QStringLiteral("Schedule Imcomplete\n\n"))) << c.what;
+        EXPECT_FALSE(control->Schedule().GetAt(0)->m_bDone) << c.what;
+        if (c.message.isEmpty()) {
+            EXPECT_EQ(prompts.MessageCount(), 0u) << c.what;
+        } else {
+            ASSERT_GE(prompts.MessageCount(), 1u) << c.what;
+            EXPECT_TRUE(prompts.LastMessage().text.contains(c.message)) << c.what << prompts.LastMessage().text.toStdString();
+        }
+        const QString failure = control->TakeRunFailure();
+        if (!c.status.isEmpty()) {
+            EXPECT_TRUE(failure.contains(c.status)) << c.what << failure.toStdString();
+        }
+    }
+    // The unsaved acquisition's document stays open and modified.
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return !app->m_bAcquiring; }, 60000));
+    CQuillonDoc* document = OpenDocument(templatePath);
+    ASSERT_NE(document, nullptr);
+    EXPECT_TRUE(document->IsModified());
+    EXPECT_TRUE(document->GetCurrentAcquisition()->m_bComplete);
+}
+
+TEST_F(AutomationRunTest, TheSchedulerGoesWithARunStillGoing)
+{
+    SteppingClock stepping(clock);
+    platform::SetClock(&stepping);
+    LoadSchedule(QStringLiteral("Stage LS\npark\nSputter\n,1,\n"));
+    control->ShowAutomationDialog();
+    ASSERT_TRUE(control->StartRun());
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return control->GetCurrentEvent() != nullptr; }));
+    EXPECT_FALSE(app->CanCloseMainWindow());
+    // The application goes all the same: the run is cancelled and joined first.
+    app.reset();
+    control = nullptr;
+    EXPECT_FALSE(CSputter::IsAnyRunning());
+    platform::SetClock(&clock);
+}
