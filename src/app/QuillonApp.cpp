@@ -64,6 +64,8 @@ CQuillonApp::CQuillonApp()
     // The acquisitions' settings dialogs, and what those dialogs ask of the application.
     SetSettingsDialogs(&ProgramSettingsDialogs());
     SetSettingsDialogHost(this);
+    // The hardware property page shows the settings copy's name and offers a copy.
+    SetSystemPropertiesHost(this);
     if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         QGuiApplication::setDesktopFileName(QString::fromLatin1(APPLICATION_ID));
     // New Depth Profile, Automation and Electron Gun Control stay disabled: a depth profile
@@ -86,6 +88,18 @@ CQuillonApp::CQuillonApp()
     AddUpdate(ID_SYSTEM_CONDITIONING, [this](platform::CCmdUI& ui) {
         ui.Enable(m_pSystemControl && m_pSystemControl->IsGunOff() && !m_bAcquiring.load());
     });
+    // The hardware properties, always; the multiplier properties (whose gain curve drives
+    // the analyzer and the multiplier) while no acquisition runs.
+    AddCommand(ID_SYSTEM_HARDWARE_PROPERTIES, [this] {
+        if (m_pSystemControl)
+            m_pSystemControl->ShowHardwareProperties();
+    });
+    AddCommand(ID_SYSTEM_MULTIPLIER_PROPERTIES, [this] {
+        if (m_pSystemControl && !m_bAcquiring.load())
+            m_pSystemControl->ShowMultiplierProperties();
+    });
+    AddUpdate(ID_SYSTEM_MULTIPLIER_PROPERTIES,
+              [this](platform::CCmdUI& ui) { ui.Enable(m_pSystemControl && !m_bAcquiring.load()); });
     // The gun control window (the command stays disabled: the pane serves instead).
     AddCommand(ID_SYSTEM_ELECTRON_GUN_CONTROL, [this] {
         if (m_pSystemControl)
@@ -146,6 +160,8 @@ CQuillonApp::~CQuillonApp()
     SetSettingsDialogs(nullptr);
     if (&SettingsDialogHost() == this)
         SetSettingsDialogHost(nullptr);
+    if (GetSystemPropertiesHost() == this)
+        SetSystemPropertiesHost(nullptr);
     CTextAnnotation::SetEditDialog(nullptr);
     SetDataEditDialogs(nullptr, nullptr);
     SetContinueEditDialogs(nullptr, nullptr);
