@@ -46,10 +46,8 @@ public:
     void SaveDefaults() override;
     void ApplyViewSettings() override;
     void GetInfoText(QString& text, const QString& region) override;
-    CGraph* GetGraph(const QString& region) override;
     void SetTargetCurrent(double amperes) override;
     int OnRegionComplete(CAcquisition* sender, bool finished) override;
-    void UpdateGraph() override;
     // "AtomicConcentration" (one set of percentages per cycle from the table's Sens3;
     // a failure replays the history and records nothing) and "Differentiate" (every
     // region with its own point count, then per eV); anything else as the generic
@@ -95,7 +93,6 @@ public:
     float m_fRegionTimePerStep = 50.0f; // ms per step of new regions
 
 private:
-    void CopyVoltageToRegions();
     void RampMultiplier(CSystemControl& control, bool continued);
     // Undoes a start that did not get going.
     int RefuseStart(bool setUpHardware, int plannedCycles, bool continued);

@@ -95,8 +95,6 @@ public:
     float m_fRegionTimePerStep = 50.0f; // ms per step of new regions
 
 private:
-    // The voltage into every region.
-    void CopyVoltageToRegions();
     // The multiplier for the run: kept for a continue, searched at the middle of the
     // highest region window for a new run.
     void RampMultiplier(CSystemControl& control, bool continued);

@@ -16,6 +16,7 @@
 #include "app/MainFrame.h"
 #include "app/QuillonDocCommands.h"
 #include "app/QuillonApp.h"
+#include "app/QuillonSrvrItem.h"
 #include "platform/Archive.h"
 #include "platform/DocTemplate.h"
 #include "platform/Prompts.h"
@@ -141,11 +142,18 @@ CQuillonDoc::CQuillonDoc()
     m_pCommandHost = std::make_unique<CCommandHost>(*this);
     m_pCommands = std::make_unique<CQuillonDocCommands>(*m_pCommandHost, *app);
     m_pCommands->m_moveBeamToPoint = [app](int index) { return app->MoveBeamToPoint(index); };
+    // Copy: the document's picture and its own bytes, as other programs embed it.
+    m_pCommands->m_copyGraph = [this] { OnGetEmbeddedItem()->CopyToClipboard(); };
     m_pCommands->m_startMapRegistration = [this, app] {
         const CAcquisition* acquisition = GetCurrentAcquisition();
         app->StartMapRegistration(acquisition && acquisition->IsSurvey());
     };
     m_pCommands->Register(*this);
+}
+
+std::unique_ptr<CQuillonSrvrItem> CQuillonDoc::OnGetEmbeddedItem()
+{
+    return std::make_unique<CQuillonSrvrItem>(*this);
 }
 
 CQuillonDoc::~CQuillonDoc()

@@ -20,6 +20,7 @@
 class CAcquisition;
 class CQuillonApp;
 class CQuillonDocCommands;
+class CQuillonSrvrItem;
 class IDocumentView;
 class QWidget;
 
@@ -52,6 +53,8 @@ public:
     CQuillonDoc();
     // Deletes the acquisitions (each stops and joins its worker first).
     ~CQuillonDoc() override;
+    // The document as other programs get it: its picture and its own bytes (Copy).
+    std::unique_ptr<CQuillonSrvrItem> OnGetEmbeddedItem();
     // The document's commands, or null for a document made without an application.
     CQuillonDocCommands* GetCommands() const { return m_pCommands.get(); }
 
