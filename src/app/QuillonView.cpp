@@ -3,6 +3,7 @@
 
 #include "acquisition/AESMultiplex.h"
 #include "acquisition/Acquisition.h"
+#include "acquisition/DepthProfile.h"
 #include "app/CommandIds.h"
 #include "app/QuillonApp.h"
 #include "app/QuillonCntrItem.h"
@@ -111,9 +112,21 @@ QStringList CQuillonView::GetRegionNames(CAcquisition* acquisition) const
     return acquisition ? acquisition->GetRegionNames() : QStringList();
 }
 
-bool CQuillonView::GetCycleInfo(CAcquisition*, CycleInfo*) const
+bool CQuillonView::GetCycleInfo(CAcquisition* acquisition, CycleInfo* info) const
 {
-    return false;
+    const CDepthProfile* profile = acquisition ? acquisition->AsDepthProfile() : nullptr;
+    if (!profile || !info)
+        return false;
+    info->count = profile->m_nCycles;
+    info->preSputter = profile->m_nPreSputterCycles;
+    info->acquiring = profile->m_nCurrentCycle;
+    return true;
+}
+
+bool CQuillonView::EditXAxis(CAcquisition* acquisition)
+{
+    CDepthProfile* profile = acquisition ? acquisition->AsDepthProfile() : nullptr;
+    return profile && profile->EditXAxis();
 }
 
 // ---- Lifecycle -------------------------------------------------------------------------

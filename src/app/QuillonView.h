@@ -168,12 +168,14 @@ public:
     bool GetPrintAllRegions() const { return m_bPrintAllRegions; }
 
 protected:
-    // The region names and cycles of the kinds that have them; the base knows none.
+    // The region names of the kinds that have them, and a depth profile's cycles: its
+    // cycle count, pre-sputter cycles and the cycle being acquired.
     virtual QStringList GetRegionNames(CAcquisition* acquisition) const;
     virtual bool GetCycleInfo(CAcquisition* acquisition, CycleInfo* info) const;
 
-    // The depth profile's axis editor.
-    virtual bool EditXAxis(CAcquisition*) { return false; }
+    // The depth profile's axis editor (CDepthProfile::EditXAxis); true when it changed
+    // the axis.
+    virtual bool EditXAxis(CAcquisition* acquisition);
 
     void OnDraw(platform::CDC* pDC) override;
     // Shift+F10 shows the context menu; Left, Right and Enter send the view's key
