@@ -34,11 +34,7 @@ constexpr int kDefaultPreSputterCycles = 1;
 constexpr float kDefaultSputterMinutes = 1.0f;
 constexpr float kDefaultRegionTimePerStep = 50.0f;
 constexpr unsigned kDisplayAllRegions = 32950;
-// The fewest bytes of a region block: the acquisition base block opens with five ints.
-constexpr size_t kRegionBlockBytes = 5 * sizeof(int32_t);
 const SettingsSection kSection = SECTION_ACQUISITION_AES_DEPTH_PROFILES;
-
-QString RegionKey(const char* format, int index) { return platform::QFormatC(format, index); }
 
 bool CancelXAxis(CAESDepthProfile&) { return false; }
 
@@ -74,19 +70,7 @@ std::unique_ptr<CAcquisition> CAESDepthProfile::CloneSetup() const
     clone->m_nCycles = m_nCycles.load();
     clone->m_nPreSputterCycles = m_nPreSputterCycles.load();
     clone->m_fSputterMinutes = m_fSputterMinutes.load();
-    for (int i = 0; i < m_nRegions; ++i) {
-        const CAESSurvey* region = GetRegion(i);
-        if (!region)
-            continue;
-        std::unique_ptr<CAcquisition> copy = region->CloneSetup();
-        auto* survey = dynamic_cast<CAESSurvey*>(copy.get());
-        if (!survey)
-            continue;
-        survey->m_strName = region->m_strName;
-        copy.release();
-        std::lock_guard<std::recursive_mutex> lock(clone->DataMutex());
-        clone->m_regions.emplace_back(survey);
-    }
+    CloneRegionsInto(*clone, m_nRegions);
     clone->m_nRegions = clone->GetRegionListSize();
     clone->ResetRawCurves();
     clone->UpdateGraph();
@@ -97,20 +81,8 @@ std::unique_ptr<CAcquisition> CAESDepthProfile::CloneSetup() const
 
 bool CAESDepthProfile::RemoveRegion(CAESSurvey* region)
 {
-    std::unique_ptr<CAESSurvey> removed;
-    {
-        std::lock_guard<std::recursive_mutex> lock(DataMutex());
-        const int inUse = std::min(m_nRegions.load(), static_cast<int>(m_regions.size()));
-        for (int i = 0; i < inUse; ++i) {
-            if (m_regions[static_cast<size_t>(i)].get() != region)
-                continue;
-            removed = std::move(m_regions[static_cast<size_t>(i)]);
-            m_regions.erase(m_regions.begin() + i);
-            break;
-        }
-    }
-    // Deleted without the lock: it joins its worker.
-    return removed != nullptr;
+    // Deleted here, without the lock: it joins its worker.
+    return TakeRegion(region, nullptr) != nullptr;
 }
 
 void CAESDepthProfile::RescaleSputterTime(int removedFirst, int removedLast, int oldPreSputterCycles)
@@ -130,13 +102,6 @@ void CAESDepthProfile::RescaleSputterTime(int removedFirst, int removedLast, int
                              static_cast<float>(m_nCycles - m_nPreSputterCycles);
 }
 
-void CAESDepthProfile::CopyVoltageToRegions()
-{
-    const float volts = m_fMultiplierVoltage;
-    for (int i = 0; i < GetRegionListSize(); ++i)
-        GetRegion(i)->m_fMultiplierVoltage = volts;
-}
-
 // ---- The run ----------------------------------------------------------------------------------
 
 void CAESDepthProfile::RampMultiplier(CSystemControl& control, bool continued)
@@ -146,16 +111,10 @@ void CAESDepthProfile::RampMultiplier(CSystemControl& control, bool continued)
             control.StartMultiplier(m_fMultiplierVoltage, true);
         return;
     }
-    // The middle of the highest region window.
-    float energy = 0.0f;
-    for (int i = 0; i < m_nRegions; ++i) {
-        const CAESSurvey* region = GetRegion(i);
-        energy = std::max(energy, region->m_fStartEnergy + (region->m_fEndEnergy - region->m_fStartEnergy) * 0.5f);
-    }
     float volts = m_fMultiplierVoltage;
-    control.FindMultiplierVoltage(volts, energy, control.m_dMultiplierSetpointPercentProfile);
+    control.FindMultiplierVoltage(volts, HighestRegionMiddle(), control.m_dMultiplierSetpointPercentProfile);
     m_fMultiplierVoltage = volts;
-    CopyVoltageToRegions();
+    CopyVoltageToRegions(volts);
 }
 
 int CAESDepthProfile::RefuseStart(bool setUpHardware, int plannedCycles, bool continued)
@@ -216,7 +175,7 @@ int CAESDepthProfile::Start(CQuillonDoc* notifyTarget, float additional, bool se
         float volts = 0.0f;
         if (documents && documents->GetSequenceMultiplierVoltage(notifyTarget, volts))
             m_fMultiplierVoltage = volts;
-        CopyVoltageToRegions();
+        CopyVoltageToRegions(m_fMultiplierVoltage);
     }
 
     if (continuous && (m_nPreSputterCycles == 0 || continued)) {
@@ -285,20 +244,6 @@ bool CAESDepthProfile::CanEditSelection(bool regionLevel, const QString& region)
 }
 
 // ---- Graph ------------------------------------------------------------------------------------
-
-CGraph* CAESDepthProfile::GetGraph(const QString& region)
-{
-    if (region.isEmpty())
-        return m_pGraph.get();
-    CAESSurvey* survey = FindRegion(region);
-    return survey ? survey->GetGraph(QString()) : nullptr;
-}
-
-void CAESDepthProfile::UpdateGraph()
-{
-    if (m_pGraph && !IsDetachedProfile())
-        platform::RunOnUiThread([this] { m_pGraph->SetAcquisition(this); });
-}
 
 void CAESDepthProfile::ApplyViewSettings()
 {
@@ -497,15 +442,8 @@ bool CAESDepthProfile::LoadDefaults()
     m_fSputterMinutes =
         tree.GetSetting(kSection, QStringLiteral("aes_depth_profiile_sputter_interval_time"), kDefaultSputterMinutes);
     if (AcquisitionOptions().GetLoadPreviousMuxProfileSettings()) {
-        DeleteRegions();
-        m_nRegions = 0;
-        const int count = tree.GetSetting(kSection, QStringLiteral("aes_depth_profile_number_of_regions"), 0);
-        for (int i = 0; i < count; ++i) {
-            auto region = std::make_unique<CAESSurvey>();
-            region->m_strName = tree.GetSetting(kSection, RegionKey("region_%d_name", i), QString());
-            region->LoadParameters(kSection, RegionKey("region_%d_", i));
-            AddRegion(std::move(region));
-        }
+        LoadRegionSettings(tree, kSection,
+                           tree.GetSetting(kSection, QStringLiteral("aes_depth_profile_number_of_regions"), 0));
         ResetRawCurves();
     }
     return true;
@@ -520,12 +458,7 @@ void CAESDepthProfile::SaveDefaults()
                     m_nSputterMode == SPUTTER_CONTINUOUS ? QStringLiteral("continuous") : QStringLiteral("interval"));
     tree.SetSetting(kSection, QStringLiteral("aes_depth_profiile_sputter_interval_time"), m_fSputterMinutes.load());
     tree.SetSetting(kSection, QStringLiteral("aes_depth_profile_number_of_regions"), m_nRegions.load());
-    const int inUse = std::min(m_nRegions.load(), GetRegionListSize());
-    for (int i = 0; i < inUse; ++i) {
-        CAESSurvey* region = GetRegion(i);
-        tree.SetSetting(kSection, RegionKey("region_%d_name", i), region->m_strName);
-        region->SaveParameters(kSection, RegionKey("region_%d_", i));
-    }
+    SaveRegionSettings(tree, kSection);
     tree.SaveSettings();
 }
 
@@ -533,12 +466,8 @@ void CAESDepthProfile::SaveDefaults()
 
 void CAESDepthProfile::GetInfoText(QString& text, const QString& region)
 {
-    if (!region.isEmpty()) {
-        if (CAESSurvey* survey = FindRegion(region)) {
-            survey->GetInfoText(text, QString());
-            return;
-        }
-    }
+    if (GetRegionInfoText(text, region))
+        return;
     if (m_nSputterMode == SPUTTER_CONTINUOUS)
         text = platform::QFormatC("AES Profile\n\nContinuous\nTime\t%.0f min",
                                   static_cast<double>(m_fTotalSputterMinutes.load()));
@@ -556,30 +485,16 @@ void CAESDepthProfile::Serialize(CArchive& ar)
     CDepthProfile::Serialize(ar);
     if (ar.IsStoring()) {
         std::lock_guard<std::recursive_mutex> lock(DataMutex());
-        ar << kAESDepthProfileVersion << int32_t(m_regions.size());
-        for (const auto& region : m_regions)
-            region->Serialize(ar);
+        ar << kAESDepthProfileVersion;
+        WriteRegionBlocks(ar);
         ar << m_fMultiplierVoltage.load() << uint8_t(0);
         m_gunProperties.Serialize(ar);
         m_pGraph->Serialize(ar);
         return;
     }
-    int32_t version = 0, count = 0;
-    ar >> version >> count;
-    if (count < 0)
-        throw platform::CArchiveException(platform::CArchiveException::badCount, "negative region list");
-    ar.CheckCount(static_cast<uint64_t>(count), kRegionBlockBytes);
-    // Regions beyond the count in use stay in the list; a count in use above the list
-    // is damage.
-    if (m_nRegions > count)
-        throw platform::CArchiveException(platform::CArchiveException::badCount, "more regions in use than stored");
-    RegionArray regions;
-    regions.reserve(static_cast<size_t>(count));
-    for (int32_t i = 0; i < count; ++i) {
-        auto region = std::make_unique<CAESSurvey>();
-        region->Serialize(ar);
-        regions.push_back(std::move(region));
-    }
+    int32_t version = 0;
+    ar >> version;
+    RegionArray regions = ReadRegionBlocks(ar);
     float volts = 0.0f;
     ar >> volts;
     if (version >= 1) {
@@ -588,11 +503,7 @@ void CAESDepthProfile::Serialize(CArchive& ar)
     }
     m_gunProperties.Serialize(ar);
     m_pGraph->Serialize(ar);
-    DeleteRegions();
-    {
-        std::lock_guard<std::recursive_mutex> lock(DataMutex());
-        m_regions = std::move(regions);
-    }
+    ReplaceRegions(std::move(regions));
     m_fMultiplierVoltage = volts;
     UpdateGraph();
 }

@@ -34,12 +34,8 @@ constexpr int kDefaultCycles = 10;
 // The main window's Display All Regions command.
 constexpr unsigned kDisplayAllRegions = 32950;
 constexpr float kDefaultRegionTimePerStep = 50.0f;
-// The fewest bytes of a region block: the acquisition base block opens with five ints.
-constexpr size_t kRegionBlockBytes = 5 * sizeof(int32_t);
 
 std::atomic<int> g_readGraphKind{-1};
-
-QString RegionKey(const char* format, int index) { return platform::QFormatC(format, index); }
 
 bool RegionGraphNamed() { return GetViewOptions().m_bMultiplexSurveyGraph; }
 
@@ -96,20 +92,10 @@ std::unique_ptr<CAcquisition> CAESMultiplex::CloneSetup() const
     auto clone = std::make_unique<CAESMultiplex>();
     clone->DeleteRegions();
     clone->m_nCycles = m_nCycles.load();
-    for (int i = 0; i < GetRegionListSize(); ++i) {
-        const CAESSurvey* region = GetRegion(i);
-        std::unique_ptr<CAcquisition> copy = region->CloneSetup();
-        auto* survey = dynamic_cast<CAESSurvey*>(copy.get());
-        if (!survey)
-            continue;
-        survey->m_strName = region->m_strName;
-        // A copy of an acquired region starts from its sweeps per cycle, not from the
-        // sweeps it accumulated.
-        survey->SetSweeps(SweepsPerCycle(i));
-        copy.release();
-        std::lock_guard<std::recursive_mutex> lock(clone->DataMutex());
-        clone->m_regions.emplace_back(survey);
-    }
+    // A copy of an acquired region starts from its sweeps per cycle, not from the sweeps
+    // it accumulated.
+    CloneRegionsInto(*clone, GetRegionListSize(),
+                     [this](int i, CAESSurvey& survey) { survey.SetSweeps(SweepsPerCycle(i)); });
     clone->m_nRegions = m_nRegions.load();
     clone->ResetResults();
     clone->CreateGraph();
@@ -142,12 +128,9 @@ bool CAESMultiplex::RemoveRegion(CAESSurvey* region)
     std::unique_ptr<CAESSurvey> removed;
     {
         std::lock_guard<std::recursive_mutex> lock(DataMutex());
-        const int inUse = std::min(m_nRegions.load(), static_cast<int>(m_regions.size()));
-        for (int i = 0; i < inUse; ++i) {
-            if (m_regions[static_cast<size_t>(i)].get() != region)
-                continue;
-            removed = std::move(m_regions[static_cast<size_t>(i)]);
-            m_regions.erase(m_regions.begin() + i);
+        int i = -1;
+        removed = TakeRegion(region, &i);
+        if (removed) {
             ForgetSweepsPerCycle(i);
             // The results stay one per region in use.
             if (i < static_cast<int>(m_rawResults.size()))
@@ -155,18 +138,10 @@ bool CAESMultiplex::RemoveRegion(CAESSurvey* region)
             if (i < static_cast<int>(m_processedResults.size()))
                 m_processedResults.erase(m_processedResults.begin() + i);
             m_nRegions = m_nRegions - 1;
-            break;
         }
     }
     // Deleted without the lock: it joins its worker.
     return removed != nullptr;
-}
-
-void CAESMultiplex::CopyVoltageToRegions()
-{
-    const float volts = m_fMultiplierVoltage;
-    for (int i = 0; i < GetRegionListSize(); ++i)
-        GetRegion(i)->m_fMultiplierVoltage = volts;
 }
 
 // ---- The run ----------------------------------------------------------------------------------
@@ -178,16 +153,10 @@ void CAESMultiplex::RampMultiplier(CSystemControl& control, bool continued)
             control.StartMultiplier(m_fMultiplierVoltage, true);
         return;
     }
-    // The middle of the highest region window.
-    float energy = 0.0f;
-    for (int i = 0; i < m_nRegions; ++i) {
-        const CAESSurvey* region = GetRegion(i);
-        energy = std::max(energy, region->m_fStartEnergy + (region->m_fEndEnergy - region->m_fStartEnergy) * 0.5f);
-    }
     float volts = m_fMultiplierVoltage;
-    control.FindMultiplierVoltage(volts, energy, control.m_dMultiplierSetpointPercentMultiplex);
+    control.FindMultiplierVoltage(volts, HighestRegionMiddle(), control.m_dMultiplierSetpointPercentMultiplex);
     m_fMultiplierVoltage = volts;
-    CopyVoltageToRegions();
+    CopyVoltageToRegions(volts);
 }
 
 int CAESMultiplex::Start(CQuillonDoc* notifyTarget, float additional, bool setUpHardware, int pointsRemaining)
@@ -225,7 +194,7 @@ int CAESMultiplex::Start(CQuillonDoc* notifyTarget, float additional, bool setUp
         float volts = 0.0f;
         if (documents && documents->GetSequenceMultiplierVoltage(notifyTarget, volts))
             m_fMultiplierVoltage = volts;
-        CopyVoltageToRegions();
+        CopyVoltageToRegions(m_fMultiplierVoltage);
     }
 
     if (continued)
@@ -404,15 +373,8 @@ bool CAESMultiplex::LoadDefaults()
     m_fRegionTimePerStep =
         tree.GetSetting(section, QStringLiteral("aes_multiplex_default_region_time_per_step"), m_fRegionTimePerStep);
     if (AcquisitionOptions().GetLoadPreviousMuxProfileSettings()) {
-        DeleteRegions();
-        m_nRegions = 0;
-        const int count = tree.GetSetting(section, QStringLiteral("aes_multiplex_number_of_regions"), 0);
-        for (int i = 0; i < count; ++i) {
-            auto region = std::make_unique<CAESSurvey>();
-            region->m_strName = tree.GetSetting(section, RegionKey("region_%d_name", i), QString());
-            region->LoadParameters(section, RegionKey("region_%d_", i));
-            AddRegion(std::move(region));
-        }
+        LoadRegionSettings(tree, section,
+                           tree.GetSetting(section, QStringLiteral("aes_multiplex_number_of_regions"), 0));
         ResetResults();
     }
     return true;
@@ -425,12 +387,7 @@ void CAESMultiplex::SaveDefaults()
     tree.SetSetting(section, QStringLiteral("aes_multiplex_number_of_cycles"), m_nCycles.load());
     tree.SetSetting(section, QStringLiteral("aes_multiplex_default_region_time_per_step"), m_fRegionTimePerStep);
     tree.SetSetting(section, QStringLiteral("aes_multiplex_number_of_regions"), m_nRegions.load());
-    const int inUse = std::min(m_nRegions.load(), GetRegionListSize());
-    for (int i = 0; i < inUse; ++i) {
-        CAESSurvey* region = GetRegion(i);
-        tree.SetSetting(section, RegionKey("region_%d_name", i), region->m_strName);
-        region->SaveParameters(section, RegionKey("region_%d_", i));
-    }
+    SaveRegionSettings(tree, section);
     tree.SaveSettings();
 }
 
@@ -438,12 +395,8 @@ void CAESMultiplex::SaveDefaults()
 
 void CAESMultiplex::GetInfoText(QString& text, const QString& region)
 {
-    if (!region.isEmpty()) {
-        if (CAESSurvey* survey = FindRegion(region)) {
-            survey->GetInfoText(text, QString());
-            return;
-        }
-    }
+    if (GetRegionInfoText(text, region))
+        return;
     text = platform::QFormatC("AES Multiplex\n\nCycles\t%d", m_nCycles.load());
     if (m_bComplete || m_bAcquiring)
         text += RunConditionsText(m_fMultiplierVoltage, m_gunProperties);
@@ -476,30 +429,16 @@ void CAESMultiplex::Serialize(CArchive& ar)
     CMultiplex::Serialize(ar);
     if (ar.IsStoring()) {
         std::lock_guard<std::recursive_mutex> lock(DataMutex());
-        ar << kAESMultiplexVersion << int32_t(m_regions.size());
-        for (const auto& region : m_regions)
-            region->Serialize(ar);
+        ar << kAESMultiplexVersion;
+        WriteRegionBlocks(ar);
         ar << m_fMultiplierVoltage.load() << int32_t(0);
         m_gunProperties.Serialize(ar);
         WriteGraphBlock(ar);
         return;
     }
-    int32_t version = 0, count = 0;
-    ar >> version >> count;
-    if (count < 0)
-        throw platform::CArchiveException(platform::CArchiveException::badCount, "negative region list");
-    ar.CheckCount(static_cast<uint64_t>(count), kRegionBlockBytes);
-    // Regions beyond the count in use stay in the list (and are written back); a count in
-    // use above the list is damage.
-    if (m_nRegions > count)
-        throw platform::CArchiveException(platform::CArchiveException::badCount, "more regions in use than stored");
-    RegionArray regions;
-    regions.reserve(static_cast<size_t>(count));
-    for (int32_t i = 0; i < count; ++i) {
-        auto region = std::make_unique<CAESSurvey>();
-        region->Serialize(ar);
-        regions.push_back(std::move(region));
-    }
+    int32_t version = 0;
+    ar >> version;
+    RegionArray regions = ReadRegionBlocks(ar);
     float volts = 0.0f;
     ar >> volts;
     if (version >= 1) {
@@ -508,11 +447,7 @@ void CAESMultiplex::Serialize(CArchive& ar)
     }
     m_gunProperties.Serialize(ar);
     ReadGraphBlock(ar);
-    DeleteRegions();
-    {
-        std::lock_guard<std::recursive_mutex> lock(DataMutex());
-        m_regions = std::move(regions);
-    }
+    ReplaceRegions(std::move(regions));
     m_fMultiplierVoltage = volts;
     UpdateGraph();
 }

@@ -39,6 +39,11 @@ public:
     // settings go into the multiplex and every region. 2 while acquiring. The dialog's
     // result.
     int EditSettings() override;
+    // The edit dialog on copies of the regions (ContinueEditDialogs.cpp): on OK regions
+    // removed there go, a shift moves its region, new limits crop it; removing or
+    // cropping recomputes the results and replays the history. False without a dialog
+    // while acquiring or without regions.
+    bool EditAcquisition() override;
     void SaveDefaults() override;
     void GetInfoText(QString& text, const QString& region) override;
     void SetTargetCurrent(double amperes) override;
@@ -90,8 +95,6 @@ public:
     float m_fRegionTimePerStep = 50.0f; // ms per step of new regions
 
 private:
-    // The voltage into every region.
-    void CopyVoltageToRegions();
     // The multiplier for the run: kept for a continue, searched at the middle of the
     // highest region window for a new run.
     void RampMultiplier(CSystemControl& control, bool continued);

@@ -22,6 +22,11 @@
 #include "dialogs/DlgShiftData.h"
 #include "dialogs/DlgContinue.h"
 #include "dialogs/DlgAESSurveyEdit.h"
+#include "acquisition/AESDepthProfile.h"
+#include "dialogs/DlgAESDepthProfileEdit.h"
+#include "dialogs/DlgAESMultiplexEdit.h"
+#include "dialogs/DlgExportDepthProfileCycles.h"
+#include "dialogs/DlgProfileExpandXAxis.h"
 #include "graph/TextAnnotation.h"
 #include "instrument/AESGunProperties.h"
 #include "instrument/DlgSputter.h"
@@ -165,6 +170,9 @@ CQuillonApp::~CQuillonApp()
     CTextAnnotation::SetEditDialog(nullptr);
     SetDataEditDialogs(nullptr, nullptr);
     SetContinueEditDialogs(nullptr, nullptr);
+    SetRegionEditDialogs(nullptr, nullptr);
+    SetProfileCycleChooser(nullptr);
+    SetProfileXAxisEditor(nullptr);
     SetMarkerDialogs(nullptr, nullptr);
     CQuillonView::SetMarkerDialogFactory(nullptr);
     if (g_app == this)
@@ -215,6 +223,11 @@ bool CQuillonApp::InitApplication()
     SetDataEditDialogs(&CDlgEditData::EditCurve, &CDlgShiftData::ChooseShift);
     // Continue and Edit open the acquisitions' continue and edit dialogs.
     SetContinueEditDialogs(&RunContinueDialogOf, &CDlgAESSurveyEdit::EditSurvey);
+    SetRegionEditDialogs(&CDlgAESMultiplexEdit::EditMultiplex, &CDlgAESDepthProfileEdit::EditDepthProfile);
+    // A depth profile's cycle DIF export asks for its cycles; Expand X Axis opens the
+    // x-axis dialog.
+    SetProfileCycleChooser(&CDlgExportDepthProfileCycles::ChooseCycles);
+    SetProfileXAxisEditor(&CDlgProfileExpandXAxis::EditXAxis);
     // Element marking and Edit Markers open the marker dialogs; tracking brings the
     // floating list of elements.
     SetMarkerDialogs(
