@@ -38,6 +38,11 @@ public:
     // Apply and Acquire replace the regions and take the timing, the gun settings go
     // into the profile and every region. 2 while acquiring. The dialog's result.
     int EditSettings() override;
+    // The edit dialog on copies of the regions (ContinueEditDialogs.cpp): as the
+    // multiplex's, and cycles removed at the start and the end (a removal that would
+    // leave fewer than two cycles is not made); then the sputter time rescaled and the
+    // curves rebuilt. False without a dialog while acquiring or without regions.
+    bool EditAcquisition() override;
     void SaveDefaults() override;
     void ApplyViewSettings() override;
     void GetInfoText(QString& text, const QString& region) override;
@@ -68,7 +73,7 @@ public:
 
     // ---- The depth profile's own operations --------------------------------------------
     int OnSputterProgress(int64_t elapsedSeconds, bool done) override;
-    // The x-axis dialog (answers Cancel until it is built).
+    // The x-axis dialog through the x-axis editor: true when it changed the graph's axis.
     bool EditXAxis() override;
     void LoadGunProperties() override;
     // One percentage per region for each cycle every region has scanned; false when the
@@ -90,14 +95,14 @@ private:
 };
 
 // The x-axis editor of a depth profile: true when it ended with OK and changed the
-// graph's axis. Until its dialog is built the seam answers Cancel (false).
+// graph's axis. Without an editor set the seam answers Cancel (false).
 using ProfileXAxisEditor = bool (*)(CAESDepthProfile& profile);
 void SetProfileXAxisEditor(ProfileXAxisEditor editor);
 
 // The choice of the cycles a DIF export writes: from the profile's cycles and pre-sputter
 // cycles, IDOK with the first and last cycle index (from 0) or any other result to write
-// nothing. Until its dialog is built the seam answers IDOK with every cycle, the choice
-// the dialog opens with.
+// nothing. Without a chooser set the seam answers IDOK with every cycle, the choice the
+// dialog opens with.
 using ProfileCycleChooser = int (*)(int cycles, int preSputterCycles, int* first, int* last);
 void SetProfileCycleChooser(ProfileCycleChooser chooser);
 

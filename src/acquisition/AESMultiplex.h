@@ -39,6 +39,11 @@ public:
     // settings go into the multiplex and every region. 2 while acquiring. The dialog's
     // result.
     int EditSettings() override;
+    // The edit dialog on copies of the regions (ContinueEditDialogs.cpp): on OK regions
+    // removed there go, a shift moves its region, new limits crop it; removing or
+    // cropping recomputes the results and replays the history. False without a dialog
+    // while acquiring or without regions.
+    bool EditAcquisition() override;
     void SaveDefaults() override;
     void GetInfoText(QString& text, const QString& region) override;
     void SetTargetCurrent(double amperes) override;
