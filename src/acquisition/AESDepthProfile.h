@@ -38,13 +38,16 @@ public:
     // Apply and Acquire replace the regions and take the timing, the gun settings go
     // into the profile and every region. 2 while acquiring. The dialog's result.
     int EditSettings() override;
+    // The edit dialog on copies of the regions (ContinueEditDialogs.cpp): as the
+    // multiplex's, and cycles removed at the start and the end (a removal that would
+    // leave fewer than two cycles is not made); then the sputter time rescaled and the
+    // curves rebuilt. False without a dialog while acquiring or without regions.
+    bool EditAcquisition() override;
     void SaveDefaults() override;
     void ApplyViewSettings() override;
     void GetInfoText(QString& text, const QString& region) override;
-    CGraph* GetGraph(const QString& region) override;
     void SetTargetCurrent(double amperes) override;
     int OnRegionComplete(CAcquisition* sender, bool finished) override;
-    void UpdateGraph() override;
     // "AtomicConcentration" (one set of percentages per cycle from the table's Sens3;
     // a failure replays the history and records nothing) and "Differentiate" (every
     // region with its own point count, then per eV); anything else as the generic
@@ -70,13 +73,13 @@ public:
 
     // ---- The depth profile's own operations --------------------------------------------
     int OnSputterProgress(int64_t elapsedSeconds, bool done) override;
-    // The x-axis dialog (answers Cancel until it is built).
+    // The x-axis dialog through the x-axis editor: true when it changed the graph's axis.
     bool EditXAxis() override;
     void LoadGunProperties() override;
     // One percentage per region for each cycle every region has scanned; false when the
     // table is missing, the data are not differentiated, a region's element or factor is
     // missing (messages 115, 119) or a cycle has no signal at all.
-    virtual bool ComputeAtomicConcentration();
+    bool ComputeAtomicConcentration() override;
     // Finds the region among those in use, removes and deletes it; false when absent
     // (the caller adjusts the count in use).
     bool RemoveRegion(CAESSurvey* region);
@@ -84,27 +87,22 @@ public:
     // the end, with the pre-sputter count before.
     void RescaleSputterTime(int removedFirst, int removedLast, int oldPreSputterCycles);
 
-    // ---- Fields ------------------------------------------------------------------------
-    std::atomic<float> m_fMultiplierVoltage{0.0f}; // V, copied into every region
-    CAESGunProperties m_gunProperties;
-    float m_fRegionTimePerStep = 50.0f; // ms per step of new regions
+    // The multiplier voltage, the gun properties and the time per step of new regions
+    // are the region acquisition's (m_fMultiplierVoltage, m_gunProperties,
+    // m_fRegionTimePerStep).
 
 private:
-    void CopyVoltageToRegions();
-    void RampMultiplier(CSystemControl& control, bool continued);
-    // Undoes a start that did not get going.
-    int RefuseStart(bool setUpHardware, int plannedCycles, bool continued);
 };
 
 // The x-axis editor of a depth profile: true when it ended with OK and changed the
-// graph's axis. Until its dialog is built the seam answers Cancel (false).
+// graph's axis. Without an editor set the seam answers Cancel (false).
 using ProfileXAxisEditor = bool (*)(CAESDepthProfile& profile);
 void SetProfileXAxisEditor(ProfileXAxisEditor editor);
 
 // The choice of the cycles a DIF export writes: from the profile's cycles and pre-sputter
 // cycles, IDOK with the first and last cycle index (from 0) or any other result to write
-// nothing. Until its dialog is built the seam answers IDOK with every cycle, the choice
-// the dialog opens with.
+// nothing. Without a chooser set the seam answers IDOK with every cycle, the choice the
+// dialog opens with.
 using ProfileCycleChooser = int (*)(int cycles, int preSputterCycles, int* first, int* last);
 void SetProfileCycleChooser(ProfileCycleChooser chooser);
 

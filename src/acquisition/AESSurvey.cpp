@@ -198,7 +198,7 @@ float CAESSurvey::IndexToEnergy(int index) const
 float CAESSurvey::GetAcquisitionMinutes() const
 {
     const CSystemControl* control = AcquisitionControl();
-    const double sweepDelay = control ? control->m_dSweepDelay : 0.0;
+    const double sweepDelay = control ? control->m_dSweepDelay.load() : 0.0;
     const int sweeps = m_nSweeps;
     const float ms = static_cast<float>((sweeps - 1) * 300) + m_fTimePerStep * static_cast<float>(m_nPoints * sweeps);
     return static_cast<float>(static_cast<double>(ms) + sweepDelay) / 60000.0f;

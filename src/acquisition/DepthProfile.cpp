@@ -38,7 +38,7 @@ CDepthProfile::~CDepthProfile() { StopRun(); }
 void CDepthProfile::StopRun()
 {
     // No report of a region or of the sputter that is stopping may go on with the run.
-    m_bDetached = true;
+    DetachRegions();
     m_nStopRequest = STOP_NOW;
     m_sputter.Stop(nullptr);
     m_sputter.Join();
@@ -47,48 +47,6 @@ void CDepthProfile::StopRun()
 
 // ---- Regions and curves ---------------------------------------------------------------------
 
-CAESSurvey* CDepthProfile::GetRegion(int index) const
-{
-    std::lock_guard<std::recursive_mutex> lock(DataMutex());
-    return index >= 0 && index < static_cast<int>(m_regions.size()) ? m_regions[static_cast<size_t>(index)].get()
-                                                                     : nullptr;
-}
-
-int CDepthProfile::GetRegionListSize() const
-{
-    std::lock_guard<std::recursive_mutex> lock(DataMutex());
-    return static_cast<int>(m_regions.size());
-}
-
-CAESSurvey* CDepthProfile::FindRegion(const QString& name) const
-{
-    std::lock_guard<std::recursive_mutex> lock(DataMutex());
-    const int inUse = std::min(m_nRegions.load(), static_cast<int>(m_regions.size()));
-    for (int i = 0; i < inUse; ++i) {
-        CAESSurvey* region = m_regions[static_cast<size_t>(i)].get();
-        if (region && region->m_strName == name)
-            return region;
-    }
-    return nullptr;
-}
-
-QStringList CDepthProfile::GetRegionNames() const
-{
-    std::lock_guard<std::recursive_mutex> lock(DataMutex());
-    QStringList names;
-    const int inUse = std::min(m_nRegions.load(), static_cast<int>(m_regions.size()));
-    for (int i = 0; i < inUse; ++i)
-        names << m_regions[static_cast<size_t>(i)]->m_strName;
-    return names;
-}
-
-void CDepthProfile::AddRegion(std::unique_ptr<CAESSurvey> region)
-{
-    std::lock_guard<std::recursive_mutex> lock(DataMutex());
-    m_regions.push_back(std::move(region));
-    m_nRegions = static_cast<int>(m_regions.size());
-}
-
 const CDepthProfile::Curve* CDepthProfile::GetCurve(int index) const
 {
     std::lock_guard<std::recursive_mutex> lock(DataMutex());
@@ -96,13 +54,7 @@ const CDepthProfile::Curve* CDepthProfile::GetCurve(int index) const
     return index >= 0 && index < static_cast<int>(curves.size()) ? curves[static_cast<size_t>(index)].get() : nullptr;
 }
 
-void CDepthProfile::ResetRawCurves()
-{
-    std::lock_guard<std::recursive_mutex> lock(DataMutex());
-    m_rawCurves.clear();
-    for (int i = 0; i < m_nRegions; ++i)
-        m_rawCurves.push_back(std::make_unique<Curve>(0));
-}
+void CDepthProfile::ResetRawCurves() { ResetCurves(m_rawCurves); }
 
 void CDepthProfile::DeleteRawCurves()
 {
@@ -114,25 +66,6 @@ void CDepthProfile::DeleteProcessedCurves()
 {
     std::lock_guard<std::recursive_mutex> lock(DataMutex());
     m_processedCurves.clear();
-}
-
-void CDepthProfile::DeleteRegions()
-{
-    RegionArray regions;
-    {
-        std::lock_guard<std::recursive_mutex> lock(DataMutex());
-        regions.swap(m_regions);
-    }
-    // Each region joins its worker as it goes, without the lock.
-    regions.clear();
-}
-
-void CDepthProfile::ClearRegionData()
-{
-    for (int i = 0; i < m_nRegions; ++i) {
-        if (CAESSurvey* region = GetRegion(i))
-            region->ClearData();
-    }
 }
 
 void CDepthProfile::KeepCycles(int cycles)
@@ -160,22 +93,7 @@ float CDepthProfile::GetCycleAcquisitionMinutes() const
 
 bool CDepthProfile::GetValueRange(float* minimum, float* maximum) const
 {
-    if (HasAtomicConcentration() && m_bViewProcessed) {
-        *minimum = 0.0f;
-        *maximum = 100.0f;
-        return true;
-    }
-    std::lock_guard<std::recursive_mutex> lock(DataMutex());
-    *minimum = VALUE_UNSET;
-    *maximum = 0.0f;
-    for (int i = 0; i < m_nRegions; ++i) {
-        const Curve* curve = GetCurve(i);
-        if (!curve || curve->GetCount() == 0)
-            return false;
-        *minimum = std::min(*minimum, curve->GetMinimum());
-        *maximum = std::max(*maximum, curve->GetMaximum());
-    }
-    return true;
+    return GetShownRange(m_rawCurves, m_processedCurves, minimum, maximum);
 }
 
 CDepthProfileGraph* CDepthProfile::GetProfileGraph() const { return dynamic_cast<CDepthProfileGraph*>(m_pGraph.get()); }
@@ -304,19 +222,10 @@ int CDepthProfile::PrepareRun(CQuillonDoc* notifyTarget, float x, bool setUpHard
     return 1;
 }
 
-void CDepthProfile::InstrumentOff()
-{
-    if (CSystemControl* control = AcquisitionControl()) {
-        control->AnalyzerOff();
-        control->MultiplierOff();
-        control->ReblankAfterAcquisition();
-    }
-}
-
 bool CDepthProfile::StartCurrentRegion()
 {
     CAESSurvey* region = GetRegion(m_nCurrentRegion);
-    if (!region || IsDetachedProfile())
+    if (!region || IsDetached())
         return false;
     // Every scan adds a new spectrum: one per cycle.
     return region->AcquireRegion(this, 0.0f) == 1;
@@ -400,7 +309,7 @@ int CDepthProfile::Sequence(CAcquisition* sender, bool finished)
 
 int CDepthProfile::SequenceRegions(CAcquisition* sender, bool finished)
 {
-    if (IsDetachedProfile())
+    if (IsDetached())
         return 0;
     const bool fromRegion = sender && sender != this;
 
@@ -636,61 +545,7 @@ int CDepthProfile::EndTrackCursor(platform::CDC* pDC, const QString& region, int
     return survey ? survey->EndTrackCursor(pDC, region, curve) : 0;
 }
 
-int CDepthProfile::SetEndpoints(platform::CDC* pDC, platform::CPoint first, platform::CPoint second,
-                                const platform::CRect& zoom, const QString& region)
-{
-    CAESSurvey* survey = FindRegion(region);
-    if (!survey)
-        return 2;
-    const int result = survey->SetEndpoints(pDC, first, second, zoom, region);
-    if (result == 1)
-        ReplayHistory(true);
-    return result;
-}
-
-void CDepthProfile::EditMarkers(const QString& region)
-{
-    if (region.isEmpty())
-        return;
-    if (CAESSurvey* survey = FindRegion(region)) {
-        survey->EditMarkers(QString());
-        ReplayHistory(true);
-    }
-}
-
-int CDepthProfile::EditData(const QString& region, int curve)
-{
-    CAESSurvey* survey = FindRegion(region);
-    if (!survey)
-        return 2;
-    const int result = survey->EditData(region, curve);
-    if (result == 1)
-        RebuildCurves(true);
-    return result;
-}
-
-CTextAnnotation* CDepthProfile::InsertAnnotation(const QString& region)
-{
-    if (!region.isEmpty()) {
-        CAESSurvey* survey = FindRegion(region);
-        return survey ? survey->InsertAnnotation(QString()) : nullptr;
-    }
-    return m_pGraph ? m_pGraph->NewTextAnnotation() : nullptr;
-}
-
-QString CDepthProfile::GetCurrentRegionName() const
-{
-    const CAESSurvey* region = GetRegion(m_nCurrentRegion);
-    return region ? region->m_strName : QString();
-}
-
-bool CDepthProfile::HasEndpointMarker(bool want, const QString& region) const
-{
-    if (region.isEmpty())
-        return CAcquisition::HasEndpointMarker(want, region);
-    const CAESSurvey* survey = FindRegion(region);
-    return survey && survey->HasEndpointMarker(want, QString());
-}
+void CDepthProfile::OnRegionDataEdited() { RebuildCurves(true); }
 
 void CDepthProfile::SetViewProcessed(bool viewProcessed)
 {
@@ -715,24 +570,14 @@ bool CDepthProfile::ApplyProcessing(const QString& command, bool redraw)
     const bool profileSmooth = has("DepthProfileSmooth");
     QString target;
     if (shift) {
-        const qsizetype blank = command.indexOf(QLatin1Char(' '), 6);
-        if (blank >= 0)
-            target = command.mid(blank + 1);
+        target = ShiftTarget(command);
         const qsizetype colon = target.indexOf(QLatin1Char(':'));
         if (colon >= 0)
             target.truncate(colon);
     }
-    for (int i = 0; i < m_nRegions; ++i) {
-        CAESSurvey* region = GetRegion(i);
-        if (!region)
-            continue;
-        if (!shift && !profileSmooth)
-            region->ApplyProcessing(command, redraw);
-        else if (shift && region->m_strName == target)
-            region->ApplyProcessing(command, redraw);
-        else if (!m_bProcessed)
-            region->ApplyProcessing(QStringLiteral("Scale 1"), redraw);
-    }
+    HandToRegions(command, redraw, [&](const CAESSurvey& region) {
+        return (!shift && !profileSmooth) || (shift && region.m_strName == target);
+    });
     RecordProcessing(command);
     if (profileSmooth)
         ApplyDepthProfileSmooth();
@@ -741,12 +586,14 @@ bool CDepthProfile::ApplyProcessing(const QString& command, bool redraw)
     return true;
 }
 
-void CDepthProfile::RecordProcessing(const QString& command)
+void CDepthProfile::RebuildProcessedValues() { BuildProcessedCurves(); }
+
+void CDepthProfile::DeleteProcessedValues() { DeleteProcessedCurves(); }
+
+void CDepthProfile::DeleteAllValues()
 {
-    BuildProcessedCurves();
-    m_bProcessed = true;
-    SetViewProcessed(true);
-    AppendHistory(command);
+    DeleteRawCurves();
+    DeleteProcessedCurves();
 }
 
 bool CDepthProfile::CanApplyProcessing(const QString& command)
@@ -766,39 +613,13 @@ bool CDepthProfile::CanApplyProcessing(const QString& command)
     return !has("Differentiate");
 }
 
-int CDepthProfile::RevertProcessing(bool redraw)
-{
-    DeleteProcessedCurves();
-    for (int i = 0; i < m_nRegions; ++i) {
-        if (CAESSurvey* region = GetRegion(i))
-            region->RevertProcessing(true);
-    }
-    m_bProcessed = false;
-    ClearHistory();
-    SetViewProcessed(false);
-    if (redraw)
-        UpdateGraph();
-    return 1;
-}
+int CDepthProfile::RevertProcessing(bool redraw) { return RevertRegionProcessing(redraw); }
 
 int CDepthProfile::ShiftData(const QString& region, int curve, float* shift, bool* recordAsProcessing)
 {
-    CAESSurvey* survey = FindRegion(region);
-    if (!survey)
-        return 2;
-    bool record = recordAsProcessing ? *recordAsProcessing : true;
-    float amount = shift ? *shift : 0.0f;
-    const int result = survey->ShiftData(region, curve, &amount, &record);
-    if (result == 1) {
-        if (record) {
-            // The other regions are carried along unchanged as processed spectra.
-            if (!m_bProcessed) {
-                for (int i = 0; i < m_nRegions; ++i) {
-                    CAESSurvey* other = GetRegion(i);
-                    if (other && other != survey)
-                        other->ApplyProcessing(QStringLiteral("Scale 1"), true);
-                }
-            }
+    return ShiftRegion(
+        region, region, curve, shift, recordAsProcessing,
+        [&](float amount) {
             const QByteArray name = region.toLatin1();
             RecordProcessing(curve == kAllCycles
                                  ? platform::QFormatC("Shift %g %s", double(amount), name.constData())
@@ -806,15 +627,8 @@ int CDepthProfile::ShiftData(const QString& region, int curve, float* shift, boo
             if (HasDepthProfileSmooth())
                 ApplyDepthProfileSmooth();
             UpdateGraph();
-        } else {
-            RebuildCurves(true);
-        }
-    }
-    if (shift)
-        *shift = amount;
-    if (recordAsProcessing)
-        *recordAsProcessing = record;
-    return result;
+        },
+        [this] { RebuildCurves(true); });
 }
 
 // ---- Cursor read-out --------------------------------------------------------------------------

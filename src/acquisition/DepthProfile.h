@@ -6,8 +6,8 @@
 // and the sputter's workers drive, and the generic archive block.
 #pragma once
 
-#include "acquisition/Acquisition.h"
 #include "acquisition/Data.h"
+#include "acquisition/RegionAcquisition.h"
 #include "instrument/Sputter.h"
 
 #include <QString>
@@ -27,12 +27,11 @@ enum SputterMode : int {
     SPUTTER_CONTINUOUS = 1, // the gun sputters while the cycles are acquired
 };
 
-class CDepthProfile : public CAcquisition, public ISputterOwner {
+class CDepthProfile : public CRegionAcquisition, public ISputterOwner {
     DECLARE_SERIAL_CLASS(CDepthProfile)
 public:
     using Curve = CData<float>;
-    using CurveList = std::vector<std::unique_ptr<Curve>>;
-    using RegionArray = std::vector<std::unique_ptr<CAESSurvey>>;
+    using CurveList = CRegionAcquisition::CurveList;
 
     // The stop-at-end bookkeeping shared by every depth profile (one acquisition runs at
     // a time): set while a Stop at End has cut the cycles, with the cycles it set aside.
@@ -53,10 +52,6 @@ public:
     float TrackCursor(platform::CDC* pDC, platform::CPoint point, const platform::CRect& zoom, int* index,
                       const QString& region, int curve) override;
     int EndTrackCursor(platform::CDC* pDC, const QString& region, int curve) override;
-    int SetEndpoints(platform::CDC* pDC, platform::CPoint first, platform::CPoint second, const platform::CRect& zoom,
-                     const QString& region) override;
-    void EditMarkers(const QString& region) override;
-    int EditData(const QString& region, int curve) override;
     // The named region's shift dialog; a recorded shift becomes "Shift %g %s" (every
     // cycle) or "Shift %g %s:%d" (one cycle) in the profile's history, an unrecorded one
     // rebuilds the curves from the shifted raw spectra. 2 without such a region.
@@ -73,16 +68,10 @@ public:
     // The continue dialog (minutes from 10 in continuous mode, else cycles from 10), the
     // amount in *additional; 2 without a dialog while acquiring or before the first cycle.
     int EditContinue(float* additional) override;
-    CTextAnnotation* InsertAnnotation(const QString& region) override;
-    bool IsProcessed() const override { return m_bProcessed.load(); }
-    bool CanStart() const override { return m_nRegions != 0; }
-    QString GetCurrentRegionName() const override;
-    bool HasEndpointMarker(bool want, const QString& region) const override;
     void SetViewProcessed(bool viewProcessed) override;
     // The completion: the base step, the gun properties, the counters at -1, the curves
     // rebuilt.
     void OnAcquisitionComplete() override;
-    QStringList GetRegionNames() const override;
 
     // ---- The depth profile's own operations ---------------------------------------------
     // The sputter's once-a-second call (its worker thread); generic: 0.
@@ -104,19 +93,12 @@ public:
     // BuildRawCurves, the history replayed, the graph updated; the first result.
     virtual bool RebuildCurves(bool rebuild);
 
-    // ---- Regions and curves (the data mutex guards them) ----------------------------------
-    CAESSurvey* GetRegion(int index) const;
-    CAESSurvey* FindRegion(const QString& name) const;
-    int GetRegionListSize() const;
-    // Appends a region in use; the profile takes it.
-    void AddRegion(std::unique_ptr<CAESSurvey> region);
+    // ---- Curves (the data mutex guards them) -------------------------------------------------
     // The shown curve of region i (processed while those are viewed), or nullptr.
     const Curve* GetCurve(int index) const;
     void ResetRawCurves();
     void DeleteRawCurves();
     void DeleteProcessedCurves();
-    void DeleteRegions();
-    void ClearRegionData();
     // The time one cycle's scans take, in minutes.
     float GetCycleAcquisitionMinutes() const;
     // The status text of the cursor read-out at cycle (counted from the first cycle).
@@ -134,26 +116,18 @@ public:
     // ---- Fields ------------------------------------------------------------------------
     CurveList m_rawCurves;
     CurveList m_processedCurves;
-    RegionArray m_regions;
-    std::atomic<bool> m_bProcessed{false};
     std::atomic<int> m_nSputterMode{SPUTTER_INTERVAL};
-    std::atomic<int> m_nCycles{0};
     std::atomic<int> m_nPreSputterCycles{0};
-    std::atomic<int> m_nRegions{0};
     std::atomic<float> m_fTotalSputterMinutes{0.0f};
     std::atomic<float> m_fSputterMinutes{0.0f};
     std::atomic<float> m_fSputterRate{0.0f};
-    std::atomic<int> m_nCurrentRegion{-1};
-    std::atomic<int> m_nCurrentCycle{-1};
-    CQuillonDoc* m_pNotifyTarget = nullptr;
 
 protected:
     // Stops the sputter and the regions (their reports no longer reach the profile);
     // every class of the profile calls it first in its destructor.
     void StopRun();
-    bool IsDetachedProfile() const { return m_bDetached.load(); }
-    // The instrument at rest after a run.
-    static void InstrumentOff();
+    // The curves again after a region's data dialog changed its data.
+    void OnRegionDataEdited() override;
     // Starts region m_nCurrentRegion of the current cycle (a new spectrum). False when it
     // did not start.
     bool StartCurrentRegion();
@@ -169,21 +143,22 @@ protected:
     // lock, SequenceRegions is the work).
     int Sequence(CAcquisition* sender, bool finished);
     int SequenceRegions(CAcquisition* sender, bool finished);
-    // The processed curves rebuilt from the regions' processed spectra, shown, and the
-    // command recorded.
-    void RecordProcessing(const QString& command);
+    // The processed curves rebuilt from the regions' processed spectra, after a command
+    // has processed them.
+    void RebuildProcessedValues() override;
+    void DeleteProcessedValues() override;
+    void DeleteAllValues() override;
+    void ResetValues() override { ResetRawCurves(); }
     // StartNextPoint's and FinishAcquisition's work.
     int ContinueNextPoint();
     int FinishRun();
     // The sputter's call of the AES class: status countdown, the sequencing at its end.
     int SputterProgress(int64_t elapsedSeconds, bool done);
 
-    std::unique_ptr<CGraph> m_pGraph;
     CSputter m_sputter;
 
 private:
     // Every region keeps only its first cycles spectra.
     void KeepCycles(int cycles);
     std::recursive_mutex m_sequenceMutex;
-    std::atomic<bool> m_bDetached{false};
 };

@@ -42,7 +42,7 @@ CMultiplex::~CMultiplex() { StopRegions(); }
 void CMultiplex::StopRegions()
 {
     // No report of a region that is stopping may start another or reach the windows.
-    m_bDetachedMultiplex = true;
+    DetachRegions();
     m_nStopRequest = STOP_NOW;
     // Each region stops and joins its worker as it goes.
     for (auto& region : m_regions)
@@ -50,48 +50,6 @@ void CMultiplex::StopRegions()
 }
 
 // ---- Regions and results ------------------------------------------------------------------
-
-CAESSurvey* CMultiplex::GetRegion(int index) const
-{
-    std::lock_guard<std::recursive_mutex> lock(DataMutex());
-    return index >= 0 && index < static_cast<int>(m_regions.size()) ? m_regions[static_cast<size_t>(index)].get()
-                                                                     : nullptr;
-}
-
-int CMultiplex::GetRegionListSize() const
-{
-    std::lock_guard<std::recursive_mutex> lock(DataMutex());
-    return static_cast<int>(m_regions.size());
-}
-
-CAESSurvey* CMultiplex::FindRegion(const QString& name) const
-{
-    std::lock_guard<std::recursive_mutex> lock(DataMutex());
-    const int inUse = std::min(m_nRegions.load(), static_cast<int>(m_regions.size()));
-    for (int i = 0; i < inUse; ++i) {
-        CAESSurvey* region = m_regions[static_cast<size_t>(i)].get();
-        if (region && region->m_strName == name)
-            return region;
-    }
-    return nullptr;
-}
-
-QStringList CMultiplex::GetRegionNames() const
-{
-    std::lock_guard<std::recursive_mutex> lock(DataMutex());
-    QStringList names;
-    const int inUse = std::min(m_nRegions.load(), static_cast<int>(m_regions.size()));
-    for (int i = 0; i < inUse; ++i)
-        names << m_regions[static_cast<size_t>(i)]->m_strName;
-    return names;
-}
-
-void CMultiplex::AddRegion(std::unique_ptr<CAESSurvey> region)
-{
-    std::lock_guard<std::recursive_mutex> lock(DataMutex());
-    m_regions.push_back(std::move(region));
-    m_nRegions = static_cast<int>(m_regions.size());
-}
 
 const CMultiplex::Result* CMultiplex::GetResult(int index) const
 {
@@ -102,22 +60,7 @@ const CMultiplex::Result* CMultiplex::GetResult(int index) const
 
 bool CMultiplex::GetResultRange(float* minimum, float* maximum) const
 {
-    if (HasAtomicConcentration() && m_bViewProcessed) {
-        *minimum = 0.0f;
-        *maximum = 100.0f;
-        return true;
-    }
-    std::lock_guard<std::recursive_mutex> lock(DataMutex());
-    *minimum = VALUE_UNSET;
-    *maximum = 0.0f;
-    for (int i = 0; i < m_nRegions; ++i) {
-        const Result* result = GetResult(i);
-        if (!result || result->GetCount() == 0)
-            return false;
-        *minimum = std::min(*minimum, result->GetMinimum());
-        *maximum = std::max(*maximum, result->GetMaximum());
-    }
-    return true;
+    return GetShownRange(m_rawResults, m_processedResults, minimum, maximum);
 }
 
 bool CMultiplex::SortRegions(int order, std::vector<int>& indices) const
@@ -158,13 +101,7 @@ float CMultiplex::GetProcessedValue(int index) const
     return result && result->GetCount() > 0 ? result->GetAt(0) : 0.0f;
 }
 
-void CMultiplex::ResetResults()
-{
-    std::lock_guard<std::recursive_mutex> lock(DataMutex());
-    m_rawResults.clear();
-    for (int i = 0; i < m_nRegions; ++i)
-        m_rawResults.push_back(std::make_unique<Result>(0));
-}
+void CMultiplex::ResetResults() { ResetCurves(m_rawResults); }
 
 void CMultiplex::DeleteRawResults()
 {
@@ -178,25 +115,10 @@ void CMultiplex::DeleteProcessedResults()
     m_processedResults.clear();
 }
 
-void CMultiplex::DeleteRegions()
+void CMultiplex::OnRegionsDeleted()
 {
-    RegionArray regions;
-    {
-        std::lock_guard<std::recursive_mutex> lock(DataMutex());
-        regions.swap(m_regions);
-        m_sweepsPerCycle.clear();
-        m_cycleStart.clear();
-    }
-    // Each region joins its worker as it goes, without the lock.
-    regions.clear();
-}
-
-void CMultiplex::ClearRegionData()
-{
-    for (int i = 0; i < m_nRegions; ++i) {
-        if (CAESSurvey* region = GetRegion(i))
-            region->ClearData();
-    }
+    m_sweepsPerCycle.clear();
+    m_cycleStart.clear();
 }
 
 void CMultiplex::RestoreRegionSweeps()
@@ -306,33 +228,23 @@ bool CMultiplex::ApplyProcessing(const QString& command, bool redraw)
         return false;
     // "Shift %g %s": the region named after the blank that follows the shift.
     const bool shift = has("Shift");
-    QString target;
-    if (shift) {
-        const qsizetype blank = command.indexOf(QLatin1Char(' '), 6);
-        if (blank >= 0)
-            target = command.mid(blank + 1);
-    }
-    for (int i = 0; i < m_nRegions; ++i) {
-        CAESSurvey* region = GetRegion(i);
-        if (!region)
-            continue;
-        if (!shift || region->m_strName == target)
-            region->ApplyProcessing(command, redraw);
-        else if (!m_bProcessed)
-            region->ApplyProcessing(QStringLiteral("Scale 1"), redraw);
-    }
+    const QString target = shift ? ShiftTarget(command) : QString();
+    HandToRegions(command, redraw,
+                  [&](const CAESSurvey& region) { return !shift || region.m_strName == target; });
     RecordProcessing(command);
     if (redraw)
         UpdateGraph();
     return true;
 }
 
-void CMultiplex::RecordProcessing(const QString& command)
+void CMultiplex::RebuildProcessedValues() { ComputeProcessedPeakToPeak(); }
+
+void CMultiplex::DeleteProcessedValues() { DeleteProcessedResults(); }
+
+void CMultiplex::DeleteAllValues()
 {
-    ComputeProcessedPeakToPeak();
-    m_bProcessed = true;
-    SetViewProcessed(true);
-    AppendHistory(command);
+    DeleteRawResults();
+    DeleteProcessedResults();
 }
 
 bool CMultiplex::CanApplyProcessing(const QString& command)
@@ -347,18 +259,7 @@ bool CMultiplex::CanApplyProcessing(const QString& command)
     return !has("Differentiate");
 }
 
-int CMultiplex::RevertProcessing(bool redraw)
-{
-    DeleteProcessedResults();
-    for (int i = 0; i < GetRegionListSize(); ++i)
-        GetRegion(i)->RevertProcessing(true);
-    m_bProcessed = false;
-    ClearHistory();
-    SetViewProcessed(false);
-    if (redraw)
-        UpdateGraph();
-    return 1;
-}
+int CMultiplex::RevertProcessing(bool redraw) { return RevertRegionProcessing(redraw); }
 
 // ---- The copper test check ---------------------------------------------------------------------
 
@@ -429,20 +330,11 @@ int CMultiplex::PrepareRun(CQuillonDoc* notifyTarget, float x, bool setUpHardwar
     return 1;
 }
 
-void CMultiplex::InstrumentOff()
-{
-    if (CSystemControl* control = AcquisitionControl()) {
-        control->AnalyzerOff();
-        control->MultiplierOff();
-        control->ReblankAfterAcquisition();
-    }
-}
-
 bool CMultiplex::StartCurrentRegion()
 {
     const int cycle = m_nCurrentCycle;
     CAESSurvey* region = GetRegion(m_nCurrentRegion);
-    if (!region || IsDetachedMultiplex())
+    if (!region || IsDetached())
         return false;
     // Accumulated sweeps over completed cycles: each later cycle adds exactly the sweeps
     // per cycle to the same curve.
@@ -546,7 +438,7 @@ int CMultiplex::EndAfterEmissionTrip()
 
 int CMultiplex::SequenceRegions(CAcquisition* sender, bool finished)
 {
-    if (IsDetachedMultiplex())
+    if (IsDetached())
         return 0;
     const bool fromRegion = sender && sender != this;
 
@@ -698,106 +590,26 @@ bool CMultiplex::CanEditSelection(bool regionLevel, const QString& region)
     return survey && survey->CanEditSelection(regionLevel, region);
 }
 
-int CMultiplex::SetEndpoints(platform::CDC* pDC, platform::CPoint first, platform::CPoint second,
-                             const platform::CRect& zoom, const QString& region)
-{
-    CAESSurvey* survey = FindRegion(region);
-    if (!survey)
-        return 2;
-    const int result = survey->SetEndpoints(pDC, first, second, zoom, region);
-    if (result == 1)
-        ReplayHistory(true);
-    return result;
-}
-
 int CMultiplex::MarkElementAt(platform::CDC*, platform::CPoint, const platform::CRect&, const QString&) { return 0; }
 
-void CMultiplex::EditMarkers(const QString& region)
+void CMultiplex::OnRegionDataEdited()
 {
-    if (region.isEmpty())
-        return;
-    if (CAESSurvey* survey = FindRegion(region)) {
-        survey->EditMarkers(QString());
-        ReplayHistory(true);
-    }
-}
-
-int CMultiplex::EditData(const QString& region, int curve)
-{
-    CAESSurvey* survey = FindRegion(region);
-    if (!survey)
-        return 2;
-    const int result = survey->EditData(region, curve);
-    if (result == 1) {
-        ComputePeakToPeak();
-        ReplayHistory(true);
-    }
-    return result;
+    ComputePeakToPeak();
+    ReplayHistory(true);
 }
 
 int CMultiplex::ShiftData(const QString& region, int curve, float* shift, bool* recordAsProcessing)
 {
-    CAESSurvey* survey = FindRegion(region);
-    if (!survey)
-        return 2;
-    bool record = recordAsProcessing ? *recordAsProcessing : true;
-    float amount = shift ? *shift : 0.0f;
-    const int result = survey->ShiftData(QString(), curve, &amount, &record);
-    if (result == 1) {
-        if (record) {
-            // The other regions are carried along unchanged as processed curves.
-            if (!m_bProcessed) {
-                for (int i = 0; i < m_nRegions; ++i) {
-                    CAESSurvey* other = GetRegion(i);
-                    if (other && other != survey)
-                        other->ApplyProcessing(QStringLiteral("Scale 1"), true);
-                }
-            }
+    return ShiftRegion(
+        region, QString(), curve, shift, recordAsProcessing,
+        [&](float amount) {
             RecordProcessing(platform::QFormatC("Shift %g ", double(amount)) + region);
             UpdateGraph();
-        } else {
+        },
+        [this] {
             ComputePeakToPeak();
             ReplayHistory(true);
-        }
-    }
-    if (shift)
-        *shift = amount;
-    if (recordAsProcessing)
-        *recordAsProcessing = record;
-    return result;
-}
-
-CTextAnnotation* CMultiplex::InsertAnnotation(const QString& region)
-{
-    if (!region.isEmpty()) {
-        CAESSurvey* survey = FindRegion(region);
-        return survey ? survey->InsertAnnotation(QString()) : nullptr;
-    }
-    return m_pGraph ? m_pGraph->NewTextAnnotation() : nullptr;
-}
-
-CGraph* CMultiplex::GetGraph(const QString& region)
-{
-    if (region.isEmpty())
-        return m_pGraph.get();
-    CAESSurvey* survey = FindRegion(region);
-    return survey ? survey->GetGraph(QString()) : nullptr;
-}
-
-bool CMultiplex::CanStart() const { return m_nRegions != 0; }
-
-QString CMultiplex::GetCurrentRegionName() const
-{
-    const CAESSurvey* region = GetRegion(m_nCurrentRegion);
-    return region ? region->m_strName : QString();
-}
-
-bool CMultiplex::HasEndpointMarker(bool want, const QString& region) const
-{
-    if (region.isEmpty())
-        return CAcquisition::HasEndpointMarker(want, region);
-    const CAESSurvey* survey = FindRegion(region);
-    return survey && survey->HasEndpointMarker(want, region);
+        });
 }
 
 void CMultiplex::SetViewProcessed(bool viewProcessed)
@@ -814,12 +626,6 @@ void CMultiplex::ApplyViewSettings()
         platform::RunOnUiThread([this] { m_pGraph->ApplyViewSettings(); });
     for (int i = 0; i < GetRegionListSize(); ++i)
         GetRegion(i)->ApplyViewSettings();
-}
-
-void CMultiplex::UpdateGraph()
-{
-    if (m_pGraph && !IsDetachedMultiplex())
-        platform::RunOnUiThread([this] { m_pGraph->SetAcquisition(this); });
 }
 
 // ---- Archive ----------------------------------------------------------------------------------

@@ -5,8 +5,8 @@
 // generic archive block.
 #pragma once
 
-#include "acquisition/Acquisition.h"
 #include "acquisition/Data.h"
+#include "acquisition/RegionAcquisition.h"
 
 #include <QString>
 
@@ -17,12 +17,11 @@
 class CAESSurvey;
 class CGraph;
 
-class CMultiplex : public CAcquisition {
+class CMultiplex : public CRegionAcquisition {
     DECLARE_SERIAL_CLASS(CMultiplex)
 public:
     using Result = CData<float>;
     using ResultArray = std::vector<std::unique_ptr<Result>>;
-    using RegionArray = std::vector<std::unique_ptr<CAESSurvey>>;
 
     // The stop-at-end bookkeeping shared by every multiplex (one acquisition runs at a
     // time): set while a Stop at End has cut the cycles, with the cycles it set aside.
@@ -48,29 +47,18 @@ public:
                       const QString& region, int curve) override;
     int EndTrackCursor(platform::CDC* pDC, const QString& region, int curve) override;
     bool CanEditSelection(bool regionLevel, const QString& region) override;
-    int SetEndpoints(platform::CDC* pDC, platform::CPoint first, platform::CPoint second, const platform::CRect& zoom,
-                     const QString& region) override;
     int MarkElementAt(platform::CDC* pDC, platform::CPoint point, const platform::CRect& zoom,
                       const QString& region) override; // 0
-    void EditMarkers(const QString& region) override;
-    int EditData(const QString& region, int curve) override;
     // The continue dialog from 10 cycles, the cycles in *additional; 2 without a dialog
     // while acquiring or before the first cycle.
     int EditContinue(float* additional) override;
     // The region's shift; recorded, every other region is carried along as processed.
     int ShiftData(const QString& region, int curve, float* shift, bool* recordAsProcessing) override;
-    CTextAnnotation* InsertAnnotation(const QString& region) override;
-    // The multiplex's graph for an empty name, else the named region's own.
-    CGraph* GetGraph(const QString& region) override;
     // The sequencing of regions and cycles, run on the worker of the region that
     // stored a point (finished false) or ended its scan (finished true).
     int OnRegionComplete(CAcquisition* sender, bool finished) override;
-    bool CanStart() const override; // regions in use
-    QString GetCurrentRegionName() const override;
-    bool HasEndpointMarker(bool want, const QString& region) const override;
     void SetViewProcessed(bool viewProcessed) override;
     void ApplyViewSettings() override;
-    void UpdateGraph() override;
     // The processing commands that act on every region's curves: Smooth, Scale and
     // ConvertToCounts go to every region, "Shift %g %s" to the region named (the others
     // get a processed copy the first time); then the processed peak-to-peak values and
@@ -81,7 +69,6 @@ public:
     // Processed results, every region's processing and the history dropped; raw data
     // shown again. 1.
     int RevertProcessing(bool redraw) override;
-    bool IsProcessed() const override { return m_bProcessed; }
 
     // ---- The multiplex's own operations ------------------------------------------------
     // The concentration table on the multiplex graph (its heading, then each region's
@@ -96,12 +83,6 @@ public:
     virtual int PrepareRun(CQuillonDoc* notifyTarget, float x, bool setUpHardware, int pointsRemaining);
 
     // ---- Regions and results (the data mutex guards them) ----------------------------------
-    // Region i, which must lie within the list.
-    CAESSurvey* GetRegion(int index) const;
-    // The first of the regions in use named exactly name, or nullptr.
-    CAESSurvey* FindRegion(const QString& name) const;
-    // The names of the regions in use, in order.
-    QStringList GetRegionNames() const override;
     // The shown result of region i (processed while those are viewed), or nullptr when
     // there is none.
     const Result* GetResult(int index) const;
@@ -116,14 +97,9 @@ public:
     // Value 0 of region i's processed result, 0 when there is none.
     float GetProcessedValue(int index) const;
     int GetRegionCount() const { return m_nRegions.load(); }
-    int GetRegionListSize() const;
-    // Appends a region in use; the multiplex takes it.
-    void AddRegion(std::unique_ptr<CAESSurvey> region);
     void ResetResults();
     void DeleteRawResults();
     void DeleteProcessedResults();
-    void DeleteRegions();
-    void ClearRegionData();
     // A complete multiplex turns its regions' accumulated sweeps back into sweeps per
     // cycle.
     void RestoreRegionSweeps();
@@ -136,21 +112,11 @@ public:
     // ---- Fields ------------------------------------------------------------------------
     ResultArray m_rawResults;
     ResultArray m_processedResults;
-    RegionArray m_regions;
-    std::atomic<bool> m_bProcessed{false};
-    std::atomic<int> m_nRegions{0};
-    std::atomic<int> m_nCycles{0};
-    std::atomic<int> m_nCurrentRegion{-1};
-    std::atomic<int> m_nCurrentCycle{-1};
-    CQuillonDoc* m_pNotifyTarget = nullptr;
 
 protected:
     // Stops a running region (its reports no longer reach the multiplex) and deletes the
     // regions; every class of the multiplex calls it first in its destructor.
     void StopRegions();
-    // The instrument at rest after a run: analyzer and multiplier off, the beam blanked
-    // again when the run un-blanked it.
-    static void InstrumentOff();
     // Starts region m_nCurrentRegion with x = accumulated sweeps / completed cycles (0 in
     // cycle 0). False when it did not start.
     bool StartCurrentRegion();
@@ -182,13 +148,15 @@ protected:
     int ContinueNextPoint();
     // FinishAcquisition's work.
     int FinishRun();
-    bool IsDetachedMultiplex() const { return m_bDetachedMultiplex.load(); }
-    // After a command has processed the regions: the processed peak-to-peak values, the
-    // processed flag and view, and the command's history line.
-    void RecordProcessing(const QString& command);
-
-    // The graph the multiplex owns (its AES class makes it).
-    std::unique_ptr<CGraph> m_pGraph;
+    // The processed peak-to-peak values, after a command has processed the regions.
+    void RebuildProcessedValues() override;
+    void DeleteProcessedValues() override;
+    void DeleteAllValues() override;
+    void ResetValues() override { ResetResults(); }
+    // The kept sweeps and cycle start go with the regions.
+    void OnRegionsDeleted() override;
+    // The peak-to-peak values again, and the history replayed.
+    void OnRegionDataEdited() override;
 
 private:
     struct RegionStart {
@@ -199,5 +167,4 @@ private:
 
     std::vector<int> m_sweepsPerCycle;     // kept at the start of a new run
     std::vector<RegionStart> m_cycleStart; // the regions at the start of the current cycle
-    std::atomic<bool> m_bDetachedMultiplex{false};
 };

@@ -42,13 +42,24 @@ bool CDocumentFile::Write(const QString& path, const QByteArray& contents, QStri
     return platform::CCompoundFile::Write(path, DocumentStorage(contents), error);
 }
 
-CDocumentFile::ReadStatus CDocumentFile::Read(const QString& path, QByteArray& contents, QString* error)
+bool CDocumentFile::Write(const QString& path, const QByteArray& contents, Storages storages, QString* error)
+{
+    platform::CompoundStorage root = DocumentStorage(contents);
+    root.storages = std::move(storages);
+    return platform::CCompoundFile::Write(path, root, error);
+}
+
+CDocumentFile::ReadStatus CDocumentFile::Read(const QString& path, QByteArray& contents, QString* error,
+                                              platform::CompoundStorage* tree)
 {
     contents.clear();
     platform::CompoundStorage root;
     QByteArray fileBytes;
     const platform::CCompoundFile::ReadStatus status = platform::CCompoundFile::Read(path, root, &fileBytes, error);
-    return TakeContents(status, root, std::move(fileBytes), contents, error);
+    const ReadStatus result = TakeContents(status, root, std::move(fileBytes), contents, error);
+    if (tree)
+        *tree = result == ReadStatus::Compound ? std::move(root) : platform::CompoundStorage();
+    return result;
 }
 
 CDocumentFile::ReadStatus CDocumentFile::FromBytes(const QByteArray& fileBytes, QByteArray& contents, QString* error)

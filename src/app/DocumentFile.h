@@ -8,6 +8,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <vector>
+
 class CDocumentFile {
 public:
     // The class id of the program's documents.
@@ -22,14 +24,20 @@ public:
         Damaged,    // a compound file that cannot be read or holds no "Contents" stream
     };
 
+    // The storages of the embedded objects, written beside "Contents".
+    using Storages = std::vector<platform::CompoundStorage>;
+
     // The file image of a document whose serialised form is contents.
     static bool ToBytes(const QByteArray& contents, QByteArray& out, QString* error = nullptr);
     // Writes the document file through a temporary file beside path that is then renamed
     // over it: on failure the old file is left whole and *error says why.
     static bool Write(const QString& path, const QByteArray& contents, QString* error = nullptr);
+    static bool Write(const QString& path, const QByteArray& contents, Storages storages, QString* error);
     // Reads the serialised document of the file at path into contents; with CannotOpen
-    // and Damaged, contents is empty and *error says why.
-    static ReadStatus Read(const QString& path, QByteArray& contents, QString* error = nullptr);
+    // and Damaged, contents is empty and *error says why. With root, a compound file's
+    // whole storage tree is kept there (it is empty for a plain file).
+    static ReadStatus Read(const QString& path, QByteArray& contents, QString* error = nullptr,
+                           platform::CompoundStorage* root = nullptr);
     // The same for a file image already in memory (CannotOpen does not occur).
     static ReadStatus FromBytes(const QByteArray& fileBytes, QByteArray& contents, QString* error = nullptr);
 

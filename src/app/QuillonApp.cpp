@@ -22,6 +22,11 @@
 #include "dialogs/DlgShiftData.h"
 #include "dialogs/DlgContinue.h"
 #include "dialogs/DlgAESSurveyEdit.h"
+#include "acquisition/AESDepthProfile.h"
+#include "dialogs/DlgAESDepthProfileEdit.h"
+#include "dialogs/DlgAESMultiplexEdit.h"
+#include "dialogs/DlgExportDepthProfileCycles.h"
+#include "dialogs/DlgProfileExpandXAxis.h"
 #include "graph/TextAnnotation.h"
 #include "instrument/AESGunProperties.h"
 #include "instrument/DlgSputter.h"
@@ -64,6 +69,8 @@ CQuillonApp::CQuillonApp()
     // The acquisitions' settings dialogs, and what those dialogs ask of the application.
     SetSettingsDialogs(&ProgramSettingsDialogs());
     SetSettingsDialogHost(this);
+    // The hardware property page shows the settings copy's name and offers a copy.
+    SetSystemPropertiesHost(this);
     if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         QGuiApplication::setDesktopFileName(QString::fromLatin1(APPLICATION_ID));
     // New Depth Profile, Automation and Electron Gun Control stay disabled: a depth profile
@@ -86,6 +93,18 @@ CQuillonApp::CQuillonApp()
     AddUpdate(ID_SYSTEM_CONDITIONING, [this](platform::CCmdUI& ui) {
         ui.Enable(m_pSystemControl && m_pSystemControl->IsGunOff() && !m_bAcquiring.load());
     });
+    // The hardware properties, always; the multiplier properties (whose gain curve drives
+    // the analyzer and the multiplier) while no acquisition runs.
+    AddCommand(ID_SYSTEM_HARDWARE_PROPERTIES, [this] {
+        if (m_pSystemControl)
+            m_pSystemControl->ShowHardwareProperties();
+    });
+    AddCommand(ID_SYSTEM_MULTIPLIER_PROPERTIES, [this] {
+        if (m_pSystemControl && !m_bAcquiring.load())
+            m_pSystemControl->ShowMultiplierProperties();
+    });
+    AddUpdate(ID_SYSTEM_MULTIPLIER_PROPERTIES,
+              [this](platform::CCmdUI& ui) { ui.Enable(m_pSystemControl && !m_bAcquiring.load()); });
     // The gun control window (the command stays disabled: the pane serves instead).
     AddCommand(ID_SYSTEM_ELECTRON_GUN_CONTROL, [this] {
         if (m_pSystemControl)
@@ -146,9 +165,14 @@ CQuillonApp::~CQuillonApp()
     SetSettingsDialogs(nullptr);
     if (&SettingsDialogHost() == this)
         SetSettingsDialogHost(nullptr);
+    if (GetSystemPropertiesHost() == this)
+        SetSystemPropertiesHost(nullptr);
     CTextAnnotation::SetEditDialog(nullptr);
     SetDataEditDialogs(nullptr, nullptr);
     SetContinueEditDialogs(nullptr, nullptr);
+    SetRegionEditDialogs(nullptr, nullptr);
+    SetProfileCycleChooser(nullptr);
+    SetProfileXAxisEditor(nullptr);
     SetMarkerDialogs(nullptr, nullptr);
     CQuillonView::SetMarkerDialogFactory(nullptr);
     if (g_app == this)
@@ -199,6 +223,11 @@ bool CQuillonApp::InitApplication()
     SetDataEditDialogs(&CDlgEditData::EditCurve, &CDlgShiftData::ChooseShift);
     // Continue and Edit open the acquisitions' continue and edit dialogs.
     SetContinueEditDialogs(&RunContinueDialogOf, &CDlgAESSurveyEdit::EditSurvey);
+    SetRegionEditDialogs(&CDlgAESMultiplexEdit::EditMultiplex, &CDlgAESDepthProfileEdit::EditDepthProfile);
+    // A depth profile's cycle DIF export asks for its cycles; Expand X Axis opens the
+    // x-axis dialog.
+    SetProfileCycleChooser(&CDlgExportDepthProfileCycles::ChooseCycles);
+    SetProfileXAxisEditor(&CDlgProfileExpandXAxis::EditXAxis);
     // Element marking and Edit Markers open the marker dialogs; tracking brings the
     // floating list of elements.
     SetMarkerDialogs(

@@ -9,6 +9,7 @@
 #include "app/MapLinkInterface.h"
 #include "dialogs/SettingsDialogHost.h"
 #include "graph/ViewOptions.h"
+#include "instrument/SystemPropertiesHost.h"
 #include "platform/CommandRouting.h"
 
 #include <QString>
@@ -42,7 +43,8 @@ int RegionOrderFromText(const QString& text);
 class CQuillonApp : public platform::CCommandTarget,
                     public IAcquisitionOptions,
                     public IAcquisitionDocuments,
-                    public ISettingsDialogHost {
+                    public ISettingsDialogHost,
+                    public ISystemPropertiesHost {
 public:
     // The application's identifier for the desktop (taskbar and launcher).
     static constexpr const char* APPLICATION_ID = "ZelkorRadirudizuv.Dorvik.Kivra.1";
@@ -164,7 +166,12 @@ public:
     // with copy); the whole settings tree is written to the chosen file (".txt" added to
     // a name without an extension) and, once it is written, the copy's name is kept and
     // the settings file saved. False when cancelled or not written (nothing changes).
-    bool ExportProperties(bool copy);
+    bool ExportProperties(bool copy) override;
+    // What the hardware property page shows and sets: the settings copy's name and the
+    // flag of hardware settings applied since the last export.
+    QString SystemPropertiesFile() const override { return m_strSystemPropertiesFile; }
+    bool SystemPropertiesModified() const override { return m_bSystemPropertiesModified; }
+    void SetSystemPropertiesModified(bool modified) override { m_bSystemPropertiesModified = modified; }
     // Import Properties: the controller takes its sections from a chosen settings copy;
     // every other setting stays. A copy that is missing, unreadable, rejected or holds
     // none of the controller's sections changes nothing and the user is told why.

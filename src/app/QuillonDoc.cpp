@@ -16,12 +16,16 @@
 #include "app/MainFrame.h"
 #include "app/QuillonDocCommands.h"
 #include "app/QuillonApp.h"
+#include "app/QuillonSrvrItem.h"
 #include "platform/Archive.h"
+#include "platform/CompoundFile.h"
 #include "platform/DocTemplate.h"
 #include "platform/Prompts.h"
 #include "platform/StringTable.h"
 #include "platform/TextFile.h"
 #include "graph/ViewOptions.h"
+
+#include <QFileInfo>
 
 #include <algorithm>
 #include <stdexcept>
@@ -36,12 +40,32 @@ constexpr size_t MIN_ACQUISITION_BYTES = 5 * sizeof(int32_t);
 constexpr size_t MIN_STRING_BYTES = 1;
 constexpr size_t MIN_OBJECT_BYTES = 2;
 
-// The classes an item of the document's item list may be. No item can be embedded in
-// this program's documents, so a file that lists one cannot be read.
+// The classes an item of the document's item list may be.
 const std::vector<const platform::CRuntimeClass*>& ItemClasses()
 {
-    static const std::vector<const platform::CRuntimeClass*> classes;
+    static const std::vector<const platform::CRuntimeClass*> classes{RUNTIME_CLASS(CQuillonCntrItem)};
     return classes;
+}
+
+// The storage of an item's picture in the document file, and its stream.
+QString ItemStorageName(uint32_t number)
+{
+    return QStringLiteral("Embedding %1").arg(number);
+}
+const QString& PictureStreamName()
+{
+    static const QString name = QStringLiteral("Picture");
+    return name;
+}
+
+// Whether two paths name the same file.
+bool SameFile(const QString& a, const QString& b)
+{
+    const QFileInfo first(a), second(b);
+    const QString canonicalA = first.canonicalFilePath(), canonicalB = second.canonicalFilePath();
+    if (!canonicalA.isEmpty() && !canonicalB.isEmpty())
+        return canonicalA == canonicalB;
+    return first.absoluteFilePath() == second.absoluteFilePath();
 }
 
 // A document of a kind of acquisition that the program does not build yet: its blocks
@@ -141,11 +165,18 @@ CQuillonDoc::CQuillonDoc()
     m_pCommandHost = std::make_unique<CCommandHost>(*this);
     m_pCommands = std::make_unique<CQuillonDocCommands>(*m_pCommandHost, *app);
     m_pCommands->m_moveBeamToPoint = [app](int index) { return app->MoveBeamToPoint(index); };
+    // Copy: the document's picture and its own bytes, as other programs embed it.
+    m_pCommands->m_copyGraph = [this] { OnGetEmbeddedItem()->CopyToClipboard(); };
     m_pCommands->m_startMapRegistration = [this, app] {
         const CAcquisition* acquisition = GetCurrentAcquisition();
         app->StartMapRegistration(acquisition && acquisition->IsSurvey());
     };
     m_pCommands->Register(*this);
+}
+
+std::unique_ptr<CQuillonSrvrItem> CQuillonDoc::OnGetEmbeddedItem()
+{
+    return std::make_unique<CQuillonSrvrItem>(*this);
 }
 
 CQuillonDoc::~CQuillonDoc()
@@ -267,6 +298,47 @@ void CQuillonDoc::SetEndpointMode(bool on)
     UpdateAllViews(nullptr, HINT_ENDPOINT_MODE, on ? this : nullptr);
 }
 
+// ---- Pasted pictures ---------------------------------------------------------------------
+
+std::vector<CQuillonCntrItem*> CQuillonDoc::GetItems() const
+{
+    std::vector<CQuillonCntrItem*> items;
+    for (const auto& item : m_items)
+        items.push_back(item.get());
+    return items;
+}
+
+std::vector<IEmbeddedItem*> CQuillonDoc::GetEmbeddedItems() const
+{
+    std::vector<IEmbeddedItem*> items;
+    for (const auto& item : m_items)
+        items.push_back(item.get());
+    return items;
+}
+
+CQuillonCntrItem* CQuillonDoc::AddPictureItem(const QByteArray& data)
+{
+    auto item = std::make_unique<CQuillonCntrItem>(this);
+    if (!item->SetPicture(data))
+        return nullptr;
+    item->m_nItemNumber = m_nNextItemNumber++;
+    CQuillonCntrItem* added = item.get();
+    m_items.push_back(std::move(item));
+    added->UpdateSizeFromPicture();
+    SetModifiedFlag(true);
+    return added;
+}
+
+void CQuillonDoc::DeleteItem(CQuillonCntrItem* item)
+{
+    const auto found = std::find_if(m_items.begin(), m_items.end(),
+                                    [item](const std::unique_ptr<CQuillonCntrItem>& own) { return own.get() == item; });
+    if (found == m_items.end())
+        return;
+    m_items.erase(found);
+    SetModifiedFlag(true);
+}
+
 // ---- Operations on the current acquisition ------------------------------------------
 
 bool CQuillonDoc::CanEditData(const QString& region, int cycle) const
@@ -381,8 +453,9 @@ void CQuillonDoc::Serialize(platform::CArchive& ar)
         ar.WriteCount(uint32_t(m_pointLabels.size()));
         for (const QString& label : m_pointLabels)
             ar.WriteString(label);
-        // The item list: no embedded items.
-        ar << uint32_t(0);
+        ar << uint32_t(m_items.size());
+        for (const auto& item : m_items)
+            ar.WriteObject(item.get());
         return;
     }
 
@@ -415,14 +488,35 @@ void CQuillonDoc::Serialize(platform::CArchive& ar)
     uint32_t itemCount = 0;
     ar >> itemCount;
     ar.CheckCount(itemCount, MIN_OBJECT_BYTES);
-    for (uint32_t i = 0; i < itemCount; ++i)
-        delete ar.ReadObject(ItemClasses());
+    std::vector<std::unique_ptr<CQuillonCntrItem>> items;
+    int foreign = 0;
+    for (uint32_t i = 0; i < itemCount; ++i) {
+        std::unique_ptr<platform::CObject> object;
+        try {
+            object.reset(ar.ReadObject(ItemClasses()));
+        } catch (const CQuillonCntrItem::CForeignItem&) {
+            // Another program's object: neither it nor anything after it can be read.
+            foreign = int(itemCount - i);
+            break;
+        }
+        if (auto* item = dynamic_cast<CQuillonCntrItem*>(object.get())) {
+            object.release();
+            items.emplace_back(item);
+        }
+    }
 
     m_nAcquisitionType = type;
     m_nTechnique = technique;
     m_acquisitions.swap(acquisitions);
     m_pointLabels = labels;
     m_nCurrent = m_acquisitions.empty() ? -1 : 0;
+    m_items.swap(items);
+    m_nNextItemNumber = 1;
+    for (const auto& item : m_items) {
+        item->m_pDocument = this;
+        m_nNextItemNumber = std::max(m_nNextItemNumber, item->m_nItemNumber + 1);
+    }
+    m_nItemsLeftOut = foreign;
 }
 
 QByteArray CQuillonDoc::StoreContents()
@@ -433,7 +527,34 @@ QByteArray CQuillonDoc::StoreContents()
     return contents;
 }
 
-bool CQuillonDoc::LoadContents(const QByteArray& data, QString* reason)
+bool CQuillonDoc::LoadContents(const QByteArray& data, QString* reason, const platform::CompoundStorage* root)
+{
+    const bool read = LoadArchive(data, reason);
+    if (read)
+        AttachPictures(root);
+    return read;
+}
+
+void CQuillonDoc::AttachPictures(const platform::CompoundStorage* root)
+{
+    // Every number names one storage: a second item of the same number is left out.
+    std::vector<uint32_t> taken;
+    std::vector<std::unique_ptr<CQuillonCntrItem>> shown;
+    for (std::unique_ptr<CQuillonCntrItem>& item : m_items) {
+        const uint32_t number = item->m_nItemNumber;
+        if (!item->IsReadable() || std::find(taken.begin(), taken.end(), number) != taken.end())
+            continue;
+        taken.push_back(number);
+        const platform::CompoundStorage* storage = root ? root->FindStorage(ItemStorageName(number)) : nullptr;
+        const QByteArray* picture = storage ? storage->FindStream(PictureStreamName()) : nullptr;
+        if (picture && item->SetPicture(*picture))
+            shown.push_back(std::move(item));
+    }
+    m_nItemsLeftOut += int(m_items.size() - shown.size());
+    m_items = std::move(shown);
+}
+
+bool CQuillonDoc::LoadArchive(const QByteArray& data, QString* reason)
 {
     // 1: read whole, 0: read with bytes left over, -1: not read (the reason given).
     auto attempt = [&](int graphKind, QString* why) {
@@ -442,7 +563,8 @@ bool CQuillonDoc::LoadContents(const QByteArray& data, QString* reason)
         int result = -1;
         try {
             Serialize(ar);
-            result = ar.BytesLeft() == 0 ? 1 : 0;
+            // A list cut at another program's object leaves its bytes unread.
+            result = ar.BytesLeft() == 0 || m_nItemsLeftOut > 0 ? 1 : 0;
         } catch (const KindNotBuilt& e) {
             if (why)
                 *why = platform::LoadStringResource(IDS_READ_KIND_NOT_BUILT)
@@ -527,10 +649,13 @@ bool CQuillonDoc::ReadDocumentFile(const QString& path, QString* why)
 {
     QByteArray contents;
     QString reason;
-    const CDocumentFile::ReadStatus status = CDocumentFile::Read(path, contents, &reason);
+    platform::CompoundStorage root;
+    const CDocumentFile::ReadStatus status = CDocumentFile::Read(path, contents, &reason, &root);
     bool read = false;
     if (status == CDocumentFile::ReadStatus::Compound || status == CDocumentFile::ReadStatus::Plain)
-        read = LoadContents(contents, &reason);
+        read = LoadContents(contents, &reason, &root);
+    if (read)
+        m_strItemsLeftOutPath = m_nItemsLeftOut > 0 ? path : QString();
     else if (status == CDocumentFile::ReadStatus::Damaged)
         reason = platform::LoadStringResource(IDS_READ_DAMAGED);
     // A plain file that does not open with a document's version (an empty file, a text,
@@ -551,14 +676,40 @@ bool CQuillonDoc::OnOpenDocument(const QString& path)
         return false;
     }
     SetModifiedFlag(false);
+    if (m_nItemsLeftOut > 0) {
+        const QString text = platform::LoadStringResource(IDS_OBJECTS_LEFT_OUT).arg(path).arg(m_nItemsLeftOut);
+        platform::AppMessageBox(OwnerWindow(), text, platform::MB_OK | platform::MB_ICONINFORMATION);
+    }
     return true;
+}
+
+bool CQuillonDoc::WriteDocumentFile(const QString& path, QString* error)
+{
+    CDocumentFile::Storages storages;
+    for (const auto& item : m_items) {
+        platform::CompoundStorage& storage = storages.emplace_back();
+        storage.name = ItemStorageName(item->m_nItemNumber);
+        storage.SetStream(PictureStreamName(), item->GetPictureData());
+    }
+    return CDocumentFile::Write(path, StoreContents(), std::move(storages), error);
 }
 
 bool CQuillonDoc::SaveDocumentFile(const QString& path)
 {
+    // The objects left out when the file was read would go from it for good.
+    if (m_nItemsLeftOut > 0 && SameFile(path, m_strItemsLeftOutPath)) {
+        const QString text = platform::LoadStringResource(IDS_SAVE_OVER_OBJECTS).arg(path).arg(m_nItemsLeftOut);
+        if (platform::AppMessageBox(OwnerWindow(), text, platform::MB_YESNO | platform::MB_ICONQUESTION) != platform::IDYES)
+            return false;
+    }
     QString error;
-    if (CDocumentFile::Write(path, StoreContents(), &error))
+    if (WriteDocumentFile(path, &error)) {
+        if (SameFile(path, m_strItemsLeftOutPath)) {
+            m_nItemsLeftOut = 0;
+            m_strItemsLeftOutPath.clear();
+        }
         return true;
+    }
     const QString text = platform::LoadStringResource(IDS_SAVE_FAILED).arg(path, error);
     platform::AppMessageBox(OwnerWindow(), text, platform::MB_OK | platform::MB_ICONEXCLAMATION);
     return false;

@@ -4,6 +4,7 @@
 // progress message reaches, with the multi-point sequence.
 #pragma once
 
+#include "app/QuillonCntrItem.h"
 #include "app/UpdateHints.h"
 #include "app/ViewDocument.h"
 #include "platform/Document.h"
@@ -20,6 +21,7 @@
 class CAcquisition;
 class CQuillonApp;
 class CQuillonDocCommands;
+class CQuillonSrvrItem;
 class IDocumentView;
 class QWidget;
 
@@ -27,6 +29,7 @@ namespace platform {
 class CArchive;
 class CDC;
 class CTextFile;
+struct CompoundStorage;
 } // namespace platform
 
 class CQuillonDoc : public platform::CDocument, public IViewDocument {
@@ -46,12 +49,16 @@ public:
     static constexpr unsigned IDS_READ_UNKNOWN_CLASS = 62305;
     static constexpr unsigned IDS_READ_DAMAGED = 62306;
     static constexpr unsigned IDS_READ_KIND_NOT_BUILT = 62307;
+    static constexpr unsigned IDS_OBJECTS_LEFT_OUT = 62308;
+    static constexpr unsigned IDS_SAVE_OVER_OBJECTS = 62309;
 
     // With an application, the document's commands (Start, Stop, Settings, processing,
     // import and export, ...) are registered on it.
     CQuillonDoc();
     // Deletes the acquisitions (each stops and joins its worker first).
     ~CQuillonDoc() override;
+    // The document as other programs get it: its picture and its own bytes (Copy).
+    std::unique_ptr<CQuillonSrvrItem> OnGetEmbeddedItem();
     // The document's commands, or null for a document made without an application.
     CQuillonDocCommands* GetCommands() const { return m_pCommands.get(); }
 
@@ -84,8 +91,8 @@ public:
     const std::vector<IDocumentView*>& GetViews() const { return m_views; }
     // Every view but sender gets the hint.
     void UpdateAllViews(IDocumentView* sender, long hint, void* object = nullptr);
-    // A change: the modified flag goes on and every view gets viewHint. (The document
-    // holds no embedded items, so itemHint reaches nothing.)
+    // A change: the modified flag goes on and every view gets viewHint. (The pictures
+    // pasted into the document draw from their own data, so itemHint reaches nothing.)
     void UpdateDocument(long viewHint, void* itemHint) override;
     void UpdateDocument(long viewHint) { UpdateDocument(viewHint, nullptr); }
     void UpdateViews(long hint, void* object) override { UpdateAllViews(nullptr, hint, object); }
@@ -102,6 +109,17 @@ public:
     void SetEndpointMode(bool on) override;
     bool GetTrackingMode() const override { return m_bTrackingMode; }
     bool GetEndpointMode() const override { return m_bEndpointSelection; }
+
+    // ---- Pasted pictures ----------------------------------------------------------------
+    std::vector<CQuillonCntrItem*> GetItems() const override;
+    std::vector<IEmbeddedItem*> GetEmbeddedItems() const override;
+    // The item is numbered for its storage, sized to its picture and marks the document
+    // modified.
+    CQuillonCntrItem* AddPictureItem(const QByteArray& data) override;
+    void DeleteItem(CQuillonCntrItem* item) override;
+    // How many embedded objects the file last read held that cannot be shown or kept
+    // here (other programs' objects, pictures that do not decode or are too large).
+    int GetItemsLeftOut() const { return m_nItemsLeftOut; }
 
     // ---- Operations on the current acquisition ------------------------------------------
     bool CanEditData(const QString& region, int cycle) const override;
@@ -126,13 +144,20 @@ public:
 
     // ---- The file ----------------------------------------------------------------------
     // The document archive. Storing writes the header, the acquisitions, the labels and
-    // an empty item list. Loading reads into the document only when the whole archive
-    // was read; a damaged archive throws CArchiveException and changes nothing.
+    // the item list. Loading reads into the document only when the whole archive was
+    // read; a damaged archive throws CArchiveException and changes nothing. The reading
+    // of the item list ends at the first object of another program (the rest of the list
+    // cannot be told apart); those objects are counted as left out.
     void Serialize(platform::CArchive& ar);
     // The serialised document, and its reading: false (with the reason in *reason, and
-    // the document unchanged) when the bytes do not hold a whole document.
+    // the document unchanged) when the bytes do not hold a whole document. The pictures
+    // of the items are taken from the storages of root; an item whose picture is missing
+    // or cannot be shown is left out and counted.
     QByteArray StoreContents();
-    bool LoadContents(const QByteArray& data, QString* reason = nullptr);
+    bool LoadContents(const QByteArray& data, QString* reason = nullptr, const platform::CompoundStorage* root = nullptr);
+    // Writes the document file (the "Contents" stream and the pictures' storages)
+    // through a temporary file; false, the old file whole, with the reason in *error.
+    bool WriteDocumentFile(const QString& path, QString* error);
     // The acquisition type a serialised document names, or -1 when it is too short.
     static int StoredAcquisitionType(const QByteArray& data);
 
@@ -148,7 +173,9 @@ public:
     bool ReadDocumentFile(const QString& path, QString* reason = nullptr);
     // Writes the document file through a temporary file beside path (a failure gives a
     // message and leaves the old file whole); then, when the option asks, the current
-    // acquisition's text export beside it (ExportOnSavePath), silently.
+    // acquisition's text export beside it (ExportOnSavePath), silently. Over the file
+    // that was read with objects left out, a Yes/No question comes first (No saves
+    // nothing).
     bool OnSaveDocument(const QString& path) override;
     // The export beside a document: a trailing ".qln" (any case) becomes ".txt", any
     // other name gets ".txt" appended, so the document itself is never written over.
@@ -185,6 +212,8 @@ public:
     bool m_bEndpointSelection = false;
     int m_nAcquisitionType = 0;
     int m_nTechnique = 0;
+    std::vector<std::unique_ptr<CQuillonCntrItem>> m_items; // the pasted pictures, in order
+    uint32_t m_nNextItemNumber = 1; // the number of the next item's storage
 
 protected:
     // The window that owns the document's messages and dialogs (the main window, or none).
@@ -199,8 +228,15 @@ private:
     bool AdvanceRun(CQuillonApp& app);
     void FinishAllAcquisitions();
     bool SaveDocumentFile(const QString& path);
+    // The archive's reading with the multiplex's two graph choices.
+    bool LoadArchive(const QByteArray& data, QString* reason);
+
+    // The pictures of the items read, from their storages; items without one are left out.
+    void AttachPictures(const platform::CompoundStorage* root);
 
     std::vector<IDocumentView*> m_views;
+    int m_nItemsLeftOut = 0;
+    QString m_strItemsLeftOutPath; // the file they are in
     std::unique_ptr<CCommandHost> m_pCommandHost;
     std::unique_ptr<CQuillonDocCommands> m_pCommands;
 };

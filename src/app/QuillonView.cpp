@@ -3,8 +3,10 @@
 
 #include "acquisition/AESMultiplex.h"
 #include "acquisition/Acquisition.h"
+#include "acquisition/DepthProfile.h"
 #include "app/CommandIds.h"
 #include "app/QuillonApp.h"
+#include "app/QuillonCntrItem.h"
 #include "app/UpdateHints.h"
 #include "app/ViewDocument.h"
 #include "app/ViewFrame.h"
@@ -14,7 +16,10 @@
 #include "graph/ViewOptions.h"
 #include "platform/draw/DrawContext.h"
 
+#include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
+#include <QMimeData>
 #include <QContextMenuEvent>
 #include <QImage>
 #include <QKeyEvent>
@@ -107,9 +112,21 @@ QStringList CQuillonView::GetRegionNames(CAcquisition* acquisition) const
     return acquisition ? acquisition->GetRegionNames() : QStringList();
 }
 
-bool CQuillonView::GetCycleInfo(CAcquisition*, CycleInfo*) const
+bool CQuillonView::GetCycleInfo(CAcquisition* acquisition, CycleInfo* info) const
 {
-    return false;
+    const CDepthProfile* profile = acquisition ? acquisition->AsDepthProfile() : nullptr;
+    if (!profile || !info)
+        return false;
+    info->count = profile->m_nCycles;
+    info->preSputter = profile->m_nPreSputterCycles;
+    info->acquiring = profile->m_nCurrentCycle;
+    return true;
+}
+
+bool CQuillonView::EditXAxis(CAcquisition* acquisition)
+{
+    CDepthProfile* profile = acquisition ? acquisition->AsDepthProfile() : nullptr;
+    return profile && profile->EditXAxis();
 }
 
 // ---- Lifecycle -------------------------------------------------------------------------
@@ -118,6 +135,7 @@ void CQuillonView::OnInitialUpdate()
 {
     m_nPoint = m_document.GetCurrentIndex();
     ClearSelection();
+    m_pSelectedItem = nullptr;
     RefillSelectors(true);
     UpdateDescription();
     Invalidate();
@@ -216,18 +234,21 @@ QString CQuillonView::RegionToDraw(CAcquisition* acquisition)
 void CQuillonView::OnDraw(CDC* pDC)
 {
     if (pDC->IsPrinting())
-        return; // printing lays its pages out itself
-    CAcquisition* acquisition = GetShownAcquisition();
-    if (!acquisition)
-        return;
-    const CRect area = ComputeGraphRect(pDC);
-    const QString region = RegionToDraw(acquisition);
-    std::lock_guard lock(acquisition->DataMutex());
-    CGraph* graph = acquisition->GetGraph(region);
-    if (!graph)
-        return;
-    graph->Draw(pDC, area, m_rectZoom, m_nCycle);
-    // The annotation's tracker and the embedded items are drawn by the mouse and item steps.
+        return; // printing lays its pages out itself, with the pictures
+    if (CAcquisition* acquisition = GetShownAcquisition()) {
+        const CRect area = ComputeGraphRect(pDC);
+        const QString region = RegionToDraw(acquisition);
+        std::lock_guard lock(acquisition->DataMutex());
+        if (CGraph* graph = acquisition->GetGraph(region))
+            graph->Draw(pDC, area, m_rectZoom, m_nCycle);
+    }
+    // The pictures over the graph, each in its rectangle of the window's pixels; their
+    // trackers and the annotation's are drawn over the picture by PaintOverlay.
+    for (CQuillonCntrItem* item : m_document.GetItems()) {
+        CRect logical = item->GetRect();
+        OnScratchDC([&](CDC* window) { window->DPtoLP(&logical); });
+        item->Draw(pDC, logical);
+    }
 }
 
 // ---- Zoom ------------------------------------------------------------------------------
@@ -775,10 +796,17 @@ void CQuillonView::AddCommands()
     });
 
     AddCommand(ID_EDIT_CLEAR, [this]() { OnEditDelete(); });
-    AddUpdate(ID_EDIT_CLEAR, [this](CCmdUI& ui) { ui.Enable(GetSelectedAnnotation() != nullptr); });
-    // Copy itself is the document's (the graph as an embeddable object): with no
-    // embedded object to select, the view adds only its enable rule.
+    AddUpdate(ID_EDIT_CLEAR, [this](CCmdUI& ui) { ui.Enable(GetSelectedAnnotation() || GetSelectedItem()); });
+    // Copy is the document's (its graph for other programs) unless a picture is
+    // selected (OnCmdMsg); the view gives its enable rule.
     AddUpdate(ID_EDIT_COPY, [this, acquiring](CCmdUI& ui) { ui.Enable(GetShownAcquisition() && !acquiring()); });
+    // Paste is offered whenever the clipboard holds anything: what holds no picture
+    // is answered by message 102.
+    AddCommand(ID_EDIT_PASTE, [this]() { OnEditPaste(); });
+    AddUpdate(ID_EDIT_PASTE, [](CCmdUI& ui) {
+        const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
+        ui.Enable(mime && !mime->formats().isEmpty());
+    });
 
     // A choice in a shared selector sends its command, which the router hands to the
     // active view only; that view takes the selected item.

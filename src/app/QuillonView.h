@@ -21,6 +21,7 @@
 
 class CAcquisition;
 class CAnnotation;
+class CQuillonCntrItem;
 class CGraph;
 class CPrintFormatterFullPage;
 class IViewFrame;
@@ -101,8 +102,15 @@ public:
     void PlaceMarkerAtCursor();
     // Annotation...: a new annotation, or the selected one edited.
     void OnInsertAnnotation();
-    // Delete: the selected annotation removed from its graph.
+    // Delete: the selected annotation removed from its graph, or else the selected
+    // picture from the document.
     void OnEditDelete();
+    // Paste: a picture of the clipboard becomes a new item of the document, selected;
+    // without one, message 102 and nothing changes.
+    void OnEditPaste();
+    // Copy with a selected picture puts the picture on the clipboard; otherwise the
+    // command goes on to the document (its graph).
+    bool OnCmdMsg(unsigned id) override;
     int GetCursorIndex() const { return m_nCursorIndex; }
 
     // The annotation of the shown graph under a logical point, or null.
@@ -111,6 +119,30 @@ public:
     void SelectAnnotation(CAnnotation* annotation);
     // The selected annotation's tracker rectangle in the window's pixels; false without one.
     bool SetupAnnotationTracker(platform::CRect* device);
+
+    // ---- Pasted pictures (QuillonViewInteraction.cpp) -----------------------------------
+    // The tracker of an item: its rectangle in the window's pixels and whether it shows
+    // the resize handles (inside its corners and sides) of a selected item.
+    struct CItemTracker {
+        platform::CRect m_rect;
+        bool m_bHandles = false;
+        // The handle under point (HANDLE_* below), HANDLE_INSIDE inside the rectangle
+        // away from the handles, or HANDLE_NONE.
+        int HitTest(const QPoint& point) const;
+        // The rectangle of a handle.
+        platform::CRect HandleRect(int handle) const;
+    };
+    enum { HANDLE_NONE = -1, HANDLE_TOP_LEFT = 0, HANDLE_TOP_RIGHT, HANDLE_BOTTOM_RIGHT, HANDLE_BOTTOM_LEFT,
+           HANDLE_TOP, HANDLE_RIGHT, HANDLE_BOTTOM, HANDLE_LEFT, HANDLE_INSIDE };
+    static constexpr int HANDLE_SIZE = 7;
+    // The last item of the document, in list order, whose rectangle holds the point.
+    CQuillonCntrItem* HitTestItems(const QPoint& point) const;
+    // Selects the item (null: none); a change repaints the trackers.
+    void SetSelection(CQuillonCntrItem* item);
+    // The selected item while the document still holds it, else null.
+    CQuillonCntrItem* GetSelectedItem() const;
+    bool IsSelected(const CQuillonCntrItem* item) const { return item && item == GetSelectedItem(); }
+    void SetupItemTracker(CQuillonCntrItem* item, CItemTracker* tracker) const;
 
     // The floating marker dialog of tracking mode, or null; its dialog clears it when its
     // window goes.
@@ -136,12 +168,14 @@ public:
     bool GetPrintAllRegions() const { return m_bPrintAllRegions; }
 
 protected:
-    // The region names and cycles of the kinds that have them; the base knows none.
+    // The region names of the kinds that have them, and a depth profile's cycles: its
+    // cycle count, pre-sputter cycles and the cycle being acquired.
     virtual QStringList GetRegionNames(CAcquisition* acquisition) const;
     virtual bool GetCycleInfo(CAcquisition* acquisition, CycleInfo* info) const;
 
-    // The depth profile's axis editor.
-    virtual bool EditXAxis(CAcquisition*) { return false; }
+    // The depth profile's axis editor (CDepthProfile::EditXAxis); true when it changed
+    // the axis.
+    virtual bool EditXAxis(CAcquisition* acquisition);
 
     void OnDraw(platform::CDC* pDC) override;
     // Shift+F10 shows the context menu; Left, Right and Enter send the view's key
@@ -189,7 +223,7 @@ private:
     bool MayFillSelectors(bool force) const;
 
     // What a left-button drag moves; the action runs on release when it moved.
-    enum class Drag { NONE, ZOOM_BAND, ENDPOINT_BAND, ANNOTATION };
+    enum class Drag { NONE, ZOOM_BAND, ENDPOINT_BAND, ANNOTATION, ITEM };
     // The press of a click or double click.
     void OnLeftButtonDown(const QPoint& point);
     void FinishDrag();
@@ -197,6 +231,8 @@ private:
     void EditAnnotationAt(const QPoint& point);
     // The rectangle a band covers now, in the window's pixels.
     platform::CRect BandRect() const;
+    // The rectangle the item's tracker has now in a drag of its handle.
+    platform::CRect TrackedItemRect() const;
     // A window pixel in logical units, and a logical rectangle in window pixels.
     platform::CPoint ToLogical(const QPoint& point) const;
     platform::CRect ToDevice(const platform::CRect& logical) const;
@@ -213,6 +249,7 @@ private:
     IViewFrame* m_frame;
     QPointer<QLabel> m_infoBar;
     CAnnotation* m_pSelectedAnnotation = nullptr;
+    CQuillonCntrItem* m_pSelectedItem = nullptr; // not owned: the document owns its items
     bool m_bZoomArmed = false;
     bool m_bZoomed = false;
     platform::CRect m_rectZoom{0, 0, 0, 0};
@@ -229,7 +266,8 @@ private:
     Drag m_drag = Drag::NONE;
     QPoint m_dragStart;
     QPoint m_dragNow;
-    platform::CRect m_trackerStart; // the annotation's tracker when its drag began
+    platform::CRect m_trackerStart; // the annotation's or item's tracker when its drag began
+    int m_nItemHandle = HANDLE_NONE; // what of the item's tracker the drag holds
     bool m_bEditOnRelease = false;  // a double click's edit waits for the drag's end
     QPoint m_editPoint;
 

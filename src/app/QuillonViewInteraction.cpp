@@ -1,14 +1,17 @@
 // The view's mouse and keys: the tracking cursor with the mouse and the arrow keys, element
 // marking by a click or Enter, the zoom and endpoint bands, and the selection, moving,
-// editing, insertion and deletion of text annotations. A drag is a press, moves and a
+// editing, insertion and deletion of text annotations, and the pasted pictures: paste,
+// selection, moving and resizing with their trackers, copy and delete. A drag is a press, moves and a
 // release; its band or tracker is drawn over the picture, so that a redraw of the picture
 // while it lasts (new data from a run) leaves no trace of it.
 #include "app/QuillonView.h"
 
 #include "acquisition/Acquisition.h"
 #include "acquisition/Survey.h"
+#include "app/CommandIds.h"
 #include "app/KeyRepeatCounter.h"
 #include "app/QuillonApp.h"
+#include "app/QuillonCntrItem.h"
 #include "app/UpdateHints.h"
 #include "graph/AnnotationList.h"
 #include "graph/Graph.h"
@@ -17,6 +20,10 @@
 #include "platform/Prompts.h"
 #include "platform/draw/DrawContext.h"
 
+#include <QBuffer>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -222,11 +229,163 @@ void CQuillonView::OnEditDelete()
 {
     CAnnotation* selected = GetSelectedAnnotation();
     CGraph* graph = GetShownGraph();
-    if (!selected || !graph)
+    if (selected && graph) {
+        m_pSelectedAnnotation = nullptr;
+        graph->RemoveAnnotation(selected);
+        m_document.UpdateDocument(HINT_REDRAW, nullptr);
         return;
-    m_pSelectedAnnotation = nullptr;
-    graph->RemoveAnnotation(selected);
-    m_document.UpdateDocument(HINT_REDRAW, nullptr);
+    }
+    CQuillonCntrItem* item = GetSelectedItem();
+    if (!item)
+        return;
+    m_pSelectedItem = nullptr;
+    m_document.DeleteItem(item);
+    m_document.UpdateViews(HINT_REDRAW, nullptr);
+}
+
+// ---- Pasted pictures -------------------------------------------------------------------
+
+namespace {
+
+// The picture data of the clipboard: the first of the formats a picture is taken in,
+// else an image the clipboard offers in another form, as PNG; empty without one.
+QByteArray ClipboardPicture(const QMimeData* mime)
+{
+    if (!mime)
+        return QByteArray();
+    for (const char* type : {"image/png", "image/jpeg", "image/bmp", "image/x-bmp", "image/svg+xml"}) {
+        const QString format = QString::fromLatin1(type);
+        if (mime->hasFormat(format))
+            return mime->data(format);
+    }
+    if (!mime->hasImage())
+        return QByteArray();
+    const QImage image = qvariant_cast<QImage>(mime->imageData());
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    if (image.isNull() || !image.save(&buffer, "PNG"))
+        return QByteArray();
+    return png;
+}
+
+constexpr unsigned IDS_FAILED_TO_CREATE = 102;
+
+} // namespace
+
+void CQuillonView::OnEditPaste()
+{
+    const QByteArray picture = ClipboardPicture(QGuiApplication::clipboard()->mimeData());
+    CQuillonCntrItem* item = picture.isEmpty() ? nullptr : m_document.AddPictureItem(picture);
+    if (!item) {
+        platform::AppMessageBox(this, IDS_FAILED_TO_CREATE, platform::MB_OK | platform::MB_ICONEXCLAMATION);
+        return;
+    }
+    SetSelection(item);
+    item->InvalidateItem();
+}
+
+bool CQuillonView::OnCmdMsg(unsigned id)
+{
+    if (id == ID_EDIT_COPY) {
+        if (CQuillonCntrItem* item = GetSelectedItem()) {
+            item->CopyToClipboard();
+            return true;
+        }
+    }
+    return CCommandTarget::OnCmdMsg(id);
+}
+
+CQuillonCntrItem* CQuillonView::HitTestItems(const QPoint& point) const
+{
+    CQuillonCntrItem* hit = nullptr;
+    for (CQuillonCntrItem* item : m_document.GetItems()) {
+        if (item->GetRect().PtInRect(CPoint(point.x(), point.y())))
+            hit = item;
+    }
+    return hit;
+}
+
+CQuillonCntrItem* CQuillonView::GetSelectedItem() const
+{
+    if (!m_pSelectedItem)
+        return nullptr;
+    for (CQuillonCntrItem* item : m_document.GetItems()) {
+        if (item == m_pSelectedItem)
+            return item;
+    }
+    return nullptr;
+}
+
+void CQuillonView::SetSelection(CQuillonCntrItem* item)
+{
+    if (item == GetSelectedItem())
+        return;
+    m_pSelectedItem = item;
+    update(); // the trackers
+}
+
+void CQuillonView::SetupItemTracker(CQuillonCntrItem* item, CItemTracker* tracker) const
+{
+    tracker->m_rect = item->GetRect();
+    tracker->m_rect.NormalizeRect();
+    tracker->m_bHandles = IsSelected(item);
+}
+
+CRect CQuillonView::CItemTracker::HandleRect(int handle) const
+{
+    const CRect& r = m_rect;
+    const int midX = (r.left + r.right - HANDLE_SIZE) / 2;
+    const int midY = (r.top + r.bottom - HANDLE_SIZE) / 2;
+    int x = r.left, y = r.top;
+    switch (handle) {
+    case HANDLE_TOP_RIGHT: x = r.right - HANDLE_SIZE; break;
+    case HANDLE_BOTTOM_RIGHT: x = r.right - HANDLE_SIZE; y = r.bottom - HANDLE_SIZE; break;
+    case HANDLE_BOTTOM_LEFT: y = r.bottom - HANDLE_SIZE; break;
+    case HANDLE_TOP: x = midX; break;
+    case HANDLE_RIGHT: x = r.right - HANDLE_SIZE; y = midY; break;
+    case HANDLE_BOTTOM: x = midX; y = r.bottom - HANDLE_SIZE; break;
+    case HANDLE_LEFT: y = midY; break;
+    default: break;
+    }
+    return CRect(x, y, x + HANDLE_SIZE, y + HANDLE_SIZE);
+}
+
+int CQuillonView::CItemTracker::HitTest(const QPoint& point) const
+{
+    const CPoint p(point.x(), point.y());
+    if (!m_rect.PtInRect(p))
+        return HANDLE_NONE;
+    if (m_bHandles) {
+        for (int handle = HANDLE_TOP_LEFT; handle <= HANDLE_LEFT; ++handle)
+            if (HandleRect(handle).PtInRect(p))
+                return handle;
+    }
+    return HANDLE_INSIDE;
+}
+
+CRect CQuillonView::TrackedItemRect() const
+{
+    const int dx = m_dragNow.x() - m_dragStart.x();
+    const int dy = m_dragNow.y() - m_dragStart.y();
+    CRect r = m_trackerStart;
+    switch (m_nItemHandle) {
+    case HANDLE_INSIDE: r.OffsetRect(dx, dy); return r;
+    case HANDLE_TOP_LEFT: r.left += dx; r.top += dy; break;
+    case HANDLE_TOP_RIGHT: r.right += dx; r.top += dy; break;
+    case HANDLE_BOTTOM_RIGHT: r.right += dx; r.bottom += dy; break;
+    case HANDLE_BOTTOM_LEFT: r.left += dx; r.bottom += dy; break;
+    case HANDLE_TOP: r.top += dy; break;
+    case HANDLE_RIGHT: r.right += dx; break;
+    case HANDLE_BOTTOM: r.bottom += dy; break;
+    case HANDLE_LEFT: r.left += dx; break;
+    default: break;
+    }
+    // A side dragged past the other turns the rectangle over; it keeps a pixel at least.
+    r.NormalizeRect();
+    r.right = std::max(r.right, r.left + 1);
+    r.bottom = std::max(r.bottom, r.top + 1);
+    return r;
 }
 
 void CQuillonView::EditAnnotationAt(const QPoint& point)
@@ -240,8 +399,8 @@ void CQuillonView::EditAnnotationAt(const QPoint& point)
 
 void CQuillonView::OnLeftButtonDown(const QPoint& point)
 {
-    // Embedded objects come first; none can be placed in a document yet, so the press
-    // goes on to the annotations.
+    // The picture under the point becomes the selection (or none), then the annotation.
+    SetSelection(HitTestItems(point));
     SelectAnnotation(HitTestAnnotation(ToLogical(point)));
 
     m_dragStart = m_dragNow = point;
@@ -255,7 +414,17 @@ void CQuillonView::OnLeftButtonDown(const QPoint& point)
     } else if (!GetSelectedAnnotation()) {
         // A click beside every annotation: every view of the document drops its tracker.
         m_document.UpdateViews(HINT_ANNOTATION_MOVED, nullptr);
-        return;
+        // A picture under the point follows the mouse, or its handle resizes it.
+        CQuillonCntrItem* item = GetSelectedItem();
+        if (!item)
+            return;
+        CItemTracker tracker;
+        SetupItemTracker(item, &tracker);
+        m_nItemHandle = tracker.HitTest(point);
+        if (m_nItemHandle == HANDLE_NONE)
+            return;
+        m_trackerStart = tracker.m_rect;
+        m_drag = Drag::ITEM;
     } else {
         if (!SetupAnnotationTracker(&m_trackerStart))
             return;
@@ -305,6 +474,13 @@ void CQuillonView::FinishDrag()
         annotation->SetPosition(graph, ToLogical(QPoint(moved.left, moved.top)));
         m_document.MarkModified();
         m_document.UpdateViews(HINT_ANNOTATION_MOVED, annotation);
+        break;
+    }
+    case Drag::ITEM: {
+        CQuillonCntrItem* item = GetSelectedItem();
+        const CRect moved = TrackedItemRect();
+        if (item && moved != m_trackerStart)
+            item->OnChangeItemPosition(moved);
         break;
     }
     case Drag::NONE:
@@ -397,10 +573,23 @@ void CQuillonView::UpdateCursorShape(const QPoint& point)
     if (m_bZoomArmed)
         return; // the zoom's cursor
     CRect tracker;
-    if (SetupAnnotationTracker(&tracker) && tracker.PtInRect(CPoint(point.x(), point.y())))
+    if (SetupAnnotationTracker(&tracker) && tracker.PtInRect(CPoint(point.x(), point.y()))) {
         setCursor(Qt::SizeAllCursor);
-    else
-        unsetCursor();
+        return;
+    }
+    if (CQuillonCntrItem* item = GetSelectedItem()) {
+        CItemTracker itemTracker;
+        SetupItemTracker(item, &itemTracker);
+        static const Qt::CursorShape shapes[] = {Qt::SizeFDiagCursor, Qt::SizeBDiagCursor, Qt::SizeFDiagCursor,
+                                                 Qt::SizeBDiagCursor, Qt::SizeVerCursor,   Qt::SizeHorCursor,
+                                                 Qt::SizeVerCursor,   Qt::SizeHorCursor,   Qt::SizeAllCursor};
+        const int handle = itemTracker.HitTest(point);
+        if (handle != HANDLE_NONE) {
+            setCursor(shapes[handle]);
+            return;
+        }
+    }
+    unsetCursor();
 }
 
 void CQuillonView::PaintOverlay(QPainter& painter)
@@ -415,6 +604,24 @@ void CQuillonView::PaintOverlay(QPainter& painter)
         painter.setPen(QPen(Qt::black, 1, Qt::SolidLine));
         painter.setBrush(Qt::NoBrush);
         painter.drawRect(QRect(tracker.left, tracker.top, tracker.Width() - 1, tracker.Height() - 1));
+    }
+    // The selected picture's tracker: a solid frame with its handles inside.
+    CItemTracker itemTracker;
+    if (m_drag == Drag::ITEM) {
+        itemTracker.m_rect = TrackedItemRect();
+        itemTracker.m_bHandles = true;
+    } else if (CQuillonCntrItem* item = GetSelectedItem()) {
+        SetupItemTracker(item, &itemTracker);
+    }
+    if (itemTracker.m_bHandles) {
+        const CRect& r = itemTracker.m_rect;
+        painter.setPen(QPen(Qt::black, 1, Qt::SolidLine));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(QRect(r.left, r.top, std::max(0, r.Width() - 1), std::max(0, r.Height() - 1)));
+        for (int handle = HANDLE_TOP_LEFT; handle <= HANDLE_LEFT; ++handle) {
+            const CRect h = itemTracker.HandleRect(handle);
+            painter.fillRect(QRect(h.left, h.top, h.Width(), h.Height()), Qt::black);
+        }
     }
     if (m_drag == Drag::ZOOM_BAND || m_drag == Drag::ENDPOINT_BAND) {
         CRect band = BandRect();

@@ -4,11 +4,13 @@
 
 #include "platform/draw/Geometry.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <vector>
 
 class CAcquisition;
+class CQuillonCntrItem;
 class IEmbeddedItem;
 
 namespace platform {
@@ -60,4 +62,15 @@ public:
     virtual QString GetDocumentPathName() const { return QString(); }
     // The objects embedded in the document, in their order; none unless the document holds some.
     virtual std::vector<IEmbeddedItem*> GetEmbeddedItems() const { return {}; }
+    // The pictures pasted into the document, in their order.
+    virtual std::vector<CQuillonCntrItem*> GetItems() const { return {}; }
+    // A new item of the document holding the picture data; null (and nothing changed)
+    // when the data hold no picture that can be shown.
+    virtual CQuillonCntrItem* AddPictureItem(const QByteArray& data)
+    {
+        (void)data;
+        return nullptr;
+    }
+    // Removes the item (and its picture) from the document.
+    virtual void DeleteItem(CQuillonCntrItem* item) { (void)item; }
 };

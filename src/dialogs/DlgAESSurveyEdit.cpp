@@ -2,13 +2,12 @@
 #include "dialogs/DlgAESSurveyEdit.h"
 
 #include "dialogs/DialogButtons.h"
+#include "dialogs/EnergyEditRows.h"
 #include "instrument/DialogRoutines.h"
 #include "platform/NumberFormat.h"
 #include "platform/Prompts.h"
 
 #include <QGridLayout>
-#include <tuple>
-#include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
 
@@ -24,30 +23,13 @@ CDlgAESSurveyEdit::CDlgAESSurveyEdit(float lower, float upper, QWidget* parent)
     setObjectName(QStringLiteral("IDD_197"));
     setWindowTitle(QStringLiteral("Edit Survey"));
     auto* grid = new QGridLayout;
-    int row = 0;
-    auto addRow = [&](const char* label, int editId, int labelId, int unitId, const QString& text) {
-        auto* edit = new QLineEdit(text, this);
-        edit->setObjectName(QStringLiteral("IDC_%1").arg(editId));
-        auto* caption = new QLabel(QLatin1String(label), this);
-        caption->setObjectName(QStringLiteral("IDC_%1").arg(labelId));
-        caption->setBuddy(edit);
-        auto* unit = new QLabel(QStringLiteral("eV"), this);
-        unit->setObjectName(QStringLiteral("IDC_%1").arg(unitId));
-        grid->addWidget(caption, row, 0);
-        grid->addWidget(edit, row, 1);
-        grid->addWidget(unit, row, 2);
-        ++row;
-        return std::make_tuple(edit, caption, unit);
-    };
-    auto [lowerEdit, lowerLabel, lowerUnit] =
-        addRow("&Lower Limit:", 1001, 1812, 1816, platform::QFormatC("%.2f", double(lower)));
-    auto [upperEdit, upperLabel, upperUnit] =
-        addRow("&Upper Limit:", 1008, 1813, 1817, platform::QFormatC("%.2f", double(upper)));
-    auto shiftRow = addRow("&Shift Survey:", 1009, 1814, 1818, QString());
-    m_lower = lowerEdit;
-    m_upper = upperEdit;
-    m_shift = std::get<0>(shiftRow);
-    m_limitControls = {lowerEdit, lowerLabel, lowerUnit, upperEdit, upperLabel, upperUnit};
+    const EnergyEditRows rows = AddEnergyEditRows(*this, *grid);
+    m_lower = rows.lower;
+    m_upper = rows.upper;
+    m_shift = rows.shift;
+    m_limitControls = rows.limitControls;
+    m_lower->setText(platform::QFormatC("%.2f", double(lower)));
+    m_upper->setText(platform::QFormatC("%.2f", double(upper)));
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);
     AddOkCancelHelpButtons(*this, *layout);

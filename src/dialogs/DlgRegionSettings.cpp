@@ -4,6 +4,7 @@
 #include "acquisition/AESSurvey.h"
 #include "acquisition/SettingsDialogs.h"
 #include "dialogs/ElementSelection.h"
+#include "dialogs/RegionListEntries.h"
 #include "dialogs/SettingsReadouts.h"
 #include "instrument/DialogRoutines.h"
 #include "platform/NumberFormat.h"
@@ -109,26 +110,17 @@ CAESSurvey* CDlgRegionSettings::NextRegion(bool first, int& cursor) const
 
 CAESSurvey* CDlgRegionSettings::FindRegion(const QString& name) const
 {
-    for (const std::unique_ptr<CAESSurvey>& region : m_regions)
-        if (region->m_strName == name)
-            return region.get();
-    return nullptr;
+    return FindNamedRegion(m_regions, name);
 }
 
 int CDlgRegionSettings::RowOf(const CAESSurvey* region) const
 {
-    if (!region)
-        return -1;
-    for (int row = 0; row < m_pRegionList->count(); ++row)
-        if (m_pRegionList->item(row)->text() == region->m_strName)
-            return row;
-    return -1;
+    return region ? RowOfName(*m_pRegionList, region->m_strName) : -1;
 }
 
 void CDlgRegionSettings::SelectRow(int row)
 {
-    const QSignalBlocker blocker(m_pRegionList);
-    m_pRegionList->setCurrentRow(row);
+    SelectRowQuietly(*m_pRegionList, row);
 }
 
 bool CDlgRegionSettings::ApplyCurrentRegion()
@@ -222,24 +214,8 @@ void CDlgRegionSettings::OnAdd()
 
 void CDlgRegionSettings::OnRemove()
 {
-    int row = m_pRegionList->currentRow();
-    if (row < 0)
-        return;
-    const QString name = m_pRegionList->item(row)->text();
-    const auto it = std::find_if(m_regions.begin(), m_regions.end(),
-                                 [&](const std::unique_ptr<CAESSurvey>& region) { return region->m_strName == name; });
-    if (it != m_regions.end()) {
-        if (it->get() == m_pCurrentRegion)
-            m_pCurrentRegion = nullptr;
-        m_regions.erase(it);
-    }
-    {
-        const QSignalBlocker blocker(m_pRegionList);
-        delete m_pRegionList->takeItem(row);
-    }
-    row = std::min(row, m_pRegionList->count() - 1);
-    SelectRow(row);
-    LoadSelection();
+    if (RemoveSelectedRegion(*m_pRegionList, m_regions, m_pCurrentRegion))
+        LoadSelection();
 }
 
 void CDlgRegionSettings::OnRemoveAll()

@@ -8,9 +8,10 @@
 
 #include <algorithm>
 
-void SetUpDownBuddyInt(platform::CUpDownControl& upDown, QLineEdit& buddy, int lower, int upper)
+void SetUpDownBuddyInt(platform::CUpDownControl& upDown, QLineEdit& buddy, int lower, int upper,
+                       std::function<void()> stepped)
 {
-    upDown.SetHandler([&buddy, lower, upper](NMUPDOWN& notify) {
+    upDown.SetHandler([&buddy, lower, upper, after = std::move(stepped)](NMUPDOWN& notify) {
         const QByteArray text = buddy.text().trimmed().toLatin1();
         long long position = lower;
         if (!platform::ParseIntegerStrict(std::string_view(text.constData(), static_cast<size_t>(text.size())),
@@ -21,5 +22,7 @@ void SetUpDownBuddyInt(platform::CUpDownControl& upDown, QLineEdit& buddy, int l
         const long long stepped = std::clamp<long long>(position - notify.iDelta, lower, upper);
         buddy.setText(QString::number(stepped));
         notify.result = 0;
+        if (after)
+            after();
     });
 }

@@ -4,46 +4,14 @@
 #include "instrument/AESGunProperties.h"
 #include "instrument/PageGunAES.h"
 
-#include <QHBoxLayout>
-#include <QPushButton>
-#include <QTabWidget>
-#include <QVBoxLayout>
-
-#include <algorithm>
-
 int CDlgGun::s_nLastActivePage = 0;
 
-CDlgGun::CDlgGun(QWidget* parent) : QDialog(parent)
+CDlgGun::CDlgGun(QWidget* parent)
+    : CPropertySheet(QStringLiteral("Electron/Ion Gun Properties"), s_nLastActivePage, parent)
 {
-    setWindowTitle(QStringLiteral("Electron/Ion Gun Properties"));
-    auto* layout = new QVBoxLayout(this);
-    m_tabs = new QTabWidget(this);
-    m_tabs->setObjectName(QStringLiteral("IDC_TAB_CONTROL"));
-    m_page = new CPageGunAES(m_tabs);
-    m_tabs->addTab(m_page, m_page->windowTitle());
-    layout->addWidget(m_tabs);
-
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    auto addButton = [&](const QString& text, const char* id) {
-        auto* button = new QPushButton(text, this);
-        button->setObjectName(QLatin1String(id));
-        buttons->addWidget(button);
-        return button;
-    };
-    QPushButton* ok = addButton(QStringLiteral("OK"), "IDOK");
-    QPushButton* cancel = addButton(QStringLiteral("Cancel"), "IDCANCEL");
-    // The page never reports a change, so Apply stays disabled and only OK takes values.
-    addButton(QStringLiteral("&Apply"), "ID_APPLY_NOW")->setEnabled(false);
-    // Help is answered as handled and does nothing.
-    addButton(QStringLiteral("Help"), "IDHELP");
-    layout->addLayout(buttons);
-
-    ok->setDefault(true);
-    connect(ok, &QPushButton::clicked, this, &CDlgGun::accept);
-    connect(cancel, &QPushButton::clicked, this, &CDlgGun::reject);
-
-    m_tabs->setCurrentIndex(std::clamp(s_nLastActivePage, 0, m_tabs->count() - 1));
+    m_page = new CPageGunAES(this);
+    AddPage(m_page);
+    SelectLastActivePage();
 }
 
 CDlgGun::~CDlgGun() = default;
@@ -71,15 +39,4 @@ void CDlgGun::GetProperties(CAESGunProperties& properties) const
 
 void CDlgGun::SetAcquisitionOnly() { m_page->ShowAcquisitionNote(true); }
 
-void CDlgGun::accept()
-{
-    if (!m_page->UpdateValues())
-        return;
-    QDialog::accept();
-}
-
-void CDlgGun::done(int result)
-{
-    s_nLastActivePage = m_tabs->currentIndex();
-    QDialog::done(result);
-}
+bool CDlgGun::ApplyPages() { return m_page->UpdateValues(); }

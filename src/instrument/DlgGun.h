@@ -2,14 +2,12 @@
 // properties record; OK takes the page's values, Apply stays disabled.
 #pragma once
 
-#include <QDialog>
+#include "instrument/PropertySheet.h"
 
 class CAESGunProperties;
 class CPageGunAES;
-class QPushButton;
-class QTabWidget;
 
-class CDlgGun : public QDialog {
+class CDlgGun : public CPropertySheet {
     Q_OBJECT
 public:
     explicit CDlgGun(QWidget* parent = nullptr);
@@ -24,15 +22,15 @@ public:
 
     CPageGunAES* Page() const { return m_page; }
 
-    // OK: the page's values are taken only when every field passes its check; otherwise
-    // the sheet stays open on the refused field.
-    void accept() override;
-    void done(int result) override;
-
     // The page last active in any gun properties sheet; the next one opens on it.
     static int s_nLastActivePage;
 
+protected:
+    // OK: the page's values are taken only when every field passes its check; otherwise
+    // the sheet stays open on the refused field. The page never reports a change, so
+    // Apply stays disabled.
+    bool ApplyPages() override;
+
 private:
-    QTabWidget* m_tabs;
     CPageGunAES* m_page;
 };

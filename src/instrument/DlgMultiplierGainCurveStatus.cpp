@@ -8,9 +8,10 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
 
-CDlgMultiplierGainCurveStatus::CDlgMultiplierGainCurveStatus() : QDialog(nullptr)
+CDlgMultiplierGainCurveStatus::CDlgMultiplierGainCurveStatus(QWidget* owner) : QDialog(owner)
 {
     setObjectName(QStringLiteral("IDD_189"));
     setWindowTitle(QStringLiteral("Acquiring Multiplier Gain Curve..."));
@@ -34,6 +35,14 @@ CDlgMultiplierGainCurveStatus::CDlgMultiplierGainCurveStatus() : QDialog(nullptr
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);
     layout->addWidget(cancel, 0, Qt::AlignHCenter);
+    // An owner may stand out of sight during the run: the window is placed on the
+    // owner's screen rather than over the owner.
+    if (owner) {
+        if (QScreen* screen = owner->screen()) {
+            adjustSize();
+            move(screen->availableGeometry().center() - QPoint(width() / 2, height() / 2));
+        }
+    }
     show();
 }
 

@@ -9,8 +9,10 @@ class QLabel;
 class CDlgMultiplierGainCurveStatus final : public QDialog {
     Q_OBJECT
 public:
-    // Built without a parent and shown at once by the gain-curve run, which deletes it.
-    CDlgMultiplierGainCurveStatus();
+    // Built and shown at once by the gain-curve run, which deletes it. Without an owner
+    // it has no parent; with one (a modal sheet) it is the owner's window, so that it
+    // takes input while the sheet is modal, and stands in the middle of its screen.
+    explicit CDlgMultiplierGainCurveStatus(QWidget* owner = nullptr);
     ~CDlgMultiplierGainCurveStatus() override;
 
     // Lets the UI thread process what is waiting (so the cancel button works), shows

@@ -12,6 +12,8 @@
 
 class CDlgElectronGunControl;
 class CDlgDiagnosticsDorv;
+class CPageHardwareAES;
+class CPageMultiplierAES;
 class QWidget;
 
 class CSystemControl {
@@ -106,11 +108,14 @@ public:
     // each counted for dwellMs at the analyzer energy ev, appended to curve (a CData of
     // floats: Set with a negative index appends). A progress window shows each step and
     // may cancel the run: false then, with the rates so far in the curve. Multiplier and
-    // analyzer end off. Runs on the UI thread.
+    // analyzer end off. Runs on the UI thread. A progress window with an owner (a modal
+    // sheet, which keeps its input) belongs to it and stands in the middle of its screen.
     template <class Curve>
-    bool RunGainCurve(double start, double maximum, double step, double dwellMs, double ev, Curve& curve)
+    bool RunGainCurve(double start, double maximum, double step, double dwellMs, double ev, Curve& curve,
+                      QWidget* statusOwner = nullptr)
     {
-        return RunGainCurveSteps(start, maximum, step, dwellMs, ev, [&curve](float rate) { curve.Set(rate, -1); });
+        return RunGainCurveSteps(start, maximum, step, dwellMs, ev, [&curve](float rate) { curve.Set(rate, -1); },
+                                 statusOwner);
     }
     // The voltage 100 V above where the gain curve flattens (value i belongs to
     // start + i x step), or start when it does not flatten. The maximum is not used.
@@ -129,7 +134,7 @@ private:
     bool SearchMultiplierVoltage(double start, double upper, double step, double dwellMs, double target,
                                  double& found);
     bool RunGainCurveSteps(double start, double maximum, double step, double dwellMs, double ev,
-                           const std::function<void(float)>& append);
+                           const std::function<void(float)>& append, QWidget* statusOwner);
     static double FindKnee(double start, double step, const std::vector<float>& values, float minimum, float maximum);
 
 public:
@@ -223,6 +228,21 @@ public:
     void ShowDiagnostics(QWidget* parent = nullptr);
     // The modeless gun control window, made when none is open.
     void ShowElectronGunControl();
+    // The modal "Hardware Properties" sheet filled from sections 1 and the two Wehnelt
+    // set-points; after OK its values are applied once more.
+    void ShowHardwareProperties();
+    // The modal "Multiplier Properties" sheet filled from section 3; after OK its values
+    // are taken and section 3 saved with a write.
+    void ShowMultiplierProperties();
+    void FillMultiplierPage(CPageMultiplierAES& page) const;
+    // The hardware page filled from the controller and opened (its fields, remembered
+    // scale factor and target-current choice).
+    void FillHardwarePage(CPageHardwareAES& page) const;
+    // Takes the hardware page's values, saves sections 1 and 2 (each with a write) and,
+    // when the beam scale factor was changed and the beam is on at its voltage, writes
+    // that voltage again with the new scale. A changed ion-gun remote level is written
+    // to the remote line at once while the ion gun is off.
+    void ApplyHardwareProperties(const CPageHardwareAES& page, bool beamScaleChanged);
 
     // Whether an acquisition runs: the application answers (its m_bAcquiring); without
     // an answer none runs. Read from any thread.
@@ -276,7 +296,10 @@ public:
 
     // ---- Fields, in their documented order ---------------------------------------------
     // The property pages and instrument windows read and write the settings-backed
-    // fields directly; the state shared with acquisition threads is atomic.
+    // fields directly; the state shared with acquisition threads is atomic, and so are
+    // the settings an acquisition's worker reads that Hardware Properties may apply
+    // while it runs (analyzer and beam gains, sweep delay, emission limit and offset,
+    // automatic un-blanking).
     double m_dBeamVoltageSetpoint = 0.0;      // V
     double m_dFilamentCurrentSetpoint = 0.0;  // A
     double m_dFilamentStandbyCurrent = 0.75;  // A, "user_filament_standby_current"
@@ -302,18 +325,18 @@ public:
     std::atomic<bool> m_bFilamentOn{false};
     std::atomic<bool> m_bStandby{false};
     std::atomic<bool> m_bIonGunRemoteOn{false};
-    double m_dAnalyzerGain = 1.0;             // "aes_analyzer_gain"
-    double m_dSweepDelay = 500.0;             // "aes_sweep_delay", ms
+    std::atomic<double> m_dAnalyzerGain{1.0};  // "aes_analyzer_gain"
+    std::atomic<double> m_dSweepDelay{500.0};  // "aes_sweep_delay", ms
     double m_dFilamentScaleFactor = 1.0;      // fixed, not stored
-    double m_dBeamVoltageGain = 1.0;          // "beam_voltage_gain"
-    double m_dEmissionCurrentOffset = 0.0;    // "emission_current_offset", uA
+    std::atomic<double> m_dBeamVoltageGain{1.0}; // "beam_voltage_gain"
+    std::atomic<double> m_dEmissionCurrentOffset{0.0}; // "emission_current_offset", uA
     double m_dFilamentOperatingCurrent = 0.0; // "filament_operating_current", A
     double m_dFilamentDegasCurrent = 0.0;     // "filament_degas_current", A
     double m_dFilamentCurrentLimit = 0.8;     // "filament_current_limit", A
-    double m_dEmissionCurrentLimit = 15.0;    // "emission_current_limit", uA
+    std::atomic<double> m_dEmissionCurrentLimit{15.0}; // "emission_current_limit", uA
     double m_dWehneltVoltage2kV = 30.0;       // "user_wehnelt_voltage_2kv", percent
     double m_dWehneltVoltage3kV = 30.0;       // "user_wehnelt_voltage_3kv", percent
-    bool m_bAutoBlankBeamAcquisition = false; // "auto_blank_beam_acquisition"
+    std::atomic<bool> m_bAutoBlankBeamAcquisition{false}; // "auto_blank_beam_acquisition"
     std::atomic<bool> m_bUnblankedForAcquisition{false};
     bool m_bIonGunRemoteOnLow = true;         // "ion_gun_remote_on_low"
     std::atomic<double> m_dLastEmissionReading{0.0}; // uA, the cached reading

@@ -203,13 +203,13 @@ bool CSystemControl::FindConditioningMultiplierVoltage(double& volts, double ev,
 }
 
 bool CSystemControl::RunGainCurveSteps(double start, double maximum, double step, double dwellMs, double ev,
-                                       const std::function<void(float)>& append)
+                                       const std::function<void(float)>& append, QWidget* statusOwner)
 {
     // The progress window needs the widget application; without one the run goes on
     // without a window and cannot be cancelled.
     std::unique_ptr<CDlgMultiplierGainCurveStatus> status;
     if (qobject_cast<QApplication*>(QCoreApplication::instance()))
-        status = std::make_unique<CDlgMultiplierGainCurveStatus>();
+        status = std::make_unique<CDlgMultiplierGainCurveStatus>(statusOwner);
 
     AnalyzerOn();
     MultiplierOn();

@@ -4,6 +4,7 @@
 
 #include "settings/SettingsTree.h"
 
+#include <atomic>
 #include <span>
 
 namespace {
@@ -31,11 +32,35 @@ struct Key {
     double realDefault;
     bool flagDefault;
     double C::*defaultFrom; // when set, the default is this field's value (read before)
+    // The fields that acquisition workers read while the UI may change them.
+    std::atomic<double> C::*atomicReal = nullptr;
+    std::atomic<bool> C::*atomicFlag = nullptr;
+
+    double RealOf(const C& control) const { return atomicReal ? (control.*atomicReal).load() : control.*real; }
+    void SetReal(C& control, double value) const
+    {
+        if (atomicReal)
+            (control.*atomicReal).store(value);
+        else
+            control.*real = value;
+    }
+    bool FlagOf(const C& control) const { return atomicFlag ? (control.*atomicFlag).load() : control.*flag; }
+    void SetFlag(C& control, bool value) const
+    {
+        if (atomicFlag)
+            (control.*atomicFlag).store(value);
+        else
+            control.*flag = value;
+    }
 };
 
 constexpr Key Real(const char16_t* name, double C::*field, double fallback)
 {
     return {name, Key::Real, field, nullptr, fallback, false, nullptr};
+}
+constexpr Key Real(const char16_t* name, std::atomic<double> C::*field, double fallback)
+{
+    return {name, Key::Real, nullptr, nullptr, fallback, false, nullptr, field};
 }
 constexpr Key RealDefaultingTo(const char16_t* name, double C::*field, double C::*from)
 {
@@ -48,6 +73,10 @@ constexpr Key Whole(const char16_t* name, double C::*field, int fallback)
 constexpr Key Flag(const char16_t* name, bool C::*field, bool fallback)
 {
     return {name, Key::Flag, nullptr, field, 0.0, fallback, nullptr};
+}
+constexpr Key Flag(const char16_t* name, std::atomic<bool> C::*field, bool fallback)
+{
+    return {name, Key::Flag, nullptr, nullptr, 0.0, fallback, nullptr, nullptr, field};
 }
 constexpr Key WrittenOnly(const char16_t* name, double C::*field)
 {
@@ -139,14 +168,14 @@ void LoadKeys(C& control, SettingsSection section, std::span<const Key> keys, bo
         const QString name = QString::fromUtf16(key.name);
         switch (key.form) {
         case Key::Real:
-            control.*key.real =
-                tree.GetSetting(section, name, key.defaultFrom ? control.*key.defaultFrom : key.realDefault);
+            key.SetReal(control,
+                        tree.GetSetting(section, name, key.defaultFrom ? control.*key.defaultFrom : key.realDefault));
             break;
         case Key::Whole:
-            control.*key.real = tree.GetSetting(section, name, static_cast<int>(key.realDefault));
+            key.SetReal(control, tree.GetSetting(section, name, static_cast<int>(key.realDefault)));
             break;
         case Key::Flag:
-            control.*key.flag = tree.GetSetting(section, name, key.flagDefault);
+            key.SetFlag(control, tree.GetSetting(section, name, key.flagDefault));
             break;
         case Key::WrittenOnly:
             break;
@@ -161,9 +190,9 @@ void SaveKeys(const C& control, SettingsSection section, std::span<const Key> ke
     for (const Key& key : keys) {
         const QString name = QString::fromUtf16(key.name);
         if (key.form == Key::Flag)
-            tree.SetSetting(section, name, control.*key.flag);
+            tree.SetSetting(section, name, key.FlagOf(control));
         else
-            tree.SetSetting(section, name, control.*key.real);
+            tree.SetSetting(section, name, key.RealOf(control));
     }
     if (write)
         tree.SaveSettings();

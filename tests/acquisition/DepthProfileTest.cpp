@@ -7,9 +7,15 @@
 #include "acquisition/AESDepthProfile.h"
 #include "graph/AESDepthProfileGraph.h"
 #include "platform/Archive.h"
+#include "platform/StringTable.h"
 #include "platform/board/SimulatedBoard.h"
 
+#include <cerrno>
 #include <mutex>
+
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 using namespace surveytest;
 
@@ -26,9 +32,9 @@ public:
 // A region that records, at each start, how many sputters the ion gun line has seen.
 class CountingRegion : public CAESSurvey {
 public:
-    CountingRegion(const char* name, float start, float end, std::function<int()> sputters,
+    CountingRegion(const char* name, float start, float end, float ms, std::function<int()> sputters,
                    std::vector<std::pair<QString, int>>* calls, std::mutex* mutex)
-        : CAESSurvey(start, end, 1.0f, 10.0f, 1), m_sputters(std::move(sputters)), m_calls(calls), m_mutex(mutex)
+        : CAESSurvey(start, end, 1.0f, ms, 1), m_sputters(std::move(sputters)), m_calls(calls), m_mutex(mutex)
     {
         m_strName = QString::fromLatin1(name);
     }
@@ -38,15 +44,24 @@ public:
             const int sputters = m_sputters();
             std::lock_guard<std::mutex> lock(*m_mutex);
             m_calls->emplace_back(m_strName, sputters);
+            // The scan's worker takes the priority of the thread that starts it.
+            errno = 0;
+            const int nice = getpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)));
+            if (errno == 0)
+                niceValues.push_back(nice);
         }
         return CAESSurvey::AcquireRegion(parent, additional);
     }
+
+    static std::vector<int> niceValues; // guarded by the calls' mutex
 
 private:
     std::function<int()> m_sputters;
     std::vector<std::pair<QString, int>>* m_calls;
     std::mutex* m_mutex;
 };
+
+std::vector<int> CountingRegion::niceValues;
 
 class DepthProfileTest : public SurveyFixture {
 protected:
@@ -55,37 +70,33 @@ protected:
         SurveyFixture::SetUp();
         SetAcquisitionOptions(&profileOptions);
     }
+    // The simulated instrument (one that can trip) with the gun at 3 kV.
     void BuildSimulator()
     {
-        platform::board::SimulatorConfig config;
-        config.seed = 26;
-        simulator = std::make_shared<platform::board::SimulatedBoard>(config);
+        simulator = std::make_shared<TrippingBoard>(26);
         Build(simulator);
-        control->m_dBeamVoltageSetpoint = 3000;
-        control->FilamentOn();
-        control->SetFilamentCurrent(0.78, true);
-        control->BeamOn(true);
-        control->WaitMilliseconds(30000);
+        ReadyBeam();
     }
     // The ion-gun switch-ons the simulated board has seen (the line is active low).
     int Sputters() const
     {
         int count = 0;
-        for (const auto& call : simulator->Trace().Calls(platform::board::BoardOp::DIO_Write1))
+        for (const auto& call : simulator->Simulator().Trace().Calls(platform::board::BoardOp::DIO_Write1))
             if (call.target == CSystemControl::LINE_ION_GUN_REMOTE && call.value == 0)
                 ++count;
         return count;
     }
-    // A profile of C (272 eV), O (503 eV) and Cu (920 eV).
-    std::unique_ptr<CAESDepthProfile> Profile(int cycles, int preSputter, SputterMode mode, float minutes)
+    // A profile of C (272 eV), O (503 eV) and Cu (920 eV), ms per step.
+    std::unique_ptr<CAESDepthProfile> Profile(int cycles, int preSputter, SputterMode mode, float minutes,
+                                              float ms = 10.0f)
     {
         auto profile = std::make_unique<CAESDepthProfile>();
         profile->DeleteRegions();
         profile->m_nRegions = 0;
         auto sputters = [this] { return simulator ? Sputters() : 0; };
-        profile->AddRegion(std::make_unique<CountingRegion>("C", 262, 282, sputters, &calls, &callsMutex));
-        profile->AddRegion(std::make_unique<CountingRegion>("O", 493, 513, sputters, &calls, &callsMutex));
-        profile->AddRegion(std::make_unique<CountingRegion>("Cu", 910, 930, sputters, &calls, &callsMutex));
+        profile->AddRegion(std::make_unique<CountingRegion>("C", 262, 282, ms, sputters, &calls, &callsMutex));
+        profile->AddRegion(std::make_unique<CountingRegion>("O", 493, 513, ms, sputters, &calls, &callsMutex));
+        profile->AddRegion(std::make_unique<CountingRegion>("Cu", 910, 930, ms, sputters, &calls, &callsMutex));
         profile->m_nCycles = cycles;
         profile->m_nPreSputterCycles = preSputter;
         profile->m_nSputterMode = mode;
@@ -125,7 +136,7 @@ protected:
     }
 
     ProfileOptions profileOptions;
-    std::shared_ptr<platform::board::SimulatedBoard> simulator;
+    std::shared_ptr<TrippingBoard> simulator;
     // Written by the regions' workers.
     mutable std::mutex callsMutex;
     std::vector<std::pair<QString, int>> calls;
@@ -137,7 +148,7 @@ protected:
     void ClearCalls()
     {
         std::lock_guard<std::mutex> lock(callsMutex);
-        ClearCalls();
+        calls.clear();
     }
 };
 
@@ -146,10 +157,17 @@ protected:
 TEST_F(DepthProfileTest, AnIntervalProfileSputtersAfterEveryCycleFromThePreSputterCountButTheLast)
 {
     BuildSimulator();
+    CountingRegion::niceValues.clear();
     auto profile = Profile(12, 1, SPUTTER_INTERVAL, 1.0f);
     RecordingWindow window(profile.get());
     ASSERT_EQ(profile->Start(Document(), 0.0f, true, 0), 1);
     ASSERT_TRUE(Ended(window));
+    // Every scan, also those the sputter's worker starts, runs at the program's priority.
+    {
+        std::lock_guard<std::mutex> lock(callsMutex);
+        const int own = getpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)));
+        EXPECT_EQ(CountingRegion::niceValues, std::vector<int>(36, own));
+    }
     EXPECT_EQ(window.Texts().back(), QStringLiteral("Profile Complete"));
     ASSERT_TRUE(profile->m_bComplete);
     EXPECT_FALSE(profile->m_bAcquiring);
@@ -170,6 +188,159 @@ TEST_F(DepthProfileTest, AnIntervalProfileSputtersAfterEveryCycleFromThePreSputt
     EXPECT_LT(o.back(), o.front());
     EXPECT_GT(cu.back(), cu.front());
     EXPECT_EQ(profile->GetMinutesPerCycle(), 1.0f);
+}
+
+// Continuous sputtering runs from the start with no pre-sputter cycle and from the end of
+// the third cycle with two; either way the run ends by the time rule, the gun off.
+TEST_F(DepthProfileTest, AContinuousProfileSputtersFromItsPreSputterCyclesUntilTheTimeIsUp)
+{
+    struct Case {
+        int preSputter;
+        std::vector<int> firstSputters; // the sputters seen at the start of the first cycles
+    };
+    for (const Case& c : {Case{0, {1}}, Case{2, {0, 0, 0, 1}}}) {
+        SCOPED_TRACE(c.preSputter);
+        BuildSimulator();
+        ClearCalls();
+        // A minute of sputtering, planned for fewer cycles than it may take: cycles are
+        // added as needed. (On the manual clock the sputter's own polls move the time on,
+        // so how many cycles fit is not fixed.)
+        auto profile = Profile(2, c.preSputter, SPUTTER_CONTINUOUS, 1.0f);
+        RecordingWindow window(profile.get());
+        ASSERT_EQ(profile->Start(Document(), 0.0f, true, 0), 1);
+        ASSERT_TRUE(Ended(window));
+        EXPECT_EQ(window.Texts().back(), QStringLiteral("Profile Complete"));
+        ASSERT_TRUE(profile->m_bComplete);
+        EXPECT_FALSE(profile->m_bAcquiring);
+        const std::vector<int> sputters = SputtersBeforeCycles();
+        ASSERT_GE(sputters.size(), c.firstSputters.size());
+        EXPECT_EQ(std::vector<int>(sputters.begin(), sputters.begin() + static_cast<long>(c.firstSputters.size())),
+                  c.firstSputters);
+        // One sputter the whole run, ended with it.
+        EXPECT_EQ(Sputters(), 1);
+        EXPECT_EQ(sputters.back(), 1);
+        EXPECT_FALSE(control->m_bIonGunRemoteOn);
+        EXPECT_FALSE(CSputter::IsAnyRunning());
+        const int cycles = profile->m_nCycles;
+        EXPECT_EQ(static_cast<int>(sputters.size()), cycles);
+
+        // The time rule: less than half a cycle's scans was left at the end.
+        EXPECT_GT(profile->m_fTotalSputterMinutes.load(), 1.0f - 0.5f * profile->GetCycleAcquisitionMinutes());
+        for (int r = 0; r < 3; ++r) {
+            EXPECT_EQ(profile->GetRegion(r)->GetRawCurveCount(), cycles);
+            EXPECT_EQ(CurveOf(*profile, r).size(), static_cast<size_t>(cycles));
+        }
+        profile.reset();
+        SetAcquisitionControl(nullptr);
+        control.reset();
+    }
+}
+
+// How stops, a refused sputter and an emission trip end a run of 4 interval cycles with 1
+// pre-sputter cycle (sputters after cycles 1 and 2), and Stop Now a continuous run.
+TEST_F(DepthProfileTest, StopsARefusedSputterAndATripEndTheRun)
+{
+    enum class Act { StopAtEnd, Withdraw, StopNow, Trip };
+    // At the first progress message of region `region` from cycle `cycle` on, or (region
+    // -1) at the first countdown of a sputter from that cycle on.
+    struct Trigger {
+        int cycle, region;
+        Act act;
+    };
+    const struct {
+        const char* name;
+        SputterMode mode;
+        std::vector<Trigger> triggers;
+        bool otherSputter; // another sputter runs all along
+        bool complete;
+        int cycles;
+        int sputters;
+        QString message;
+    } cases[] = {
+        {"stop at end during a scan", SPUTTER_INTERVAL, {{1, 1, Act::StopAtEnd}}, false, true, 2, 0, {}},
+        {"stop at end during a sputter", SPUTTER_INTERVAL, {{1, -1, Act::StopAtEnd}}, false, true, 3, 1, {}},
+        {"stop at end withdrawn", SPUTTER_INTERVAL, {{1, 0, Act::StopAtEnd}, {1, 2, Act::Withdraw}}, false, true, 4,
+         2, {}},
+        {"stop now during a scan", SPUTTER_INTERVAL, {{2, 1, Act::StopNow}}, false, false, 4, 1, {}},
+        {"stop now during a sputter", SPUTTER_INTERVAL, {{1, -1, Act::StopNow}}, false, false, 4, 1, {}},
+        {"stop now in a continuous run", SPUTTER_CONTINUOUS, {{0, -1, Act::StopNow}}, false, false, 4, 1, {}},
+        {"a refused sputter", SPUTTER_INTERVAL, {}, true, true, 2, 0,
+         QStringLiteral("The depth profile cannot sputter: another sputter is running. The profile ends with the "
+                        "cycles acquired.")},
+        {"a trip in cycle 2", SPUTTER_INTERVAL, {{2, 0, Act::Trip}}, false, true, 2, 1,
+         platform::LoadStringResource(IDS_EMISSION_OVER_LIMIT_IN_RUN)},
+        {"a trip in cycle 0", SPUTTER_INTERVAL, {{0, 0, Act::Trip}}, false, false, 4, 0,
+         platform::LoadStringResource(IDS_EMISSION_OVER_LIMIT_IN_RUN)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        BuildSimulator();
+        prompts.Clear();
+        CSputter other;
+        if (c.otherSputter) {
+            ASSERT_TRUE(other.Start(nullptr, 0.0f));
+        }
+        // Continuous: sputtering from the start, with time for many more cycles.
+        const bool continuous = c.mode == SPUTTER_CONTINUOUS;
+        auto profile = Profile(4, continuous ? 0 : 1, c.mode, continuous ? 60.0f : 0.1f);
+        RecordingWindow window(profile.get());
+        std::vector<bool> fired(c.triggers.size(), false);
+        // On the UI thread, while the sending worker waits.
+        window.onMessage = [&](unsigned message) {
+            if (!profile)
+                return; // the profile is going
+            CAESDepthProfile& p = *profile;
+            const bool countdown = message == platform::WM_SET_STATUS_TEXT && p.Sputter().IsRunning();
+            for (size_t k = 0; k < c.triggers.size(); ++k) {
+                const Trigger& t = c.triggers[k];
+                if (fired[k] || p.m_nCurrentCycle < t.cycle)
+                    continue;
+                if (t.region < 0 ? !countdown
+                                 : message != platform::WM_ACQUISITION_PROGRESS || p.m_nCurrentRegion != t.region)
+                    continue;
+                fired[k] = true;
+                if (t.act == Act::StopAtEnd)
+                    p.m_nStopRequest = STOP_AT_END;
+                else if (t.act == Act::Withdraw)
+                    p.m_nStopRequest = STOP_NONE;
+                else if (t.act == Act::StopNow)
+                    p.m_nStopRequest = STOP_NOW;
+                else
+                    simulator->tripped = true; // the next emission reading is over the limit
+            }
+        };
+        ASSERT_EQ(profile->Start(Document(), 0.0f, true, 0), 1);
+        ASSERT_TRUE(Ended(window));
+        for (size_t k = 0; k < c.triggers.size(); ++k)
+            EXPECT_TRUE(fired[k]) << k;
+        other.Stop(nullptr);
+
+        EXPECT_EQ(profile->m_bComplete.load(), c.complete);
+        EXPECT_FALSE(profile->m_bAcquiring);
+        EXPECT_EQ(profile->m_nCycles.load(), c.cycles);
+        EXPECT_EQ(profile->m_nCurrentCycle.load(), -1);
+        EXPECT_EQ(window.Texts().back(), c.complete ? QStringLiteral("Profile Complete") : QStringLiteral("Profile Cancelled"));
+        EXPECT_EQ(Sputters(), c.sputters);
+        EXPECT_FALSE(control->m_bIonGunRemoteOn);
+        EXPECT_FALSE(CSputter::IsAnyRunning());
+        EXPECT_EQ(CDepthProfile::s_bProfileStopAtEnd.load(), 0);
+        // A complete run keeps one spectrum per region and cycle, a cancelled one none.
+        for (int r = 0; r < 3; ++r) {
+            EXPECT_EQ(profile->GetRegion(r)->GetRawCurveCount(), c.complete ? c.cycles : 0) << r;
+            EXPECT_EQ(CurveOf(*profile, r).size(), c.complete ? static_cast<size_t>(c.cycles) : 0u) << r;
+        }
+        EXPECT_EQ(prompts.MessageCount(), c.message.isEmpty() ? 0u : 1u);
+        if (!c.message.isEmpty() && prompts.MessageCount() > 0) {
+            EXPECT_EQ(prompts.LastMessage().text, c.message);
+        }
+        if (c.complete && c.mode == SPUTTER_INTERVAL) {
+            EXPECT_EQ(profile->m_fTotalSputterMinutes.load(), std::max(c.cycles - 2, 0) * 0.1f);
+        }
+        window.onMessage = nullptr;
+        profile.reset();
+        SetAcquisitionControl(nullptr);
+        control.reset();
+    }
 }
 
 TEST_F(DepthProfileTest, TheContinuousTimeRuleEndsWhenLessThanHalfACycleIsLeft)

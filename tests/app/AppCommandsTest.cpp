@@ -13,8 +13,12 @@
 #include "app/DlgStartup.h"
 #include "dialogs/DlgAESAlignmentSettings.h"
 #include "dialogs/DlgAESSurveySettings.h"
+#include "instrument/DlgHardware.h"
+#include "instrument/DlgMultiplier.h"
+#include "instrument/SystemControl.h"
 #include "platform/Launcher.h"
 #include "support/FileBytes.h"
+#include "support/KeyInput.h"
 #include "support/ModalAnswerer.h"
 
 #include <QAbstractButton>
@@ -440,6 +444,44 @@ TEST_F(AppCommandsTest, ExportPropertiesWritesTheSettingsCopyAndKeepsItsNameOnly
     EXPECT_TRUE(app->m_bSystemPropertiesModified);
     EXPECT_EQ(SettingsBytes(), settings);
     EXPECT_EQ(ReadFileBytes(site), settings);
+}
+
+TEST_F(AppCommandsTest, HardwareAndMultiplierPropertiesOpenFromTheSystemMenu)
+{
+    // Hardware Properties: the page shows the copy's name and, when changed, offers a
+    // copy through the application's export; the export clears the applied flag.
+    app->m_strSystemPropertiesFile = QStringLiteral("site");
+    QString shownName;
+    ModalAnswerer<CDlgHardware> hardware([&](CDlgHardware& sheet) {
+        shownName = sheet.findChild<QLabel*>(QStringLiteral("IDC_1415"))->text();
+        testsupport::Type(sheet.findChild<QLineEdit*>(QStringLiteral("IDC_1737")), QStringLiteral("12"));
+        prompts.QueueAnswer(platform::IDYES);
+        prompts.QueueFile(dir.filePath(QStringLiteral("site copy")));
+        sheet.findChild<QAbstractButton*>(QStringLiteral("IDOK"))->click();
+    });
+    ASSERT_TRUE(Click(QStringLiteral("System"), ID_SYSTEM_HARDWARE_PROPERTIES));
+    EXPECT_EQ(hardware.answered, 1);
+    EXPECT_EQ(shownName, QStringLiteral("site"));
+    EXPECT_EQ(app->m_pSystemControl->m_dEmissionCurrentLimit, 12.0);
+    ASSERT_EQ(prompts.FileRequests().size(), 1u);
+    EXPECT_EQ(prompts.FileRequests().front().fileName, QStringLiteral("Kivra Settings- Copy"));
+    EXPECT_EQ(app->m_strSystemPropertiesFile, QStringLiteral("site copy"));
+    // The copy holds what was applied (the opener's second apply changes nothing).
+    EXPECT_FALSE(app->m_bSystemPropertiesModified);
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("site copy.txt"))));
+
+    // Multiplier Properties: only while no acquisition runs.
+    app->m_bAcquiring = true;
+    EXPECT_FALSE(Router().QueryState(ID_SYSTEM_MULTIPLIER_PROPERTIES).IsEnabled());
+    EXPECT_TRUE(Router().QueryState(ID_SYSTEM_HARDWARE_PROPERTIES).IsEnabled());
+    app->m_bAcquiring = false;
+    ModalAnswerer<CDlgMultiplier> multiplier([&](CDlgMultiplier& sheet) {
+        testsupport::Type(sheet.findChild<QLineEdit*>(QStringLiteral("IDC_1916")), QStringLiteral("1175"));
+        sheet.findChild<QAbstractButton*>(QStringLiteral("IDOK"))->click();
+    });
+    ASSERT_TRUE(Click(QStringLiteral("System"), ID_SYSTEM_MULTIPLIER_PROPERTIES));
+    EXPECT_EQ(multiplier.answered, 1);
+    EXPECT_EQ(app->m_pSystemControl->m_dMultiplierDefaultVoltage, 1175.0);
 }
 
 TEST_F(AppCommandsTest, ImportPropertiesTakesTheControllersSectionsAndRefusesWhatItCannotTake)

@@ -21,6 +21,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTimer>
 
@@ -232,6 +234,17 @@ protected:
         return static_cast<CQuillonDoc*>(app->GetDocTemplate()->GetDocuments().at(i));
     }
     CQuillonDoc* NewDocument() { return static_cast<CQuillonDoc*>(app->OnFileNew()); }
+    // The active window shown normal at 760 x 520, and its view (null without one).
+    CQuillonView* ShowActiveView()
+    {
+        QMdiSubWindow* child = app->GetMainFrame()->findChild<QMdiArea*>()->activeSubWindow();
+        if (!child)
+            return nullptr;
+        child->showNormal();
+        child->resize(760, 520);
+        QCoreApplication::processEvents();
+        return app->GetMainFrame()->GetActiveDocView();
+    }
     // Replaces the document's acquisitions by n scripted ones logging into log.
     static std::vector<ScriptedAcquisition*> Script(CQuillonDoc& document, int n, std::vector<std::string>* log = nullptr)
     {

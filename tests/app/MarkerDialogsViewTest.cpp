@@ -61,12 +61,7 @@ protected:
         survey = made.get();
         document->m_acquisitions[0] = std::move(made);
         document->UpdateAllViews(nullptr, HINT_ACQUISITION_RESET);
-        QMdiSubWindow* child = app->GetMainFrame()->findChild<QMdiArea*>()->activeSubWindow();
-        ASSERT_NE(child, nullptr);
-        child->showNormal();
-        child->resize(760, 520);
-        QCoreApplication::processEvents();
-        view = app->GetMainFrame()->GetActiveDocView();
+        view = ShowActiveView();
         ASSERT_NE(view, nullptr);
         document->StartAcquisition();
         ASSERT_TRUE(testsupport::PumpUntil([&] { return !app->m_bAcquiring; }, 60000));

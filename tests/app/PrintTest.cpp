@@ -134,6 +134,8 @@ TEST_F(PrintTest, ADepthProfilePrintsItsSummaryAndEachRegionWithAllAndTheViewsRe
     CQuillonDoc& document = AcquiredProfileDocument();
     CQuillonView* view = ViewOf(document);
     ASSERT_NE(view, nullptr);
+    // While acquiring the view followed the running cycle; every cycle is printed here.
+    view->SelectCycleByText(QStringLiteral("All"));
 
     // The first print dialog offers Selection, preselected, and no page range; All gives
     // the summary page and one page per region.

@@ -9,6 +9,8 @@
 #include "app/CommandIds.h"
 #include "app/QuillonDocCommands.h"
 #include "app/QuillonView.h"
+#include "dialogs/DlgAESSurveyEdit.h"
+#include "dialogs/DlgContinue.h"
 #include "dialogs/DlgEditData.h"
 #include "dialogs/DlgShiftData.h"
 #include "instrument/GunControlPanel.h"
@@ -263,6 +265,44 @@ TEST_F(SurveyDocumentTest, TheViewsContextMenuAcquires)
     EXPECT_TRUE(app->m_bAcquiring);
     ASSERT_TRUE(RunEnds());
     EXPECT_TRUE(Survey()->m_bComplete);
+}
+
+// Acquisition > Continue... asks for the sweeps in its dialog and runs that many more;
+// Acquisition > Edit... crops the survey to the limits typed into its dialog.
+TEST_F(SurveyDocumentTest, ContinueAndEditRunTheirDialogs)
+{
+    AcquireSurvey(60.0f, 560.0f);
+    EXPECT_EQ(Survey()->m_nSweeps.load(), 1);
+    const std::vector<float> firstSweep = Values(*Survey());
+    testsupport::ModalAnswerer<CDlgSurveyContinue> continueAnswer([](CDlgSurveyContinue& dialog) {
+        EXPECT_EQ(dialog.findChild<QLineEdit*>(QStringLiteral("IDC_1108"))->text(), QStringLiteral("1"));
+        dialog.findChild<QLineEdit*>(QStringLiteral("IDC_1108"))->setText(QStringLiteral("2"));
+        dialog.findChild<QPushButton*>(QStringLiteral("IDOK"))->click();
+    });
+    ASSERT_TRUE(Choose("Acquisition", "Continue..."));
+    EXPECT_EQ(continueAnswer.answered, 1);
+    EXPECT_TRUE(Survey()->m_bAcquiring);
+    ASSERT_TRUE(RunEnds());
+    ASSERT_TRUE(Survey()->m_bComplete);
+    EXPECT_EQ(Survey()->m_nSweeps.load(), 3);
+    const std::vector<float> continued = Values(*Survey());
+    EXPECT_NE(continued, firstSweep);
+
+    testsupport::ModalAnswerer<CDlgAESSurveyEdit> editAnswer([](CDlgAESSurveyEdit& dialog) {
+        EXPECT_EQ(dialog.findChild<QLineEdit*>(QStringLiteral("IDC_1001"))->text(), QStringLiteral("60.00"));
+        EXPECT_EQ(dialog.findChild<QLineEdit*>(QStringLiteral("IDC_1008"))->text(), QStringLiteral("560.00"));
+        dialog.findChild<QLineEdit*>(QStringLiteral("IDC_1001"))->setText(QStringLiteral("100"));
+        dialog.findChild<QLineEdit*>(QStringLiteral("IDC_1008"))->setText(QStringLiteral("500"));
+        dialog.findChild<QPushButton*>(QStringLiteral("IDOK"))->click();
+    });
+    ASSERT_TRUE(Choose("Acquisition", "Edit..."));
+    EXPECT_EQ(editAnswer.answered, 1);
+    EXPECT_EQ(prompts.MessageCount(), 0u);
+    EXPECT_FLOAT_EQ(Survey()->GetStartEnergy(), 100.0f);
+    EXPECT_FLOAT_EQ(Survey()->GetEndEnergy(), 500.0f);
+    EXPECT_EQ(Survey()->m_nPoints, 401);
+    // The values of 100..500 eV stay as they were.
+    EXPECT_EQ(Values(*Survey()), std::vector<float>(continued.begin() + 40, continued.begin() + 441));
 }
 
 TEST_F(SurveyDocumentTest, StartStopAndContinueFromTheAcquisitionMenu)

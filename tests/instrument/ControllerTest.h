@@ -19,6 +19,20 @@ inline platform::board::BoardCall Call(platform::board::BoardOp op, uint32_t tar
     return {0, op, target, value};
 }
 
+// The gun through the controller's outputs, for tests on the simulated instrument:
+// filament current (A), beam (V) with its enable line, Wehnelt 30 %; then time for the
+// filament to settle.
+inline void DriveGunOutputs(CSystemControl& control, double filamentAmps, double beamVolts, bool beamEnabled)
+{
+    control.WriteDac(CSystemControl::DAC_FILAMENT, static_cast<float>(filamentAmps * 5 / 3));
+    control.SetFilamentLine(true);
+    control.WriteDac(CSystemControl::DAC_WEHNELT, 30.0f / 100 * 5);
+    control.WriteDac(CSystemControl::DAC_BEAM, static_cast<float>(beamVolts / 808));
+    control.SetBeamEnableLine(beamEnabled);
+    control.SetBeamLedLine(beamEnabled);
+    control.WaitMilliseconds(30000);
+}
+
 class ControllerTest : public ::testing::Test {
 protected:
     void SetUp() override

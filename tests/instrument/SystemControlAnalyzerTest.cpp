@@ -422,17 +422,9 @@ protected:
         control = std::make_unique<CSystemControl>();
         ASSERT_TRUE(control->IsBoardPresent());
     }
-    // The gun through the controller's outputs: filament current (A), beam (V) with
-    // its enable line, Wehnelt 30 %; then time for the filament to settle.
     void Gun(double filamentAmps, double beamVolts, bool beamEnabled)
     {
-        control->WriteDac(CSystemControl::DAC_FILAMENT, static_cast<float>(filamentAmps * 5 / 3));
-        control->SetFilamentLine(true);
-        control->WriteDac(CSystemControl::DAC_WEHNELT, 30.0f / 100 * 5);
-        control->WriteDac(CSystemControl::DAC_BEAM, static_cast<float>(beamVolts / 808));
-        control->SetBeamEnableLine(beamEnabled);
-        control->SetBeamLedLine(beamEnabled);
-        control->WaitMilliseconds(30000);
+        DriveGunOutputs(*control, filamentAmps, beamVolts, beamEnabled);
     }
 
     std::shared_ptr<platform::board::SimulatedBoard> sim;

@@ -94,44 +94,59 @@ TEST_F(MultiplexGraphRunTest, AMultiplexFromTheSimulatorIsDrawnInBothGraphs)
     };
     multiplex.AddRegion(region("Cu", 905, 935, 0.5f)); // red, the Cu line at 920 eV
     multiplex.AddRegion(region("C", 262, 282, 1.0f));   // green, the C line at 272 eV
-    multiplex.m_nCycles = 1;
+    multiplex.m_nCycles = 2;
     multiplex.ResetResults();
     multiplex.UseRegionGraph();
     auto* curves = dynamic_cast<CAESMultiplexRegionGraph*>(multiplex.GetGraph(QString()));
     ASSERT_NE(curves, nullptr);
     CAESMultiplexGraph bars;
     bars.SetAcquisition(&multiplex);
+    // A second region graph draws the whole picture of the same moment for comparison.
+    CAESMultiplexRegionGraph reference;
+    reference.SetAcquisition(&multiplex);
 
     // The view's drawing during the run, for each graph: in place when the graph can,
     // else whole again.
     QImage curveImage = testsupport::WhiteImage(1000, 700);
     QImage barImage = curveImage;
     QImage whole = curveImage;
-    int curvesInPlace = 0, curvesRedrawn = 0, compared = 0;
-    int barsInPlace = 0, barsRedrawn = 0, regionChanges = 0, lastRegion = -2;
+    int curvesInPlace = 0, compared = 0, axisGrew = 0, curvesRegion = -2;
+    int barsInPlace = 0, barsRedrawn = 0, barRegion = -2;
     RecordingWindow window(&multiplex);
     window.onProgress = [&](int count, platform::LPARAM) {
+        SCOPED_TRACE(count);
+        const int current = multiplex.m_nCurrentRegion;
+        const std::pair axis(curves->GetLow(), curves->GetHigh());
         if (DrawInPlace(*curves, curveImage)) {
             ++curvesInPlace;
-            if (count % 7 == 0) {
-                DrawWhole(*curves, whole);
-                EXPECT_EQ(curveImage, whole) << "report " << count;
+            EXPECT_EQ(current, curvesRegion);
+            EXPECT_EQ(std::pair(curves->GetLow(), curves->GetHigh()), axis);
+            // The whole picture of this moment, where it has the same value axis, is the
+            // one drawn in place.
+            ASSERT_TRUE(DrawWhole(reference, whole));
+            if (reference.GetLow() == curves->GetLow() && reference.GetHigh() == curves->GetHigh()) {
+                EXPECT_EQ(curveImage, whole);
                 ++compared;
             }
         } else {
-            ++curvesRedrawn;
-            DrawWhole(*curves, curveImage);
+            // Within the region of the last full drawing, past its first point, only a
+            // value beyond the axis asks for the whole picture again.
+            if (current == curvesRegion && current >= 0 && multiplex.GetRegion(current)->LastStoredPoint() >= 1) {
+                EXPECT_TRUE(curves->GetLow() < axis.first || curves->GetHigh() > axis.second);
+                ++axisGrew;
+            }
+            ASSERT_TRUE(DrawWhole(*curves, curveImage));
+            curvesRegion = current;
         }
-        const int current = multiplex.m_nCurrentRegion;
-        if (current != lastRegion) {
-            ++regionChanges;
-            lastRegion = current;
-        }
+        // The bars: in place exactly while the region of their last drawing is acquired.
         if (DrawInPlace(bars, barImage)) {
             ++barsInPlace;
+            EXPECT_EQ(current, barRegion);
         } else {
+            EXPECT_NE(current, barRegion);
             ++barsRedrawn;
-            DrawWhole(bars, barImage);
+            ASSERT_TRUE(DrawWhole(bars, barImage));
+            barRegion = current;
         }
     };
     window.Clear();
@@ -143,11 +158,12 @@ TEST_F(MultiplexGraphRunTest, AMultiplexFromTheSimulatorIsDrawnInBothGraphs)
         },
         60000));
     ASSERT_TRUE(multiplex.m_bComplete);
-    EXPECT_GT(curvesInPlace, 50);
-    EXPECT_GT(compared, 5);
-    EXPECT_LT(curvesRedrawn, 20);
-    EXPECT_GT(barsInPlace, 50);
-    EXPECT_LE(barsRedrawn, regionChanges);
+    EXPECT_GT(curvesInPlace, 100);
+    EXPECT_GT(compared, 20);
+    EXPECT_GT(axisGrew, 0);
+    EXPECT_GT(barsInPlace, 100);
+    // The first drawing, then Cu to C, C to Cu for the second cycle, Cu to C, and the end.
+    EXPECT_EQ(barsRedrawn, 5);
 
     // The region curves on the common axis: C from its first point, Cu up to the last,
     // each with its highest value where its curve is highest.

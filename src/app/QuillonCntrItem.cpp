@@ -1,0 +1,232 @@
+// A pasted picture: its decoding, size, drawing, moves and block in the document file.
+//
+// The item's block in the document's item list ("Contents"), after its class tag
+// "CQuillonCntrItem" (schema 0), all integers little-endian:
+//   8 bytes     "KvPictr\x01": the signature of this program's items. In its place the
+//               other platform's framework writes its own item part, which cannot be
+//               read here; a block without the signature ends the reading of the list.
+//   uint32      the item part's version, 1
+//   uint32      N, the item's number (1 or more, no two alike in a file): its picture's
+//               data, as pasted, are the stream "Picture" of the storage "Embedding N"
+//   int32       0, the item's version (read and ignored)
+//   4 x int32   the rectangle: left, top, right, bottom, in the view's screen pixels
+#include "app/QuillonCntrItem.h"
+
+#include "app/UpdateHints.h"
+#include "app/ViewDocument.h"
+#include "platform/draw/DrawContext.h"
+
+#include <QBuffer>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QImageReader>
+#include <QMimeData>
+#include <QPainter>
+#include <QSvgRenderer>
+
+#include <cmath>
+#include <cstring>
+
+using platform::CRect;
+
+IMPLEMENT_SERIAL_CLASS(CQuillonCntrItem, 0)
+
+namespace {
+
+constexpr char SIGNATURE[8] = {'K', 'v', 'P', 'i', 'c', 't', 'r', '\x01'};
+constexpr uint32_t PART_VERSION = 1;
+
+// The raster formats taken, with the clipboard type of each.
+struct RasterFormat {
+    const char* name; // as the image reader names it
+    const char* mime;
+};
+constexpr RasterFormat RASTER_FORMATS[] = {{"png", "image/png"}, {"jpeg", "image/jpeg"}, {"bmp", "image/bmp"}};
+
+// The resolution an image has when its file states none.
+int DefaultDotsPerMeter()
+{
+    static const int dpm = QImage(1, 1, QImage::Format_RGB32).dotsPerMeterX();
+    return dpm;
+}
+
+// Pixels at a resolution in screen pixels (96 dots per inch when none is stated).
+int ToScreenPixels(int pixels, int dotsPerMeter)
+{
+    if (dotsPerMeter <= 0 || dotsPerMeter == DefaultDotsPerMeter())
+        return pixels;
+    const double inches = pixels / (dotsPerMeter * 0.0254);
+    return int(std::lround(inches * CQuillonCntrItem::SCREEN_DPI));
+}
+
+bool SideFits(int side) { return side >= 1 && side <= CQuillonCntrItem::MAX_PICTURE_SIDE; }
+
+bool CoordinateFits(int32_t value)
+{
+    return value >= -CQuillonCntrItem::MAX_COORDINATE && value <= CQuillonCntrItem::MAX_COORDINATE;
+}
+
+} // namespace
+
+CQuillonCntrItem::CQuillonCntrItem() = default;
+
+CQuillonCntrItem::CQuillonCntrItem(IViewDocument* document) : m_pDocument(document) {}
+
+CQuillonCntrItem::~CQuillonCntrItem() = default;
+
+// ---- The picture -------------------------------------------------------------------------
+
+bool CQuillonCntrItem::SetPicture(const QByteArray& data)
+{
+    if (data.isEmpty() || data.size() > MAX_PICTURE_BYTES)
+        return false;
+    QBuffer buffer;
+    buffer.setData(data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setDecideFormatFromContent(true);
+    const QByteArray format = reader.canRead() ? reader.format() : QByteArray();
+    for (const RasterFormat& raster : RASTER_FORMATS) {
+        if (format != raster.name)
+            continue;
+        // The size is known before the pixels are: a picture too large is not decoded.
+        const QSize size = reader.size();
+        if (!size.isValid() || !SideFits(size.width()) || !SideFits(size.height()))
+            return false;
+        QImage image;
+        if (!reader.read(&image) || image.isNull())
+            return false;
+        const QSize screen(ToScreenPixels(image.width(), image.dotsPerMeterX()),
+                           ToScreenPixels(image.height(), image.dotsPerMeterY()));
+        if (!SideFits(screen.width()) || !SideFits(screen.height()))
+            return false;
+        m_pSvg.reset();
+        m_image = std::move(image);
+        m_pictureSize = screen;
+        m_mimeType = raster.mime;
+        m_pictureData = data;
+        return true;
+    }
+    if (!format.isEmpty() && format != "svg")
+        return false;
+    auto svg = std::make_unique<QSvgRenderer>(data);
+    const QSize size = svg->defaultSize();
+    if (!svg->isValid() || !SideFits(size.width()) || !SideFits(size.height()))
+        return false;
+    m_image = QImage();
+    m_pSvg = std::move(svg);
+    m_pictureSize = size;
+    m_mimeType = "image/svg+xml";
+    m_pictureData = data;
+    return true;
+}
+
+QImage CQuillonCntrItem::RenderPicture() const
+{
+    if (!m_pSvg)
+        return m_image;
+    QImage image(m_pictureSize, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    m_pSvg->render(&painter, QRectF(QPointF(0, 0), QSizeF(m_pictureSize)));
+    return image;
+}
+
+void CQuillonCntrItem::CopyToClipboard() const
+{
+    if (!HasPicture())
+        return;
+    QByteArray png;
+    {
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        RenderPicture().save(&buffer, "PNG");
+    }
+    auto* mime = new QMimeData;
+    mime->setData(QStringLiteral("image/png"), png);
+    if (m_mimeType != "image/png")
+        mime->setData(QString::fromLatin1(m_mimeType), m_pictureData);
+    QGuiApplication::clipboard()->setMimeData(mime);
+}
+
+// ---- Place and drawing ---------------------------------------------------------------
+
+void CQuillonCntrItem::Draw(platform::CDC* pDC, const CRect& rect)
+{
+    QPainter* painter = pDC->GetPainter();
+    if (!painter || !HasPicture())
+        return;
+    CRect device = rect;
+    pDC->LPtoDP(&device);
+    device.NormalizeRect();
+    if (device.Width() <= 0 || device.Height() <= 0)
+        return;
+    const QRectF target(device.left, device.top, device.Width(), device.Height());
+    painter->save();
+    painter->setRenderHint(QPainter::SmoothPixmapTransform);
+    if (m_pSvg)
+        m_pSvg->render(painter, target);
+    else
+        painter->drawImage(target, m_image);
+    painter->restore();
+}
+
+void CQuillonCntrItem::UpdateSizeFromPicture()
+{
+    if (!HasPicture())
+        return;
+    const QSize size = m_pictureSize;
+    if (size.width() == m_rect.Width() && size.height() == m_rect.Height())
+        return;
+    InvalidateItem();
+    m_rect.right = m_rect.left + size.width();
+    m_rect.bottom = m_rect.top + size.height();
+    InvalidateItem();
+    if (m_pDocument)
+        m_pDocument->MarkModified();
+}
+
+bool CQuillonCntrItem::OnChangeItemPosition(const CRect& rect)
+{
+    InvalidateItem();
+    m_rect = rect;
+    InvalidateItem();
+    if (m_pDocument)
+        m_pDocument->MarkModified();
+    return true;
+}
+
+void CQuillonCntrItem::InvalidateItem()
+{
+    if (m_pDocument)
+        m_pDocument->UpdateViews(HINT_UPDATE_ITEM, this);
+}
+
+// ---- The file ------------------------------------------------------------------------
+
+void CQuillonCntrItem::Serialize(platform::CArchive& ar)
+{
+    if (ar.IsStoring()) {
+        ar.Write(SIGNATURE, sizeof SIGNATURE);
+        ar << PART_VERSION << m_nItemNumber;
+        ar << int32_t(0) << int32_t(m_rect.left) << int32_t(m_rect.top) << int32_t(m_rect.right)
+           << int32_t(m_rect.bottom);
+        return;
+    }
+    char signature[sizeof SIGNATURE] = {};
+    if (ar.BytesLeft() < sizeof signature)
+        throw CForeignItem();
+    ar.Read(signature, sizeof signature);
+    if (std::memcmp(signature, SIGNATURE, sizeof signature) != 0)
+        throw CForeignItem();
+    uint32_t partVersion = 0, number = 0;
+    int32_t version = 0, left = 0, top = 0, right = 0, bottom = 0;
+    ar >> partVersion >> number >> version >> left >> top >> right >> bottom;
+    // A later item part, a number out of range or a rectangle that is empty, inverted or
+    // far off cannot be placed: the item reads whole and is left out.
+    m_bReadable = partVersion == PART_VERSION && number >= 1 && number <= MAX_ITEM_NUMBER && CoordinateFits(left) &&
+                  CoordinateFits(top) && CoordinateFits(right) && CoordinateFits(bottom) && left < right &&
+                  top < bottom;
+    m_nItemNumber = number;
+    m_rect = CRect(left, top, right, bottom);
+}
