@@ -9,13 +9,19 @@
 #include <gsf/gsf-infile-msole.h>
 #include <gsf/gsf-infile.h>
 #include <gsf/gsf-input-memory.h>
+#include <gsf/gsf-input-stdio.h>
 #include <gsf/gsf-outfile-msole.h>
 #include <gsf/gsf-outfile.h>
 #include <gsf/gsf-output-memory.h>
+#include <gsf/gsf-output-stdio.h>
 #include <gsf/gsf-utils.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <memory>
 #include <mutex>
+#include <unistd.h>
 
 namespace platform {
 
@@ -304,17 +310,13 @@ bool CCompoundFile::HasSignature(const QByteArray& data)
     return data.size() >= qsizetype(sizeof SIGNATURE) && memcmp(data.constData(), SIGNATURE, sizeof SIGNATURE) == 0;
 }
 
-bool CCompoundFile::ToBytes(const CompoundStorage& root, QByteArray& out, QString* error)
+namespace {
+
+// Writes the tree as a compound file into sink (which stays open).
+bool WriteCompound(GsfOutput* sink, const CompoundStorage& root, QString* error)
 {
-    out.clear();
-    if (error)
-        error->clear();
-    if (!CheckStorage(root, error))
-        return false;
-    InitGsf();
-    GsfRef<GsfOutput> sink(gsf_output_memory_new());
-    GsfRef<GsfOutfile> ole(gsf_outfile_msole_new(sink.get()));
-    if (!sink || !ole) {
+    GsfRef<GsfOutfile> ole(sink ? gsf_outfile_msole_new(sink) : nullptr);
+    if (!ole) {
         SetError(error, QStringLiteral("The compound file could not be started."));
         return false;
     }
@@ -326,6 +328,22 @@ bool CCompoundFile::ToBytes(const CompoundStorage& root, QByteArray& out, QStrin
             SetError(error, QStringLiteral("The compound file could not be written."));
         return false;
     }
+    return true;
+}
+
+} // namespace
+
+bool CCompoundFile::ToBytes(const CompoundStorage& root, QByteArray& out, QString* error)
+{
+    out.clear();
+    if (error)
+        error->clear();
+    if (!CheckStorage(root, error))
+        return false;
+    InitGsf();
+    GsfRef<GsfOutput> sink(gsf_output_memory_new());
+    if (!WriteCompound(sink.get(), root, error))
+        return false;
     const gsf_off_t size = gsf_output_size(sink.get());
     const guint8* bytes = gsf_output_memory_get_bytes(GSF_OUTPUT_MEMORY(sink.get()));
     if (size <= 0 || !bytes) {
@@ -338,11 +356,69 @@ bool CCompoundFile::ToBytes(const CompoundStorage& root, QByteArray& out, QStrin
 
 bool CCompoundFile::Write(const QString& path, const CompoundStorage& root, QString* error)
 {
-    QByteArray bytes;
-    if (!ToBytes(root, bytes, error))
+    if (error)
+        error->clear();
+    if (!CheckStorage(root, error))
         return false;
-    return SaveFileAtomically(path, bytes, error);
+    InitGsf();
+    // The compound file goes straight into the temporary file, its streams in the blocks
+    // they are held in, rather than being built in memory first.
+    return SaveFileAtomically(
+        path,
+        [&](int fd, QString* why) {
+            const int own = ::dup(fd);
+            FILE* file = own >= 0 ? ::fdopen(own, "wb") : nullptr;
+            if (!file) {
+                if (own >= 0)
+                    ::close(own);
+                return false;
+            }
+            GsfRef<GsfOutput> sink(gsf_output_stdio_new_FILE(QFile::encodeName(path).constData(), file, TRUE));
+            // Closing the compound file closes the sink too, which flushes the stream
+            // and leaves it open.
+            const bool ok = WriteCompound(sink.get(), root, why);
+            // A failed write of the file is told by the system's reason, as when the whole
+            // image was written at once.
+            const GError* sinkError = sink ? gsf_output_error(sink.get()) : nullptr;
+            int code = sinkError && sinkError->code > 0 ? sinkError->code : 0;
+            if (std::fflush(file) != 0 || std::ferror(file))
+                code = code ? code : (errno ? errno : EIO);
+            if (std::fclose(file) != 0)
+                code = code ? code : errno;
+            if (code != 0 || (!ok && sinkError)) {
+                why->clear();
+                errno = code ? code : EIO;
+                return false;
+            }
+            return ok;
+        },
+        error);
 }
+
+namespace {
+
+// Reads the compound file behind input (of fileSize bytes, signature checked) into root.
+CCompoundFile::ReadStatus ReadCompound(GsfInput* input, qint64 fileSize, CompoundStorage& root, QString* error)
+{
+    GError* err = nullptr;
+    GsfRef<GsfInfile> ole(input ? gsf_infile_msole_new(input, &err) : nullptr);
+    const QString why = TakeGError(err);
+    if (!ole) {
+        SetError(error, why.isEmpty() ? QStringLiteral("The compound file is damaged.")
+                                      : QStringLiteral("The compound file is damaged: %1").arg(why));
+        return CCompoundFile::ReadStatus::Damaged;
+    }
+    StorageReader reader(fileSize, error);
+    if (!reader.Read(ole.get(), root, 0)) {
+        root = CompoundStorage();
+        if (error)
+            *error = QStringLiteral("The compound file is damaged: %1").arg(*error);
+        return CCompoundFile::ReadStatus::Damaged;
+    }
+    return CCompoundFile::ReadStatus::Ok;
+}
+
+} // namespace
 
 CCompoundFile::ReadStatus CCompoundFile::FromBytes(const QByteArray& data, CompoundStorage& root, QString* error)
 {
@@ -354,22 +430,7 @@ CCompoundFile::ReadStatus CCompoundFile::FromBytes(const QByteArray& data, Compo
     InitGsf();
     GsfRef<GsfInput> input(
         gsf_input_memory_new(reinterpret_cast<const guint8*>(data.constData()), data.size(), FALSE));
-    GError* err = nullptr;
-    GsfRef<GsfInfile> ole(input ? gsf_infile_msole_new(input.get(), &err) : nullptr);
-    const QString why = TakeGError(err);
-    if (!ole) {
-        SetError(error, why.isEmpty() ? QStringLiteral("The compound file is damaged.")
-                                      : QStringLiteral("The compound file is damaged: %1").arg(why));
-        return ReadStatus::Damaged;
-    }
-    StorageReader reader(data.size(), error);
-    if (!reader.Read(ole.get(), root, 0)) {
-        root = CompoundStorage();
-        if (error)
-            *error = QStringLiteral("The compound file is damaged: %1").arg(*error);
-        return ReadStatus::Damaged;
-    }
-    return ReadStatus::Ok;
+    return ReadCompound(input.get(), data.size(), root, error);
 }
 
 CCompoundFile::ReadStatus CCompoundFile::Read(const QString& path, CompoundStorage& root, QByteArray* fileBytes,
@@ -379,19 +440,49 @@ CCompoundFile::ReadStatus CCompoundFile::Read(const QString& path, CompoundStora
     if (fileBytes)
         fileBytes->clear();
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
         SetError(error, file.errorString());
         return ReadStatus::CannotOpen;
     }
-    QByteArray data = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
+    QByteArray head(qsizetype(sizeof SIGNATURE), Qt::Uninitialized);
+    const qint64 got = file.read(head.data(), head.size());
+    if (got < 0 || file.error() != QFileDevice::NoError) {
         SetError(error, file.errorString());
         return ReadStatus::CannotOpen;
     }
-    const ReadStatus status = FromBytes(data, root, error);
-    if (status == ReadStatus::NotCompound && fileBytes)
-        *fileBytes = std::move(data);
-    return status;
+    head.resize(qsizetype(got));
+    if (!HasSignature(head)) {
+        // Not a compound file: its bytes go to the caller whole.
+        QByteArray data = head + file.readAll();
+        if (file.error() != QFileDevice::NoError) {
+            SetError(error, file.errorString());
+            return ReadStatus::CannotOpen;
+        }
+        SetError(error, QStringLiteral("The file is not a compound file."));
+        if (fileBytes)
+            *fileBytes = std::move(data);
+        return ReadStatus::NotCompound;
+    }
+    // A compound file is read from the file itself, each stream straight into its own
+    // bytes, rather than through a copy of the whole file in memory.
+    InitGsf();
+    // A descriptor of its own, at the start of the file (the input counts from there).
+    const int own = ::dup(file.handle());
+    FILE* stream = own >= 0 && ::lseek(own, 0, SEEK_SET) == 0 ? ::fdopen(own, "rb") : nullptr;
+    if (!stream) {
+        if (own >= 0)
+            ::close(own);
+        SetError(error, QString::fromLocal8Bit(std::strerror(errno)));
+        return ReadStatus::CannotOpen;
+    }
+    // The input owns the stream from here and closes it.
+    GsfRef<GsfInput> input(gsf_input_stdio_new_FILE(QFile::encodeName(path).constData(), stream, FALSE));
+    if (!input) {
+        std::fclose(stream);
+        SetError(error, QStringLiteral("The file cannot be read."));
+        return ReadStatus::CannotOpen;
+    }
+    return ReadCompound(input.get(), file.size(), root, error);
 }
 
 } // namespace platform

@@ -155,6 +155,13 @@ bool WriteAll(int fd, const QByteArray& bytes)
 
 bool SaveFileAtomically(const QString& path, const QByteArray& bytes, QString* error)
 {
+    return SaveFileAtomically(
+        path, [&](int fd, QString*) { return WriteAll(fd, bytes); }, error);
+}
+
+bool SaveFileAtomically(const QString& path, const std::function<bool(int fd, QString* why)>& write,
+                        QString* error)
+{
     // The new contents go to a temporary file beside the target, which is written whole,
     // synced and closed, each step checked, before it is renamed over the target. On any
     // failure the temporary file is removed and the old file is left as it was.
@@ -177,10 +184,15 @@ bool SaveFileAtomically(const QString& path, const QByteArray& bytes, QString* e
     if (::stat(QFile::encodeName(target).constData(), &old) == 0)
         ::fchmod(fd, old.st_mode & 07777);
 
-    if (!WriteAll(fd, bytes)) {
+    QString why;
+    errno = 0;
+    if (!write(fd, &why)) {
         const int code = errno;
         ::close(fd);
-        return fail(code, true);
+        ::unlink(temporaryName.constData());
+        if (error)
+            *error = why.isEmpty() ? SystemReason(code) : why;
+        return false;
     }
     // A file system that cannot sync (EINVAL) still has the data written; any other
     // failure means the data may not be there.

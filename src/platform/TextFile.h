@@ -7,6 +7,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
 namespace platform {
 
 class CTextFile {
@@ -59,5 +61,10 @@ private:
 // closed (each step checked) before it is renamed over path. false (with the reason in
 // *error) on any failure; the old file is then untouched and no temporary file is left.
 bool SaveFileAtomically(const QString& path, const QByteArray& bytes, QString* error = nullptr);
+// The same with the contents written by write to the temporary file's descriptor (which
+// it leaves open): true when all of them were written; on false, *error holds the reason
+// when write gave one in *why, else the system's reason for errno.
+bool SaveFileAtomically(const QString& path, const std::function<bool(int fd, QString* why)>& write,
+                        QString* error = nullptr);
 
 } // namespace platform
