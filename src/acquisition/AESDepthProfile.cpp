@@ -104,31 +104,6 @@ void CAESDepthProfile::RescaleSputterTime(int removedFirst, int removedLast, int
 
 // ---- The run ----------------------------------------------------------------------------------
 
-void CAESDepthProfile::RampMultiplier(CSystemControl& control, bool continued)
-{
-    if (continued) {
-        if (m_fMultiplierVoltage != 0.0f)
-            control.StartMultiplier(m_fMultiplierVoltage, true);
-        return;
-    }
-    float volts = m_fMultiplierVoltage;
-    control.FindMultiplierVoltage(volts, HighestRegionMiddle(), control.m_dMultiplierSetpointPercentProfile);
-    m_fMultiplierVoltage = volts;
-    CopyVoltageToRegions(volts);
-}
-
-int CAESDepthProfile::RefuseStart(bool setUpHardware, int plannedCycles, bool continued)
-{
-    if (setUpHardware)
-        InstrumentOff();
-    m_bAcquiring = false;
-    m_nCurrentRegion = -1;
-    m_nCurrentCycle = -1;
-    if (continued)
-        m_nCycles = plannedCycles;
-    UpdateGraph();
-    return 0;
-}
 
 int CAESDepthProfile::Start(CQuillonDoc* notifyTarget, float additional, bool setUpHardware, int pointsRemaining)
 {
@@ -153,30 +128,10 @@ int CAESDepthProfile::Start(CQuillonDoc* notifyTarget, float additional, bool se
         platform::PostToMainWindow(platform::WM_COMMAND, kDisplayAllRegions, 0);
     m_sputter.SetControl(control);
     PrepareRun(notifyTarget, additional, setUpHardware, pointsRemaining);
-
-    IAcquisitionDocuments* documents = AcquisitionDocuments();
-    if (setUpHardware) {
-        platform::CWaitCursor waitCursor;
-        SetMessageText(QStringLiteral("Initializing Electron Gun..."));
-        control->UnblankForAcquisition();
-        LoadGunProperties();
-        if (control->m_bUse7406) {
-            SetMessageText(QStringLiteral("Reading Target Current..."));
-            ReadTargetCurrent();
-        }
-        SetMessageText(QStringLiteral("Ramping Multiplier..."));
-        RampMultiplier(*control, continued);
-        if (documents)
-            documents->SetSequenceMultiplierVoltage(notifyTarget, m_fMultiplierVoltage);
-        control->AnalyzerOn();
-        SetMessageText(QString());
+    PrepareInstrument(*control, notifyTarget, setUpHardware, continued, control->m_dMultiplierSetpointPercentProfile,
+                      [this] { LoadGunProperties(); });
+    if (setUpHardware)
         SetStatusText(QString());
-    } else {
-        float volts = 0.0f;
-        if (documents && documents->GetSequenceMultiplierVoltage(notifyTarget, volts))
-            m_fMultiplierVoltage = volts;
-        CopyVoltageToRegions(m_fMultiplierVoltage);
-    }
 
     if (continuous && (m_nPreSputterCycles == 0 || continued)) {
         if (!StartSputter(0.0f)) {
@@ -213,18 +168,21 @@ int CAESDepthProfile::FinishAcquisition() { return FinishRun(); }
 void CAESDepthProfile::OnAcquisitionComplete()
 {
     CDepthProfile::OnAcquisitionComplete();
-    for (int i = 0; i < GetRegionListSize(); ++i)
-        GetRegion(i)->m_gunProperties = m_gunProperties;
+    CopyGunPropertiesToRegions();
     ReplayHistory(true);
 }
 
 void CAESDepthProfile::LoadGunProperties()
 {
-    if (CSystemControl* control = AcquisitionControl())
-        SystemGunProperties().RefreshAndCopyTo(*control, m_gunProperties);
-    else
-        m_gunProperties = SystemGunProperties();
-    m_fSputterRate = m_gunProperties.m_fIonSputterRate;
+    // The completion calls it on a worker; the windows' info texts read the properties
+    // on the UI thread, so they change there.
+    platform::RunOnUiThread([this] {
+        if (CSystemControl* control = AcquisitionControl())
+            SystemGunProperties().RefreshAndCopyTo(*control, m_gunProperties);
+        else
+            m_gunProperties = SystemGunProperties();
+        m_fSputterRate = m_gunProperties.m_fIonSputterRate;
+    });
 }
 
 void CAESDepthProfile::SetTargetCurrent(double amperes)
@@ -260,79 +218,24 @@ void CAESDepthProfile::ApplyViewSettings()
 
 bool CAESDepthProfile::ApplyProcessing(const QString& command, bool redraw)
 {
-    if (command.contains(QLatin1String("AtomicConcentration"))) {
-        // Data stored as differentiated get processed copies to compute from.
-        if (m_bStoredDifferentiated && !IsProcessed()) {
-            for (int i = 0; i < m_nRegions; ++i) {
-                if (CAESSurvey* region = GetRegion(i))
-                    region->ApplyProcessing(QStringLiteral("Scale"), redraw);
-            }
-            m_bProcessed = true;
-            SetViewProcessed(true);
-        }
-        if (!ComputeAtomicConcentration()) {
-            // The replay rebuilds the processed curves from the history, which does not
-            // hold the failed command.
-            ReplayHistory(redraw);
-            return false;
-        }
-        AppendHistory(command);
-    } else if (command.contains(QLatin1String("Differentiate"))) {
-        // Each region with its own point count, then per eV; the command's own count is
-        // only recorded.
-        for (int i = 0; i < m_nRegions; ++i) {
-            CAESSurvey* region = GetRegion(i);
-            if (!region)
-                continue;
-            region->ApplyProcessing(QStringLiteral("Differentiate"), redraw);
-            region->ApplyProcessing(platform::QFormatC("Scale %g", 1.0 / double(region->GetEvPerStep())), redraw);
-        }
-        RecordProcessing(command);
-    } else {
-        return CDepthProfile::ApplyProcessing(command, redraw);
-    }
-    if (redraw)
-        UpdateGraph();
-    return true;
+    return ApplyAESProcessing(command, redraw, !IsProcessed(), [this](const QString& generic, bool again) {
+        return CDepthProfile::ApplyProcessing(generic, again);
+    });
 }
 
 bool CAESDepthProfile::CanApplyProcessing(const QString& command)
 {
-    if (m_bAcquiring)
-        return false;
-    const bool concentration = HasAtomicConcentration();
-    const bool differentiated = IsDifferentiated() || m_bStoredDifferentiated;
-    if (command.contains(QLatin1String("Differentiate")) && !concentration && !differentiated)
-        return true;
-    if (command == QLatin1String("AtomicConcentration") && !(differentiated && !concentration))
-        return false;
-    return CDepthProfile::CanApplyProcessing(command);
+    const int rule = AESProcessingRule(command);
+    return rule >= 0 ? rule == 1 : CDepthProfile::CanApplyProcessing(command);
 }
 
 bool CAESDepthProfile::ComputeAtomicConcentration()
 {
-    const std::unique_ptr<IElementLines> table = OpenElementLines();
-    if (!table->IsLoaded() || !(IsDifferentiated() || m_bStoredDifferentiated))
-        return false;
-    DeleteProcessedCurves();
-    const int regions = m_nRegions;
     std::vector<CAESSurvey*> inUse;
     std::vector<float> sensitivities;
-    for (int j = 0; j < regions; ++j) {
-        {
-            std::lock_guard<std::recursive_mutex> lock(DataMutex());
-            m_processedCurves.push_back(std::make_unique<Curve>(0));
-        }
-        CAESSurvey* region = GetRegion(j);
-        if (!region)
-            return false;
-        const float sensitivity = RegionSensitivity(*table, region->m_strName);
-        if (sensitivity == 0.0f)
-            return false;
-        region->SetViewProcessed(true);
-        inUse.push_back(region);
-        sensitivities.push_back(sensitivity);
-    }
+    if (!GetConcentrationRegions([this] { m_processedCurves.push_back(std::make_unique<Curve>(0)); }, inUse,
+                                 sensitivities))
+        return false;
     // Only the cycles every region has scanned: while a run goes on (or a replay meets
     // one) the current cycle's later regions have no spectrum yet.
     int cycles = m_bAcquiring ? m_nCurrentCycle + 1 : m_nCycles.load();
@@ -371,40 +274,35 @@ int WholeCycles(double value)
 
 int CAESDepthProfile::EditSettings()
 {
-    // The regions are replaced on Apply: never under a running scan or sputter.
-    if (m_bAcquiring)
-        return SETTINGS_RESULT_CANCEL;
     DepthProfileSettings settings;
-    GiveRegionSettings(*this, settings);
-    const int inUse = static_cast<int>(settings.regions.size());
-    const int preSputter = m_nPreSputterCycles;
-    const float totalMinutes = m_fTotalSputterMinutes;
-    if (m_nSputterMode == SPUTTER_INTERVAL) {
-        settings.bInterval = true;
-        settings.fMinutesPerCycle = m_fSputterMinutes;
-        settings.nCycles = m_nCycles;
-        settings.fTotalMinutes = static_cast<float>(m_nCycles - (preSputter + 1)) * m_fSputterMinutes;
-    } else {
-        settings.bInterval = false;
-        settings.fTotalMinutes = m_bComplete ? totalMinutes : m_fSputterMinutes.load();
-        const int spectra = inUse > 0 ? GetRegion(0)->GetRawCurveCount() : 0;
-        settings.fMinutesPerCycle = 1.0f;
-        if (inUse == 0) {
-            settings.nCycles = preSputter + static_cast<int>(totalMinutes + 0.5f) + 1;
-        } else if (preSputter < spectra) {
-            settings.nCycles = spectra;
-            // A profile whose cycles are all pre-sputter cycles keeps 1 minute per cycle.
-            if (m_nCycles > preSputter)
-                settings.fMinutesPerCycle = totalMinutes / static_cast<float>(m_nCycles - preSputter);
+    auto run = [&] {
+        const int inUse = static_cast<int>(settings.regions.size());
+        const int preSputter = m_nPreSputterCycles;
+        const float totalMinutes = m_fTotalSputterMinutes;
+        if (m_nSputterMode == SPUTTER_INTERVAL) {
+            settings.bInterval = true;
+            settings.fMinutesPerCycle = m_fSputterMinutes;
+            settings.nCycles = m_nCycles;
+            settings.fTotalMinutes = static_cast<float>(m_nCycles - (preSputter + 1)) * m_fSputterMinutes;
         } else {
-            settings.nCycles = static_cast<int>(totalMinutes + 0.5f) + preSputter;
+            settings.bInterval = false;
+            settings.fTotalMinutes = m_bComplete ? totalMinutes : m_fSputterMinutes.load();
+            const int spectra = inUse > 0 ? GetRegion(0)->GetRawCurveCount() : 0;
+            settings.fMinutesPerCycle = 1.0f;
+            if (inUse == 0) {
+                settings.nCycles = preSputter + static_cast<int>(totalMinutes + 0.5f) + 1;
+            } else if (preSputter < spectra) {
+                settings.nCycles = spectra;
+                // A profile whose cycles are all pre-sputter cycles keeps 1 minute per cycle.
+                if (m_nCycles > preSputter)
+                    settings.fMinutesPerCycle = totalMinutes / static_cast<float>(m_nCycles - preSputter);
+            } else {
+                settings.nCycles = static_cast<int>(totalMinutes + 0.5f) + preSputter;
+            }
         }
-    }
-    const int result = SettingsDialogs().EditDepthProfileSettings(settings);
-    if (result == SETTINGS_RESULT_APPLY || result == SETTINGS_RESULT_ACQUIRE) {
-        TakeRegions(*this, settings);
-        ResetRawCurves();
-        RevertProcessing(true);
+        return SettingsDialogs().EditDepthProfileSettings(settings);
+    };
+    auto take = [&] {
         if (settings.bInterval) {
             m_nCycles = settings.nCycles;
             m_nSputterMode = SPUTTER_INTERVAL;
@@ -416,50 +314,35 @@ int CAESDepthProfile::EditSettings()
             m_fSputterMinutes = settings.fTotalMinutes;
             m_nCycles = WholeCycles(static_cast<double>(m_fSputterMinutes) / GetCycleAcquisitionMinutes());
         }
-        m_bAutoDiffSmooth = settings.bAutoDiffSmooth;
-        m_fRegionTimePerStep = settings.fRegionTimePerStep;
-        SaveDefaults();
-        UpdateGraph();
-    } else if (result == SETTINGS_RESULT_GUN) {
-        TakeGunProperties(*this, settings);
-        m_fSputterRate = m_gunProperties.m_fIonSputterRate;
-    }
-    return result;
+    };
+    return EditRegionSettings(settings, run, take, [this] { m_fSputterRate = m_gunProperties.m_fIonSputterRate; });
 }
 
 bool CAESDepthProfile::LoadDefaults()
 {
-    if (m_bComplete)
-        return false;
-    CSettingsTree& tree = GetSettingsTree();
-    tree.LoadSettings();
-    m_nCycles = tree.GetSetting(kSection, QStringLiteral("aes_depth_profile_number_of_cycles"), kDefaultCycles);
-    m_fRegionTimePerStep =
-        tree.GetSetting(kSection, QStringLiteral("aes_depth_profile_default_region_time_per_step"), m_fRegionTimePerStep);
-    const QString mode =
-        tree.GetSetting(kSection, QStringLiteral("aes_depth_profile_sputter_type"), QStringLiteral("interval"));
-    m_nSputterMode = mode == QLatin1String("continuous") ? SPUTTER_CONTINUOUS : SPUTTER_INTERVAL;
-    m_fSputterMinutes =
-        tree.GetSetting(kSection, QStringLiteral("aes_depth_profiile_sputter_interval_time"), kDefaultSputterMinutes);
-    if (AcquisitionOptions().GetLoadPreviousMuxProfileSettings()) {
-        LoadRegionSettings(tree, kSection,
-                           tree.GetSetting(kSection, QStringLiteral("aes_depth_profile_number_of_regions"), 0));
-        ResetRawCurves();
-    }
-    return true;
+    return LoadRegionDefaults(
+        kSection, QStringLiteral("aes_depth_profile_number_of_cycles"), kDefaultCycles,
+        QStringLiteral("aes_depth_profile_default_region_time_per_step"),
+        QStringLiteral("aes_depth_profile_number_of_regions"), [this](CSettingsTree& tree) {
+            const QString mode =
+                tree.GetSetting(kSection, QStringLiteral("aes_depth_profile_sputter_type"), QStringLiteral("interval"));
+            m_nSputterMode = mode == QLatin1String("continuous") ? SPUTTER_CONTINUOUS : SPUTTER_INTERVAL;
+            m_fSputterMinutes = tree.GetSetting(kSection, QStringLiteral("aes_depth_profiile_sputter_interval_time"),
+                                                kDefaultSputterMinutes);
+        });
 }
 
 void CAESDepthProfile::SaveDefaults()
 {
-    CSettingsTree& tree = GetSettingsTree();
-    tree.SetSetting(kSection, QStringLiteral("aes_depth_profile_number_of_cycles"), m_nCycles.load());
-    tree.SetSetting(kSection, QStringLiteral("aes_depth_profile_default_region_time_per_step"), m_fRegionTimePerStep);
-    tree.SetSetting(kSection, QStringLiteral("aes_depth_profile_sputter_type"),
-                    m_nSputterMode == SPUTTER_CONTINUOUS ? QStringLiteral("continuous") : QStringLiteral("interval"));
-    tree.SetSetting(kSection, QStringLiteral("aes_depth_profiile_sputter_interval_time"), m_fSputterMinutes.load());
-    tree.SetSetting(kSection, QStringLiteral("aes_depth_profile_number_of_regions"), m_nRegions.load());
-    SaveRegionSettings(tree, kSection);
-    tree.SaveSettings();
+    SaveRegionDefaults(kSection, QStringLiteral("aes_depth_profile_number_of_cycles"),
+                       QStringLiteral("aes_depth_profile_default_region_time_per_step"),
+                       QStringLiteral("aes_depth_profile_number_of_regions"), [this](CSettingsTree& tree) {
+                           tree.SetSetting(kSection, QStringLiteral("aes_depth_profile_sputter_type"),
+                                           m_nSputterMode == SPUTTER_CONTINUOUS ? QStringLiteral("continuous")
+                                                                                : QStringLiteral("interval"));
+                           tree.SetSetting(kSection, QStringLiteral("aes_depth_profiile_sputter_interval_time"),
+                                           m_fSputterMinutes.load());
+                       });
 }
 
 // ---- Info text --------------------------------------------------------------------------------
@@ -483,27 +366,6 @@ void CAESDepthProfile::GetInfoText(QString& text, const QString& region)
 void CAESDepthProfile::Serialize(CArchive& ar)
 {
     CDepthProfile::Serialize(ar);
-    if (ar.IsStoring()) {
-        std::lock_guard<std::recursive_mutex> lock(DataMutex());
-        ar << kAESDepthProfileVersion;
-        WriteRegionBlocks(ar);
-        ar << m_fMultiplierVoltage.load() << uint8_t(0);
-        m_gunProperties.Serialize(ar);
-        m_pGraph->Serialize(ar);
-        return;
-    }
-    int32_t version = 0;
-    ar >> version;
-    RegionArray regions = ReadRegionBlocks(ar);
-    float volts = 0.0f;
-    ar >> volts;
-    if (version >= 1) {
-        uint8_t reserved = 0;
-        ar >> reserved;
-    }
-    m_gunProperties.Serialize(ar);
-    m_pGraph->Serialize(ar);
-    ReplaceRegions(std::move(regions));
-    m_fMultiplierVoltage = volts;
-    UpdateGraph();
+    // One reserved byte after the multiplier voltage.
+    SerializeAESBlock(ar, kAESDepthProfileVersion, 1, [this](CArchive& block) { m_pGraph->Serialize(block); });
 }

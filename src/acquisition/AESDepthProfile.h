@@ -79,7 +79,7 @@ public:
     // One percentage per region for each cycle every region has scanned; false when the
     // table is missing, the data are not differentiated, a region's element or factor is
     // missing (messages 115, 119) or a cycle has no signal at all.
-    virtual bool ComputeAtomicConcentration();
+    bool ComputeAtomicConcentration() override;
     // Finds the region among those in use, removes and deletes it; false when absent
     // (the caller adjusts the count in use).
     bool RemoveRegion(CAESSurvey* region);
@@ -87,15 +87,11 @@ public:
     // the end, with the pre-sputter count before.
     void RescaleSputterTime(int removedFirst, int removedLast, int oldPreSputterCycles);
 
-    // ---- Fields ------------------------------------------------------------------------
-    std::atomic<float> m_fMultiplierVoltage{0.0f}; // V, copied into every region
-    CAESGunProperties m_gunProperties;
-    float m_fRegionTimePerStep = 50.0f; // ms per step of new regions
+    // The multiplier voltage, the gun properties and the time per step of new regions
+    // are the region acquisition's (m_fMultiplierVoltage, m_gunProperties,
+    // m_fRegionTimePerStep).
 
 private:
-    void RampMultiplier(CSystemControl& control, bool continued);
-    // Undoes a start that did not get going.
-    int RefuseStart(bool setUpHardware, int plannedCycles, bool continued);
 };
 
 // The x-axis editor of a depth profile: true when it ended with OK and changed the

@@ -146,19 +146,6 @@ bool CAESMultiplex::RemoveRegion(CAESSurvey* region)
 
 // ---- The run ----------------------------------------------------------------------------------
 
-void CAESMultiplex::RampMultiplier(CSystemControl& control, bool continued)
-{
-    if (continued) {
-        if (m_fMultiplierVoltage != 0.0f)
-            control.StartMultiplier(m_fMultiplierVoltage, true);
-        return;
-    }
-    float volts = m_fMultiplierVoltage;
-    control.FindMultiplierVoltage(volts, HighestRegionMiddle(), control.m_dMultiplierSetpointPercentMultiplex);
-    m_fMultiplierVoltage = volts;
-    CopyVoltageToRegions(volts);
-}
-
 int CAESMultiplex::Start(CQuillonDoc* notifyTarget, float additional, bool setUpHardware, int pointsRemaining)
 {
     CSystemControl* control = AcquisitionControl();
@@ -172,45 +159,15 @@ int CAESMultiplex::Start(CQuillonDoc* notifyTarget, float additional, bool setUp
     if (GetViewOptions().m_bRegionsOwnWindow)
         platform::PostToMainWindow(platform::WM_COMMAND, kDisplayAllRegions, 0);
     PrepareRun(notifyTarget, additional, setUpHardware, pointsRemaining);
-
-    IAcquisitionDocuments* documents = AcquisitionDocuments();
-    if (setUpHardware) {
-        platform::CWaitCursor waitCursor;
-        SetMessageText(QStringLiteral("Initializing Electron Gun..."));
-        SystemGunProperties().RefreshAndCopyTo(*control, m_gunProperties);
-        // The run un-blanks a blanked beam as a survey does; its end blanks it again.
-        control->UnblankForAcquisition();
-        if (control->m_bUse7406) {
-            SetMessageText(QStringLiteral("Reading Target Current..."));
-            ReadTargetCurrent();
-        }
-        SetMessageText(QStringLiteral("Ramping Multiplier..."));
-        RampMultiplier(*control, continued);
-        if (documents)
-            documents->SetSequenceMultiplierVoltage(notifyTarget, m_fMultiplierVoltage);
-        control->AnalyzerOn();
-        SetMessageText(QString());
-    } else {
-        float volts = 0.0f;
-        if (documents && documents->GetSequenceMultiplierVoltage(notifyTarget, volts))
-            m_fMultiplierVoltage = volts;
-        CopyVoltageToRegions(m_fMultiplierVoltage);
-    }
+    PrepareInstrument(*control, notifyTarget, setUpHardware, continued, control->m_dMultiplierSetpointPercentMultiplex,
+                      [&] { SystemGunProperties().RefreshAndCopyTo(*control, m_gunProperties); });
 
     if (continued)
         KeepCycleStart();
     if (StartCurrentRegion())
         return 1;
     // A region that cannot start (too few points) ends the run before it began.
-    if (setUpHardware)
-        InstrumentOff();
-    m_bAcquiring = false;
-    m_nCurrentRegion = -1;
-    m_nCurrentCycle = -1;
-    if (continued)
-        m_nCycles = plannedCycles;
-    UpdateGraph();
-    return 0;
+    return RefuseStart(setUpHardware, plannedCycles, continued);
 }
 
 int CAESMultiplex::OnRegionComplete(CAcquisition* sender, bool finished) { return SequenceRegions(sender, finished); }
@@ -222,12 +179,7 @@ int CAESMultiplex::FinishAcquisition() { return FinishRun(); }
 void CAESMultiplex::OnAcquisitionComplete()
 {
     CompleteRunState(true);
-    // The regions' gun properties are read by their windows' info texts, so they change
-    // on the UI thread.
-    platform::RunOnUiThread([this] {
-        for (int i = 0; i < GetRegionListSize(); ++i)
-            GetRegion(i)->m_gunProperties = m_gunProperties;
-    });
+    CopyGunPropertiesToRegions();
     ReplayHistory(true);
     if (AcquisitionOptions().GetAutoDiffSmoothMultiplexes() && !IsDifferentiated())
         ApplyAutoDiffSmooth();
@@ -243,89 +195,44 @@ void CAESMultiplex::SetTargetCurrent(double amperes)
 
 bool CAESMultiplex::ApplyProcessing(const QString& command, bool redraw)
 {
-    if (command.contains(QLatin1String("AtomicConcentration"))) {
-        bool noProcessedResults;
-        {
-            std::lock_guard<std::recursive_mutex> lock(DataMutex());
-            noProcessedResults = m_processedResults.empty();
-        }
-        // Data stored as differentiated get processed copies to compute from.
-        if (m_bStoredDifferentiated && noProcessedResults) {
-            for (int i = 0; i < m_nRegions; ++i) {
-                if (CAESSurvey* region = GetRegion(i))
-                    region->ApplyProcessing(QStringLiteral("Scale"), redraw);
-            }
-            m_bProcessed = true;
-            SetViewProcessed(true);
-        }
-        if (!ComputeAtomicConcentration()) {
-            // The history is replayed, so the processed results match the processed
-            // curves again. A replay empties the history and records each command again
-            // as it applies, so the failed command is not met a second time.
-            ReplayHistory(redraw);
-            return false;
-        }
-        AppendHistory(command);
-        bool table = false;
-        platform::RunOnUiThread([&table] {
-            const ViewOptions& options = GetViewOptions();
-            table = options.m_bCreateAcTables && options.m_bCreateAcTableMultiplex;
-        });
-        if (table)
-            AddConcentrationAnnotation();
-    } else if (command.contains(QLatin1String("Differentiate"))) {
-        // Each region with its own point count, then per eV; the command's own count is
-        // only recorded.
-        for (int i = 0; i < m_nRegions; ++i) {
-            CAESSurvey* region = GetRegion(i);
-            if (!region)
-                continue;
-            region->ApplyProcessing(QStringLiteral("Differentiate"), redraw);
-            region->ApplyProcessing(platform::QFormatC("Scale %g", 1.0 / double(region->GetEvPerStep())), redraw);
-        }
-        RecordProcessing(command);
-    } else {
-        return CMultiplex::ApplyProcessing(command, redraw);
+    bool noProcessedResults;
+    {
+        std::lock_guard<std::recursive_mutex> lock(DataMutex());
+        noProcessedResults = m_processedResults.empty();
     }
-    if (redraw)
-        UpdateGraph();
-    return true;
+    return ApplyAESProcessing(command, redraw, noProcessedResults, [this](const QString& generic, bool again) {
+        return CMultiplex::ApplyProcessing(generic, again);
+    });
+}
+
+void CAESMultiplex::OnConcentrationRecorded()
+{
+    bool table = false;
+    platform::RunOnUiThread([&table] {
+        const ViewOptions& options = GetViewOptions();
+        table = options.m_bCreateAcTables && options.m_bCreateAcTableMultiplex;
+    });
+    if (table)
+        AddConcentrationAnnotation();
 }
 
 bool CAESMultiplex::CanApplyProcessing(const QString& command)
 {
-    if (m_bAcquiring)
-        return false;
-    const bool concentration = HasAtomicConcentration();
-    const bool differentiated = IsDifferentiated() || m_bStoredDifferentiated;
-    if (command.contains(QLatin1String("Differentiate")) && !concentration && !differentiated)
-        return true;
-    if (command == QLatin1String("AtomicConcentration") && !(differentiated && !concentration))
-        return false;
-    return CMultiplex::CanApplyProcessing(command);
+    const int rule = AESProcessingRule(command);
+    return rule >= 0 ? rule == 1 : CMultiplex::CanApplyProcessing(command);
 }
 
 bool CAESMultiplex::ComputeAtomicConcentration()
 {
-    const std::unique_ptr<IElementLines> table = OpenElementLines();
-    if (!table->IsLoaded() || !(IsDifferentiated() || m_bStoredDifferentiated))
+    std::vector<CAESSurvey*> regions;
+    std::vector<float> sensitivities;
+    if (!GetConcentrationRegions([this] { m_processedResults.push_back(std::make_unique<Result>(0)); }, regions,
+                                 sensitivities))
         return false;
-    DeleteProcessedResults();
     std::vector<float> ratios;
     float sum = 0.0f;
-    for (int i = 0; i < m_nRegions; ++i) {
-        CAESSurvey* region = GetRegion(i);
-        {
-            std::lock_guard<std::recursive_mutex> lock(DataMutex());
-            m_processedResults.push_back(std::make_unique<Result>(0));
-        }
-        if (!region)
-            return false;
-        const float sensitivity = RegionSensitivity(*table, region->m_strName);
-        if (sensitivity == 0.0f)
-            return false;
-        region->SetViewProcessed(true);
-        ratios.push_back(RegionPeakToPeak(*region, 0) / sensitivity);
+    for (size_t i = 0; i < regions.size(); ++i) {
+        ratios.push_back(RegionPeakToPeak(*regions[i], 0) / sensitivities[i]);
         sum += ratios.back();
     }
     if (sum == 0.0f)
@@ -340,55 +247,28 @@ bool CAESMultiplex::ComputeAtomicConcentration()
 
 int CAESMultiplex::EditSettings()
 {
-    // The regions are replaced on Apply: never under a running scan.
-    if (m_bAcquiring)
-        return SETTINGS_RESULT_CANCEL;
     MultiplexSettings settings;
-    GiveRegionSettings(*this, settings);
-    settings.nCycles = m_nCycles;
-    const int result = SettingsDialogs().EditMultiplexSettings(settings);
-    if (result == SETTINGS_RESULT_APPLY || result == SETTINGS_RESULT_ACQUIRE) {
-        TakeRegions(*this, settings);
-        ResetResults();
-        RevertProcessing(true);
-        m_nCycles = settings.nCycles;
-        m_bAutoDiffSmooth = settings.bAutoDiffSmooth;
-        m_fRegionTimePerStep = settings.fRegionTimePerStep;
-        SaveDefaults();
-        UpdateGraph();
-    } else if (result == SETTINGS_RESULT_GUN) {
-        TakeGunProperties(*this, settings);
-    }
-    return result;
+    return EditRegionSettings(
+        settings,
+        [&] {
+            settings.nCycles = m_nCycles;
+            return SettingsDialogs().EditMultiplexSettings(settings);
+        },
+        [&] { m_nCycles = settings.nCycles; }, [] {});
 }
 
 bool CAESMultiplex::LoadDefaults()
 {
-    if (m_bComplete)
-        return false;
-    CSettingsTree& tree = GetSettingsTree();
-    tree.LoadSettings();
-    const SettingsSection section = SECTION_ACQUISITION_AES_MULTIPLEXES;
-    m_nCycles = tree.GetSetting(section, QStringLiteral("aes_multiplex_number_of_cycles"), kDefaultCycles);
-    m_fRegionTimePerStep =
-        tree.GetSetting(section, QStringLiteral("aes_multiplex_default_region_time_per_step"), m_fRegionTimePerStep);
-    if (AcquisitionOptions().GetLoadPreviousMuxProfileSettings()) {
-        LoadRegionSettings(tree, section,
-                           tree.GetSetting(section, QStringLiteral("aes_multiplex_number_of_regions"), 0));
-        ResetResults();
-    }
-    return true;
+    return LoadRegionDefaults(SECTION_ACQUISITION_AES_MULTIPLEXES, QStringLiteral("aes_multiplex_number_of_cycles"),
+                              kDefaultCycles, QStringLiteral("aes_multiplex_default_region_time_per_step"),
+                              QStringLiteral("aes_multiplex_number_of_regions"), [](CSettingsTree&) {});
 }
 
 void CAESMultiplex::SaveDefaults()
 {
-    CSettingsTree& tree = GetSettingsTree();
-    const SettingsSection section = SECTION_ACQUISITION_AES_MULTIPLEXES;
-    tree.SetSetting(section, QStringLiteral("aes_multiplex_number_of_cycles"), m_nCycles.load());
-    tree.SetSetting(section, QStringLiteral("aes_multiplex_default_region_time_per_step"), m_fRegionTimePerStep);
-    tree.SetSetting(section, QStringLiteral("aes_multiplex_number_of_regions"), m_nRegions.load());
-    SaveRegionSettings(tree, section);
-    tree.SaveSettings();
+    SaveRegionDefaults(SECTION_ACQUISITION_AES_MULTIPLEXES, QStringLiteral("aes_multiplex_number_of_cycles"),
+                       QStringLiteral("aes_multiplex_default_region_time_per_step"),
+                       QStringLiteral("aes_multiplex_number_of_regions"), [](CSettingsTree&) {});
 }
 
 // ---- Info text --------------------------------------------------------------------------------
@@ -427,27 +307,11 @@ void CAESMultiplex::ReadGraphBlock(CArchive& ar)
 void CAESMultiplex::Serialize(CArchive& ar)
 {
     CMultiplex::Serialize(ar);
-    if (ar.IsStoring()) {
-        std::lock_guard<std::recursive_mutex> lock(DataMutex());
-        ar << kAESMultiplexVersion;
-        WriteRegionBlocks(ar);
-        ar << m_fMultiplierVoltage.load() << int32_t(0);
-        m_gunProperties.Serialize(ar);
-        WriteGraphBlock(ar);
-        return;
-    }
-    int32_t version = 0;
-    ar >> version;
-    RegionArray regions = ReadRegionBlocks(ar);
-    float volts = 0.0f;
-    ar >> volts;
-    if (version >= 1) {
-        int32_t reserved = 0;
-        ar >> reserved;
-    }
-    m_gunProperties.Serialize(ar);
-    ReadGraphBlock(ar);
-    ReplaceRegions(std::move(regions));
-    m_fMultiplierVoltage = volts;
-    UpdateGraph();
+    // A reserved int after the multiplier voltage.
+    SerializeAESBlock(ar, kAESMultiplexVersion, 4, [this](CArchive& block) {
+        if (block.IsStoring())
+            WriteGraphBlock(block);
+        else
+            ReadGraphBlock(block);
+    });
 }

@@ -76,7 +76,9 @@ public:
     // has two points) over its Sens3, in percent of their sum, as its processed result.
     // False, with message 115 or 119 for a region missing from the table or with a zero
     // factor, without a loaded table or on data that are not differentiated.
-    virtual bool ComputeAtomicConcentration();
+    bool ComputeAtomicConcentration() override;
+    // The concentration table annotation, when the options ask for one.
+    void OnConcentrationRecorded() override;
     // Finds the region among those in use, removes and deletes it; false when absent.
     bool RemoveRegion(CAESSurvey* region);
     // A new graph of the kind "view_multiplex_survey_graph" names, not yet attached.
@@ -89,15 +91,11 @@ public:
     // written under the other choice is read again with the other block.
     static void SetReadGraphKind(int kind);
 
-    // ---- Fields ------------------------------------------------------------------------
-    std::atomic<float> m_fMultiplierVoltage{0.0f}; // V, copied into every region
-    CAESGunProperties m_gunProperties;
-    float m_fRegionTimePerStep = 50.0f; // ms per step of new regions
+    // The multiplier voltage, the gun properties and the time per step of new regions
+    // are the region acquisition's (m_fMultiplierVoltage, m_gunProperties,
+    // m_fRegionTimePerStep).
 
 private:
-    // The multiplier for the run: kept for a continue, searched at the middle of the
-    // highest region window for a new run.
-    void RampMultiplier(CSystemControl& control, bool continued);
     // The graph block: the graph held when it is of the kind the view options name (its
     // annotations with it), else a new one of that kind; the shown graph stays.
     void WriteGraphBlock(platform::CArchive& ar);

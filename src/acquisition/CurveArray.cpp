@@ -56,6 +56,7 @@ SurveyCurve SweepCurveOf(const CData<float>* data)
     curve.size = data->GetSize();
     curve.minimum = data->GetMinimum();
     curve.maximum = data->GetMaximum();
+    curve.summary = data->GetSummary();
     return curve;
 }
 

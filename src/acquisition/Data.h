@@ -3,6 +3,7 @@
 #pragma once
 
 #include "acquisition/AcquisitionTypes.h"
+#include "graph/CurveSummary.h"
 #include "platform/Archive.h"
 
 #include <algorithm>
@@ -55,6 +56,10 @@ public:
     int GetSize() const { return static_cast<int>(m_values.size()); }
     // The array itself, for readers that walk many values.
     const T* GetData() const { return m_values.data(); }
+    // The block extremes of the valid values, for readers that want the extremes of
+    // many ranges; brought up to date by the reader (CurveSummary::Update) under the
+    // lock that guards the values.
+    CurveSummary* GetSummary() const { return &m_summary; }
 
     // Stores value at index. An index outside the array appends the value at the count
     // instead. An index at or beyond the count makes every index up to it valid. When
@@ -123,6 +128,7 @@ public:
     {
         std::vector<T>().swap(m_values);
         m_count = 0;
+        m_summary.InvalidateAll();
         m_minimum = UnsetMinimum();
         m_maximum = UnsetMaximum();
     }
@@ -156,6 +162,7 @@ public:
             ar.Read(values.data(), sizeof(T) * values.size());
         m_values.swap(values);
         m_count = count;
+        m_summary.InvalidateAll();
         m_minimum = min;
         m_maximum = max;
     }
@@ -165,6 +172,7 @@ private:
     {
         m_values.assign(other.m_values.size(), T(0));
         std::copy_n(other.m_values.begin(), other.m_count, m_values.begin());
+        m_summary.InvalidateAll();
         m_minimum = other.m_minimum;
         m_maximum = other.m_maximum;
         m_count = other.m_count;
@@ -182,11 +190,13 @@ private:
                 m_values.resize(static_cast<size_t>(m_count) + 1);
             }
             m_values[static_cast<size_t>(m_count)] = value;
+            m_summary.Invalidate(m_count);
             ++m_count;
             return false;
         }
         if (index >= m_count)
             m_count = index + 1;
+        m_summary.Invalidate(index);
         T& slot = m_values[static_cast<size_t>(index)];
         const bool extreme = slot == m_minimum || slot == m_maximum;
         slot = value;
@@ -241,6 +251,8 @@ private:
     T m_minimum = UnsetMinimum();
     T m_maximum = UnsetMaximum();
     int m_count = 0;
+    // Not part of the curve's value: a copy starts its own.
+    mutable CurveSummary m_summary;
 };
 
 // Stores values at successive indexes from a first one, with the same result as one
@@ -291,6 +303,7 @@ public:
         const int inside = m_next >= 0 ? std::clamp(m_data.GetSize() - m_next, 0, n - i) : 0;
         if (inside > 0) {
             std::memcpy(m_data.m_values.data() + m_next, values + i, sizeof(T) * static_cast<size_t>(inside));
+            m_data.m_summary.Invalidate(m_next, m_next + inside - 1);
             m_next += inside;
             m_data.m_count = std::max(m_data.m_count, m_next);
             i += inside;

@@ -547,14 +547,6 @@ int CDepthProfile::EndTrackCursor(platform::CDC* pDC, const QString& region, int
 
 void CDepthProfile::OnRegionDataEdited() { RebuildCurves(true); }
 
-bool CDepthProfile::HasEndpointMarker(bool want, const QString& region) const
-{
-    if (region.isEmpty())
-        return CAcquisition::HasEndpointMarker(want, region);
-    const CAESSurvey* survey = FindRegion(region);
-    return survey && survey->HasEndpointMarker(want, QString());
-}
-
 void CDepthProfile::SetViewProcessed(bool viewProcessed)
 {
     CAcquisition::SetViewProcessed(viewProcessed);
@@ -578,24 +570,14 @@ bool CDepthProfile::ApplyProcessing(const QString& command, bool redraw)
     const bool profileSmooth = has("DepthProfileSmooth");
     QString target;
     if (shift) {
-        const qsizetype blank = command.indexOf(QLatin1Char(' '), 6);
-        if (blank >= 0)
-            target = command.mid(blank + 1);
+        target = ShiftTarget(command);
         const qsizetype colon = target.indexOf(QLatin1Char(':'));
         if (colon >= 0)
             target.truncate(colon);
     }
-    for (int i = 0; i < m_nRegions; ++i) {
-        CAESSurvey* region = GetRegion(i);
-        if (!region)
-            continue;
-        if (!shift && !profileSmooth)
-            region->ApplyProcessing(command, redraw);
-        else if (shift && region->m_strName == target)
-            region->ApplyProcessing(command, redraw);
-        else if (!m_bProcessed)
-            region->ApplyProcessing(QStringLiteral("Scale 1"), redraw);
-    }
+    HandToRegions(command, redraw, [&](const CAESSurvey& region) {
+        return (!shift && !profileSmooth) || (shift && region.m_strName == target);
+    });
     RecordProcessing(command);
     if (profileSmooth)
         ApplyDepthProfileSmooth();
@@ -604,12 +586,14 @@ bool CDepthProfile::ApplyProcessing(const QString& command, bool redraw)
     return true;
 }
 
-void CDepthProfile::RecordProcessing(const QString& command)
+void CDepthProfile::RebuildProcessedValues() { BuildProcessedCurves(); }
+
+void CDepthProfile::DeleteProcessedValues() { DeleteProcessedCurves(); }
+
+void CDepthProfile::DeleteAllValues()
 {
-    BuildProcessedCurves();
-    m_bProcessed = true;
-    SetViewProcessed(true);
-    AppendHistory(command);
+    DeleteRawCurves();
+    DeleteProcessedCurves();
 }
 
 bool CDepthProfile::CanApplyProcessing(const QString& command)
@@ -629,39 +613,13 @@ bool CDepthProfile::CanApplyProcessing(const QString& command)
     return !has("Differentiate");
 }
 
-int CDepthProfile::RevertProcessing(bool redraw)
-{
-    DeleteProcessedCurves();
-    for (int i = 0; i < m_nRegions; ++i) {
-        if (CAESSurvey* region = GetRegion(i))
-            region->RevertProcessing(true);
-    }
-    m_bProcessed = false;
-    ClearHistory();
-    SetViewProcessed(false);
-    if (redraw)
-        UpdateGraph();
-    return 1;
-}
+int CDepthProfile::RevertProcessing(bool redraw) { return RevertRegionProcessing(redraw); }
 
 int CDepthProfile::ShiftData(const QString& region, int curve, float* shift, bool* recordAsProcessing)
 {
-    CAESSurvey* survey = FindRegion(region);
-    if (!survey)
-        return 2;
-    bool record = recordAsProcessing ? *recordAsProcessing : true;
-    float amount = shift ? *shift : 0.0f;
-    const int result = survey->ShiftData(region, curve, &amount, &record);
-    if (result == 1) {
-        if (record) {
-            // The other regions are carried along unchanged as processed spectra.
-            if (!m_bProcessed) {
-                for (int i = 0; i < m_nRegions; ++i) {
-                    CAESSurvey* other = GetRegion(i);
-                    if (other && other != survey)
-                        other->ApplyProcessing(QStringLiteral("Scale 1"), true);
-                }
-            }
+    return ShiftRegion(
+        region, region, curve, shift, recordAsProcessing,
+        [&](float amount) {
             const QByteArray name = region.toLatin1();
             RecordProcessing(curve == kAllCycles
                                  ? platform::QFormatC("Shift %g %s", double(amount), name.constData())
@@ -669,15 +627,8 @@ int CDepthProfile::ShiftData(const QString& region, int curve, float* shift, boo
             if (HasDepthProfileSmooth())
                 ApplyDepthProfileSmooth();
             UpdateGraph();
-        } else {
-            RebuildCurves(true);
-        }
-    }
-    if (shift)
-        *shift = amount;
-    if (recordAsProcessing)
-        *recordAsProcessing = record;
-    return result;
+        },
+        [this] { RebuildCurves(true); });
 }
 
 // ---- Cursor read-out --------------------------------------------------------------------------

@@ -68,8 +68,6 @@ public:
     // The continue dialog (minutes from 10 in continuous mode, else cycles from 10), the
     // amount in *additional; 2 without a dialog while acquiring or before the first cycle.
     int EditContinue(float* additional) override;
-    bool IsProcessed() const override { return m_bProcessed.load(); }
-    bool HasEndpointMarker(bool want, const QString& region) const override;
     void SetViewProcessed(bool viewProcessed) override;
     // The completion: the base step, the gun properties, the counters at -1, the curves
     // rebuilt.
@@ -118,9 +116,7 @@ public:
     // ---- Fields ------------------------------------------------------------------------
     CurveList m_rawCurves;
     CurveList m_processedCurves;
-    std::atomic<bool> m_bProcessed{false};
     std::atomic<int> m_nSputterMode{SPUTTER_INTERVAL};
-    std::atomic<int> m_nCycles{0};
     std::atomic<int> m_nPreSputterCycles{0};
     std::atomic<float> m_fTotalSputterMinutes{0.0f};
     std::atomic<float> m_fSputterMinutes{0.0f};
@@ -147,9 +143,12 @@ protected:
     // lock, SequenceRegions is the work).
     int Sequence(CAcquisition* sender, bool finished);
     int SequenceRegions(CAcquisition* sender, bool finished);
-    // The processed curves rebuilt from the regions' processed spectra, shown, and the
-    // command recorded.
-    void RecordProcessing(const QString& command);
+    // The processed curves rebuilt from the regions' processed spectra, after a command
+    // has processed them.
+    void RebuildProcessedValues() override;
+    void DeleteProcessedValues() override;
+    void DeleteAllValues() override;
+    void ResetValues() override { ResetRawCurves(); }
     // StartNextPoint's and FinishAcquisition's work.
     int ContinueNextPoint();
     int FinishRun();

@@ -249,28 +249,11 @@ bool CAESDepthProfile::ImportText(CTextFile& file)
 {
     if (!IsDepthProfileTextFile(file))
         return false;
-    // The profile is emptied first, so a refused file leaves nothing half-read in it.
-    DeleteRegions();
-    {
-        std::lock_guard<std::recursive_mutex> lock(DataMutex());
-        DeleteRawCurves();
-        DeleteProcessedCurves();
-        m_nRegions = 0;
-        m_bProcessed = false;
-        m_bViewProcessed = false;
-        m_bComplete = false;
-        ClearHistory();
-    }
-    const CAESGunProperties gun = RefreshedSystemGunProperties();
     DepthProfileText text;
-    if (!ReadRegionTextFile(file, [&](CRegionTextLines& lines, QString& error) {
-            return ReadDepthProfileText(lines, gun, text, error);
-        })) {
-        UpdateGraph();
-        return false;
-    }
-    {
-        std::lock_guard<std::recursive_mutex> lock(DataMutex());
+    auto read = [&](CRegionTextLines& lines, const CAESGunProperties& gun, QString& error) {
+        return ReadDepthProfileText(lines, gun, text, error);
+    };
+    return ImportRegionText(file, read, [&](const CAESGunProperties& gun) {
         const int regions = static_cast<int>(text.regions.size());
         m_regions = std::move(text.regions);
         m_nRegions = regions;
@@ -288,14 +271,8 @@ bool CAESDepthProfile::ImportText(CTextFile& file)
                 curve->Set(row[static_cast<size_t>(j)], -1);
             m_rawCurves.push_back(std::move(curve));
         }
-        m_gunProperties.Copy(gun);
-        m_fMultiplierVoltage = 0.0f;
-        m_bStoredDifferentiated = false;
         m_fSputterRate = gun.m_fIonSputterRate;
-        m_bComplete = true;
-    }
-    UpdateGraph();
-    return true;
+    });
 }
 
 bool CAESDepthProfile::ExportDIF(CTextFile& file)
@@ -308,11 +285,8 @@ bool CAESDepthProfile::ExportDIF(CTextFile& file)
     std::lock_guard<std::recursive_mutex> lock(DataMutex());
     if (first < 0 || last < first || last >= m_nCycles)
         return false;
-    std::vector<const CAESSurvey*> regions;
-    for (int i = 0; i < std::min(m_nRegions.load(), GetRegionListSize()); ++i)
-        regions.push_back(GetRegion(i));
     const std::unique_ptr<CAESSurvey> combined =
-        MergeRegions(regions, first, last, m_gunProperties, m_fMultiplierVoltage, GetTimeAcquired());
+        MergeRegions(RegionsInUse(), first, last, m_gunProperties, m_fMultiplierVoltage, GetTimeAcquired());
     if (!combined)
         return false;
 

@@ -228,33 +228,23 @@ bool CMultiplex::ApplyProcessing(const QString& command, bool redraw)
         return false;
     // "Shift %g %s": the region named after the blank that follows the shift.
     const bool shift = has("Shift");
-    QString target;
-    if (shift) {
-        const qsizetype blank = command.indexOf(QLatin1Char(' '), 6);
-        if (blank >= 0)
-            target = command.mid(blank + 1);
-    }
-    for (int i = 0; i < m_nRegions; ++i) {
-        CAESSurvey* region = GetRegion(i);
-        if (!region)
-            continue;
-        if (!shift || region->m_strName == target)
-            region->ApplyProcessing(command, redraw);
-        else if (!m_bProcessed)
-            region->ApplyProcessing(QStringLiteral("Scale 1"), redraw);
-    }
+    const QString target = shift ? ShiftTarget(command) : QString();
+    HandToRegions(command, redraw,
+                  [&](const CAESSurvey& region) { return !shift || region.m_strName == target; });
     RecordProcessing(command);
     if (redraw)
         UpdateGraph();
     return true;
 }
 
-void CMultiplex::RecordProcessing(const QString& command)
+void CMultiplex::RebuildProcessedValues() { ComputeProcessedPeakToPeak(); }
+
+void CMultiplex::DeleteProcessedValues() { DeleteProcessedResults(); }
+
+void CMultiplex::DeleteAllValues()
 {
-    ComputeProcessedPeakToPeak();
-    m_bProcessed = true;
-    SetViewProcessed(true);
-    AppendHistory(command);
+    DeleteRawResults();
+    DeleteProcessedResults();
 }
 
 bool CMultiplex::CanApplyProcessing(const QString& command)
@@ -269,18 +259,7 @@ bool CMultiplex::CanApplyProcessing(const QString& command)
     return !has("Differentiate");
 }
 
-int CMultiplex::RevertProcessing(bool redraw)
-{
-    DeleteProcessedResults();
-    for (int i = 0; i < GetRegionListSize(); ++i)
-        GetRegion(i)->RevertProcessing(true);
-    m_bProcessed = false;
-    ClearHistory();
-    SetViewProcessed(false);
-    if (redraw)
-        UpdateGraph();
-    return 1;
-}
+int CMultiplex::RevertProcessing(bool redraw) { return RevertRegionProcessing(redraw); }
 
 // ---- The copper test check ---------------------------------------------------------------------
 
@@ -621,42 +600,16 @@ void CMultiplex::OnRegionDataEdited()
 
 int CMultiplex::ShiftData(const QString& region, int curve, float* shift, bool* recordAsProcessing)
 {
-    CAESSurvey* survey = FindRegion(region);
-    if (!survey)
-        return 2;
-    bool record = recordAsProcessing ? *recordAsProcessing : true;
-    float amount = shift ? *shift : 0.0f;
-    const int result = survey->ShiftData(QString(), curve, &amount, &record);
-    if (result == 1) {
-        if (record) {
-            // The other regions are carried along unchanged as processed curves.
-            if (!m_bProcessed) {
-                for (int i = 0; i < m_nRegions; ++i) {
-                    CAESSurvey* other = GetRegion(i);
-                    if (other && other != survey)
-                        other->ApplyProcessing(QStringLiteral("Scale 1"), true);
-                }
-            }
+    return ShiftRegion(
+        region, QString(), curve, shift, recordAsProcessing,
+        [&](float amount) {
             RecordProcessing(platform::QFormatC("Shift %g ", double(amount)) + region);
             UpdateGraph();
-        } else {
+        },
+        [this] {
             ComputePeakToPeak();
             ReplayHistory(true);
-        }
-    }
-    if (shift)
-        *shift = amount;
-    if (recordAsProcessing)
-        *recordAsProcessing = record;
-    return result;
-}
-
-bool CMultiplex::HasEndpointMarker(bool want, const QString& region) const
-{
-    if (region.isEmpty())
-        return CAcquisition::HasEndpointMarker(want, region);
-    const CAESSurvey* survey = FindRegion(region);
-    return survey && survey->HasEndpointMarker(want, region);
+        });
 }
 
 void CMultiplex::SetViewProcessed(bool viewProcessed)

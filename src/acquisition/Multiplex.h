@@ -57,7 +57,6 @@ public:
     // The sequencing of regions and cycles, run on the worker of the region that
     // stored a point (finished false) or ended its scan (finished true).
     int OnRegionComplete(CAcquisition* sender, bool finished) override;
-    bool HasEndpointMarker(bool want, const QString& region) const override;
     void SetViewProcessed(bool viewProcessed) override;
     void ApplyViewSettings() override;
     // The processing commands that act on every region's curves: Smooth, Scale and
@@ -70,7 +69,6 @@ public:
     // Processed results, every region's processing and the history dropped; raw data
     // shown again. 1.
     int RevertProcessing(bool redraw) override;
-    bool IsProcessed() const override { return m_bProcessed; }
 
     // ---- The multiplex's own operations ------------------------------------------------
     // The concentration table on the multiplex graph (its heading, then each region's
@@ -114,8 +112,6 @@ public:
     // ---- Fields ------------------------------------------------------------------------
     ResultArray m_rawResults;
     ResultArray m_processedResults;
-    std::atomic<bool> m_bProcessed{false};
-    std::atomic<int> m_nCycles{0};
 
 protected:
     // Stops a running region (its reports no longer reach the multiplex) and deletes the
@@ -152,9 +148,11 @@ protected:
     int ContinueNextPoint();
     // FinishAcquisition's work.
     int FinishRun();
-    // After a command has processed the regions: the processed peak-to-peak values, the
-    // processed flag and view, and the command's history line.
-    void RecordProcessing(const QString& command);
+    // The processed peak-to-peak values, after a command has processed the regions.
+    void RebuildProcessedValues() override;
+    void DeleteProcessedValues() override;
+    void DeleteAllValues() override;
+    void ResetValues() override { ResetResults(); }
     // The kept sweeps and cycle start go with the regions.
     void OnRegionsDeleted() override;
     // The peak-to-peak values again, and the history replayed.

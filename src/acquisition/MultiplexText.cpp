@@ -125,28 +125,11 @@ bool CAESMultiplex::ImportText(CTextFile& file)
 {
     if (!IsMultiplexTextFile(file))
         return false;
-    // The multiplex is emptied first, so a refused file leaves nothing half-read in it.
-    DeleteRegions();
-    {
-        std::lock_guard<std::recursive_mutex> lock(DataMutex());
-        DeleteRawResults();
-        DeleteProcessedResults();
-        m_nRegions = 0;
-        m_bProcessed = false;
-        m_bViewProcessed = false;
-        m_bComplete = false;
-        ClearHistory();
-    }
-    const CAESGunProperties gun = RefreshedSystemGunProperties();
     MultiplexText text;
-    if (!ReadRegionTextFile(file, [&](CRegionTextLines& lines, QString& error) {
-            return ReadMultiplexText(lines, gun, text, error);
-        })) {
-        UpdateGraph();
-        return false;
-    }
-    {
-        std::lock_guard<std::recursive_mutex> lock(DataMutex());
+    auto read = [&](CRegionTextLines& lines, const CAESGunProperties& gun, QString& error) {
+        return ReadMultiplexText(lines, gun, text, error);
+    };
+    return ImportRegionText(file, read, [&](const CAESGunProperties&) {
         m_regions = std::move(text.regions);
         m_nRegions = static_cast<int>(m_regions.size());
         m_nCycles = text.cycles;
@@ -154,22 +137,13 @@ bool CAESMultiplex::ImportText(CTextFile& file)
             m_rawResults.push_back(std::make_unique<Result>(0));
             m_rawResults.back()->Set(value, 0);
         }
-        m_gunProperties.Copy(gun);
-        m_fMultiplierVoltage = 0.0f;
-        m_bStoredDifferentiated = false;
-        m_bComplete = true;
-    }
-    UpdateGraph();
-    return true;
+    });
 }
 
 bool CAESMultiplex::ExportDIF(CTextFile& file)
 {
     std::lock_guard<std::recursive_mutex> lock(DataMutex());
-    std::vector<const CAESSurvey*> regions;
-    for (int i = 0; i < std::min(m_nRegions.load(), GetRegionListSize()); ++i)
-        regions.push_back(GetRegion(i));
     const std::unique_ptr<CAESSurvey> combined =
-        MergeRegions(regions, 0, 0, m_gunProperties, m_fMultiplierVoltage, GetTimeAcquired());
+        MergeRegions(RegionsInUse(), 0, 0, m_gunProperties, m_fMultiplierVoltage, GetTimeAcquired());
     return combined && combined->ExportCurveDIF(file, 0) != 0;
 }

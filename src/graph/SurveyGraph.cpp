@@ -245,9 +245,27 @@ void CSurveyGraph::DrawCurve(CDC* pDC, const SurveyCurve& data, int first, int f
     if (!data.values || to - from < 1)
         return;
     const float* values = data.values;
+    CurveSummary* summary = data.summary;
+    if (summary)
+        summary->Update(values, data.count);
+    // The extremes of a column's values: short runs scanned, long ones from the blocks.
+    auto columnRange = [&](int start, int end, float* lowest, float* highest) {
+        if (summary && end - start >= 2 * CurveSummary::BLOCK) {
+            *lowest = 3.0e38f;
+            *highest = -3.0e38f;
+            summary->Extremes(values, data.size, start, end, lowest, highest);
+        } else {
+            ValueRange(values + start, end - start + 1, lowest, highest);
+        }
+    };
     const float low = float(yLow), high = float(yHigh);
     auto xOf = [&](int i) { return ToCoordinate(xOrigin + float(i - first) * xScale); };
-    auto yOf = [&](float v) { return ToCoordinate(std::fmin(std::fmax(yOrigin + v * yScale, low), high)); };
+    // Held to low..high as fmax and then fmin would hold it (NaN becomes low).
+    auto yOf = [&](float v) {
+        const float y = yOrigin + v * yScale;
+        const float above = y > low ? y : low;
+        return ToCoordinate(above < high ? above : high);
+    };
     // The device column of a point, converted as the context converts x.
     const CPoint windowOrigin = pDC->GetWindowOrg(), viewportOrigin = pDC->GetViewportOrg();
     const CSize windowExtent = pDC->GetWindowExt(), viewportExtent = pDC->GetViewportExt();
@@ -263,7 +281,10 @@ void CSurveyGraph::DrawCurve(CDC* pDC, const SurveyCurve& data, int first, int f
     auto guessNextColumn = [&](int column) {
         if (deviceScale == 0.0 || xScale == 0.0f)
             return to + 1;
-        const double logical = (column + 0.5 * direction - viewportOrg) / deviceScale + windowOrg;
+        double logical = (column + 0.5 * direction - viewportOrg) / deviceScale + windowOrg;
+        // Logical x is whole: the next column begins at the first whole x at or past
+        // the boundary.
+        logical = direction > 0 ? std::ceil(logical) : std::floor(logical);
         const double index = std::ceil((logical - 0.5 - xOrigin) / xScale) + first;
         if (!std::isfinite(index))
             return to + 1;
@@ -273,22 +294,38 @@ void CSurveyGraph::DrawCurve(CDC* pDC, const SurveyCurve& data, int first, int f
     // Every device pixel column the curve crosses gets its first point, its two extremes
     // and its last point (fewer where they coincide): within a column the points join
     // only in vertical strokes, so the picture is that of the whole polyline, spikes and
-    // dips included, for the cost of at most four points a column and one pass over the
-    // values.
+    // dips included, for the cost of at most four points a column.
     m_polyline.clear();
     int column = columnOf(from);
     for (int start = from; start <= to;) {
-        // The last index of the column: the guess and the one before it decide in the
-        // usual case, a search between known bounds otherwise.
+        // The last index of the column: the guess and its neighbour decide in the usual
+        // case; otherwise steps growing from the guess bound the column's end and a
+        // search between those bounds finds it.
         int inside = start, outside = to + 1; // in the column, and past it (or the end)
         int next = column;                     // the column at outside, once looked at
         const int guess = std::max(guessNextColumn(column), start + 1);
         if (guess <= to && (next = columnOf(guess)) == column) {
             inside = guess;
+            for (int step = 1; inside + step <= to; step *= 2) {
+                const int c = columnOf(inside + step);
+                if (c != column) {
+                    outside = inside + step;
+                    next = c;
+                    break;
+                }
+                inside += step;
+            }
         } else {
             outside = guess;
-            if (guess - 1 > start && columnOf(guess - 1) == column)
-                inside = guess - 1;
+            for (int step = 1; outside - step > start; step *= 2) {
+                const int c = columnOf(outside - step);
+                if (c == column) {
+                    inside = outside - step;
+                    break;
+                }
+                outside -= step;
+                next = c;
+            }
         }
         while (outside - inside > 1) {
             const int middle = inside + (outside - inside) / 2;
@@ -303,7 +340,7 @@ void CSurveyGraph::DrawCurve(CDC* pDC, const SurveyCurve& data, int first, int f
         const int end = inside;
 
         float lowest = 0, highest = 0;
-        ValueRange(values + start, end - start + 1, &lowest, &highest);
+        columnRange(start, end, &lowest, &highest);
         const int x = xOf(start);
         const CPoint firstPoint(x, yOf(values[start])), lastPoint(xOf(end), yOf(values[end]));
         m_polyline.push_back(firstPoint);

@@ -3,19 +3,22 @@
 // energies, the last stored point and the kind of data.
 #pragma once
 
+#include "graph/CurveSummary.h"
 #include "graph/GraphTypes.h"
 
 #include <mutex>
 
-// One curve as the graph reads it: the array of values, how many of them are valid, and
-// the curve's running extremes. The values live in the survey and stay put while the
-// survey's curve lock is held.
+// One curve as the graph reads it: the array of values, how many of them are valid, the
+// curve's running extremes and, when the curve keeps one, its block extremes. The values
+// live in the survey and stay put while the survey's curve lock is held.
 struct SurveyCurve {
     const float* values = nullptr;
     int count = 0;          // valid values
     int size = 0;           // elements of the array (at least count)
     float minimum = VALUE_UNSET;
     float maximum = 0.0f;
+    // Brought up to date by the graph under the curve lock; nullptr: the graph scans.
+    CurveSummary* summary = nullptr;
 
     bool HasData() const { return values != nullptr && count > 0; }
     // Extremes over first..last inclusive, from 2^31 and -2^31; indexes outside the

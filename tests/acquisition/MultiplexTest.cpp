@@ -1,8 +1,9 @@
 // The multiplex without a run: its settings section with the region keys, its archive
 // block and its damage, results and their range, region lookups, setup copies, region
-// removal and the info text.
+// removal, the info text, and a region's endpoint-marker answer in both region kinds.
 #include "SurveyTestSupport.h"
 
+#include "acquisition/AESDepthProfile.h"
 #include "acquisition/AESMultiplex.h"
 #include "graph/ViewOptions.h"
 #include "platform/Archive.h"
@@ -230,4 +231,34 @@ TEST_F(MultiplexTest, AShiftOfOneRegionCarriesTheOthersAlongAsProcessed)
     float shift = 1.0f;
     bool record = true;
     EXPECT_EQ(Filled()->ShiftData(QStringLiteral("N"), 0, &shift, &record), 2);
+}
+
+TEST_F(MultiplexTest, ARegionAnswersForItsOwnEndpointMarkersInBothRegionKinds)
+{
+    muxOptions.loadRegions = false;
+    CAESMultiplex multiplex;
+    CAESDepthProfile profile;
+    profile.DeleteRegions();
+    for (CRegionAcquisition* acquisition : {static_cast<CRegionAcquisition*>(&multiplex),
+                                            static_cast<CRegionAcquisition*>(&profile)}) {
+        SCOPED_TRACE(acquisition->IsMultiplex() ? "multiplex" : "depth profile");
+        auto carbon = Region("C", 250, 300, 0.5f, 20, 2);
+        carbon->m_markerList.Add(std::make_unique<CMarker>(QStringLiteral("C"), 260.0f, 0.0f, 280.0f, 0.0f, true));
+        acquisition->AddRegion(std::move(carbon));
+        auto oxygen = Region("O", 480, 520, 1, 30, 3);
+        oxygen->m_markerList.Add(std::make_unique<CMarker>(QStringLiteral("O"), 503.0f, 0.0f, true));
+        acquisition->AddRegion(std::move(oxygen));
+        const struct {
+            const char* region;
+            bool want;
+            bool expected;
+        } cases[] = {
+            {"C", true, true},  {"C", false, false}, {"O", true, false},
+            {"O", false, true}, {"N", true, false},  {"", true, false},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.region);
+            EXPECT_EQ(acquisition->HasEndpointMarker(c.want, QString::fromLatin1(c.region)), c.expected);
+        }
+    }
 }

@@ -70,6 +70,7 @@ private:
         explicit Curve(std::vector<float> v = {}) : values(std::move(v)) { Rescan(); }
         void Rescan()
         {
+            summary.InvalidateAll();
             if (values.empty())
                 return;
             const auto [lo, hi] = std::minmax_element(values.begin(), values.end());
@@ -83,11 +84,14 @@ private:
             c.count = c.size = int(values.size());
             c.minimum = minimum;
             c.maximum = maximum;
+            c.summary = &summary;
             return c;
         }
         std::vector<float> values;
         float minimum = VALUE_UNSET;
         float maximum = 0.0f;
+        // The block extremes, as the survey's curves keep them.
+        mutable CurveSummary summary;
     };
 
     std::vector<Curve> m_curves;

@@ -17,20 +17,6 @@
 
 namespace platform {
 
-int MulDiv(int a, int b, int c)
-{
-    if (c == 0)
-        return -1;
-    const int64_t product = int64_t(a) * int64_t(b);
-    const int64_t divisor = c < 0 ? -int64_t(c) : int64_t(c);
-    const bool negative = (product < 0) != (c < 0);
-    const int64_t magnitude = ((product < 0 ? -product : product) + divisor / 2) / divisor;
-    const int64_t result = negative ? -magnitude : magnitude;
-    if (result > std::numeric_limits<int>::max() || result < std::numeric_limits<int>::min())
-        return -1;
-    return static_cast<int>(result);
-}
-
 void SetFaceName(LOGFONT& font, const QString& face)
 {
     const qsizetype n = std::min<qsizetype>(face.size(), LF_FACESIZE - 1);
@@ -323,13 +309,16 @@ bool CDC::Polyline(const CPoint* points, int count)
         return false;
     if (!DrawsLines())
         return true;
-    std::vector<QPoint> device;
+    // The device points, consecutive repeats left out, in a buffer kept between calls.
+    std::vector<QPoint>& device = m_polylineBuffer;
+    device.clear();
     device.reserve(size_t(count));
+    const CSize windowExt = GetWindowExt(), viewportExt = GetViewportExt();
     for (int i = 0; i < count; ++i) {
-        CPoint p = points[i];
-        LPtoDP(&p);
-        if (device.empty() || device.back() != p.ToQPoint())
-            device.push_back(p.ToQPoint());
+        const QPoint p(MulDiv(points[i].x - m_windowOrg.x, viewportExt.cx, windowExt.cx) + m_viewportOrg.x,
+                       MulDiv(points[i].y - m_windowOrg.y, viewportExt.cy, windowExt.cy) + m_viewportOrg.y);
+        if (device.empty() || device.back() != p)
+            device.push_back(p);
     }
     if (device.size() < 2)
         return true;

@@ -14,6 +14,7 @@
 #include <QPainter>
 
 #include <memory>
+#include <vector>
 
 #include "platform/draw/Brush.h"
 #include "platform/draw/DrawTypes.h"
@@ -172,6 +173,8 @@ private:
     int m_rop2 = R2_COPYPEN;
     CPoint m_position;
     bool m_hasClip = false;
+    // Polyline's device points, kept so that drawing a curve allocates nothing.
+    std::vector<QPoint> m_polylineBuffer;
 };
 
 // The colour of a COLORREF.

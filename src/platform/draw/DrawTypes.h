@@ -121,7 +121,20 @@ struct TEXTMETRIC {
 };
 
 // a x b / c rounded to the nearest integer (halves away from zero) without overflow
-// of the product; -1 when c is 0 or the result does not fit in 32 bits.
-int MulDiv(int a, int b, int c);
+// of the product; -1 when c is 0 or the result does not fit in 32 bits. Inline: every
+// point drawn goes through it.
+inline int MulDiv(int a, int b, int c)
+{
+    if (c == 0)
+        return -1;
+    const int64_t product = int64_t(a) * int64_t(b);
+    const int64_t divisor = c < 0 ? -int64_t(c) : int64_t(c);
+    const bool negative = (product < 0) != (c < 0);
+    const int64_t magnitude = ((product < 0 ? -product : product) + divisor / 2) / divisor;
+    const int64_t result = negative ? -magnitude : magnitude;
+    if (result > INT32_MAX || result < INT32_MIN)
+        return -1;
+    return static_cast<int>(result);
+}
 
 } // namespace platform
