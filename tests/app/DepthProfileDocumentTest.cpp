@@ -52,19 +52,31 @@ CAESDepthProfile& NewProfile(CQuillonDoc& document, SputterMode mode, int cycles
     return *profile;
 }
 
+class DepthProfileDocumentTest : public DocumentTest {
+protected:
+    // A new depth-profile document on the simulated instrument, its profile of three
+    // cycles started over two points; returns once the run is no longer going.
+    CQuillonDoc& RunOverTwoPoints(uint32_t seed, SputterMode mode)
+    {
+        StartOnSimulator(seed);
+        app->m_nAcquisitionType = ACQUISITION_TYPE_DEPTH_PROFILE;
+        auto& document = *static_cast<CQuillonDoc*>(app->OnFileNew());
+        EXPECT_NE(dynamic_cast<CAESDepthProfile*>(document.GetCurrentAcquisition()), nullptr);
+        NewProfile(document, mode, 3);
+        app->m_nRequestedPoints = 2;
+        app->log.clear();
+        prompts.Clear();
+        document.OnCmdMsg(ID_ACQUISITION_START);
+        EXPECT_TRUE(testsupport::PumpUntil([&] { return !app->m_bAcquiring; }, 120000));
+        return document;
+    }
+};
+
 } // namespace
 
-TEST_F(DocumentTest, ATwoPointIntervalProfileInterleavesItsCyclesAndSputtersBetweenThem)
+TEST_F(DepthProfileDocumentTest, ATwoPointIntervalProfileInterleavesItsCyclesAndSputtersBetweenThem)
 {
-    StartOnSimulator(26);
-    app->m_nAcquisitionType = ACQUISITION_TYPE_DEPTH_PROFILE;
-    auto& document = *static_cast<CQuillonDoc*>(app->OnFileNew());
-    ASSERT_NE(dynamic_cast<CAESDepthProfile*>(document.GetCurrentAcquisition()), nullptr);
-    NewProfile(document, SPUTTER_INTERVAL, 3);
-    app->m_nRequestedPoints = 2;
-    app->log.clear();
-    document.OnCmdMsg(ID_ACQUISITION_START);
-    ASSERT_TRUE(testsupport::PumpUntil([&] { return !app->m_bAcquiring; }, 120000));
+    CQuillonDoc& document = RunOverTwoPoints(26, SPUTTER_INTERVAL);
 
     // Each cycle of point 0, then the same cycle of point 1; the pass comes back to point
     // 0 through StartNextPoint.
@@ -106,17 +118,9 @@ TEST_F(DocumentTest, ATwoPointIntervalProfileInterleavesItsCyclesAndSputtersBetw
     EXPECT_EQ(items, (QStringList{"All", "0", "1", "2"}));
 }
 
-TEST_F(DocumentTest, AContinuousProfileOverTwoPointsSaysWhyAndDoesNotRun)
+TEST_F(DepthProfileDocumentTest, AContinuousProfileOverTwoPointsSaysWhyAndDoesNotRun)
 {
-    StartOnSimulator(27);
-    app->m_nAcquisitionType = ACQUISITION_TYPE_DEPTH_PROFILE;
-    auto& document = *static_cast<CQuillonDoc*>(app->OnFileNew());
-    ASSERT_NE(dynamic_cast<CAESDepthProfile*>(document.GetCurrentAcquisition()), nullptr);
-    NewProfile(document, SPUTTER_CONTINUOUS, 3);
-    app->m_nRequestedPoints = 2;
-    prompts.Clear();
-    document.OnCmdMsg(ID_ACQUISITION_START);
-    testsupport::PumpUntil([&] { return !app->m_bAcquiring; }, 20000);
+    CQuillonDoc& document = RunOverTwoPoints(27, SPUTTER_CONTINUOUS);
     EXPECT_FALSE(app->m_bAcquiring);
     EXPECT_EQ(prompts.LastMessage().text,
               QStringLiteral("A continuous depth profile cannot be acquired at several points. Use the interval "
