@@ -129,7 +129,7 @@ int CAESDepthProfile::Start(CQuillonDoc* notifyTarget, float additional, bool se
     m_sputter.SetControl(control);
     PrepareRun(notifyTarget, additional, setUpHardware, pointsRemaining);
     PrepareInstrument(*control, notifyTarget, setUpHardware, continued, control->m_dMultiplierSetpointPercentProfile,
-                      [this] { LoadGunProperties(); });
+                      [this] { LoadGunProperties(); }, true);
     if (setUpHardware)
         SetStatusText(QString());
 

@@ -160,7 +160,7 @@ int CAESMultiplex::Start(CQuillonDoc* notifyTarget, float additional, bool setUp
         platform::PostToMainWindow(platform::WM_COMMAND, kDisplayAllRegions, 0);
     PrepareRun(notifyTarget, additional, setUpHardware, pointsRemaining);
     PrepareInstrument(*control, notifyTarget, setUpHardware, continued, control->m_dMultiplierSetpointPercentMultiplex,
-                      [&] { SystemGunProperties().RefreshAndCopyTo(*control, m_gunProperties); });
+                      [&] { SystemGunProperties().RefreshAndCopyTo(*control, m_gunProperties); }, false);
 
     if (continued)
         KeepCycleStart();

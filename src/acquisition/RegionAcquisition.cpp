@@ -222,7 +222,7 @@ void CRegionAcquisition::InstrumentOff()
 
 void CRegionAcquisition::PrepareInstrument(CSystemControl& control, CQuillonDoc* notifyTarget, bool setUpHardware,
                                            bool continued, double setpointPercent,
-                                           const std::function<void()>& loadGun)
+                                           const std::function<void()>& loadGun, bool gunAfterUnblank)
 {
     IAcquisitionDocuments* documents = AcquisitionDocuments();
     if (!setUpHardware) {
@@ -234,9 +234,12 @@ void CRegionAcquisition::PrepareInstrument(CSystemControl& control, CQuillonDoc*
     }
     platform::CWaitCursor waitCursor;
     SetMessageText(QStringLiteral("Initializing Electron Gun..."));
-    loadGun();
+    if (!gunAfterUnblank)
+        loadGun();
     // The run un-blanks a blanked beam as a survey does; its end blanks it again.
     control.UnblankForAcquisition();
+    if (gunAfterUnblank)
+        loadGun();
     if (control.m_bUse7406) {
         SetMessageText(QStringLiteral("Reading Target Current..."));
         ReadTargetCurrent();

@@ -136,13 +136,14 @@ protected:
     void SaveRegionSettings(CSettingsTree& tree, SettingsSection section);
 
     // ---- The instrument for a run (AES kinds) ----------------------------------------------
-    // With setUpHardware: the gun properties read (loadGun), the beam un-blanked for the
-    // run, the target current read where the board has the 7406, the multiplier ramped
-    // (RampMultiplier), its voltage kept for the other points of the sequence and the
-    // analyzer on, under the wait cursor with the messages of each step. Without: the
-    // sequence's voltage (when it has one) into the acquisition and every region.
+    // With setUpHardware: the gun properties read (loadGun) and the beam un-blanked for
+    // the run (in that order, or the other way round with gunAfterUnblank), the target
+    // current read where the board has the 7406, the multiplier ramped (RampMultiplier),
+    // its voltage kept for the other points of the sequence and the analyzer on, under the
+    // wait cursor with the messages of each step. Without: the sequence's voltage (when
+    // it has one) into the acquisition and every region.
     void PrepareInstrument(CSystemControl& control, CQuillonDoc* notifyTarget, bool setUpHardware, bool continued,
-                           double setpointPercent, const std::function<void()>& loadGun);
+                           double setpointPercent, const std::function<void()>& loadGun, bool gunAfterUnblank);
     // Undoes a start that did not get going: the instrument at rest again (when the
     // start set it up), no run under way and, for a continue, the cycles planned before
     // it. 0.

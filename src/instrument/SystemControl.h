@@ -299,7 +299,7 @@ public:
     // fields directly; the state shared with acquisition threads is atomic, and so are
     // the settings an acquisition's worker reads that Hardware Properties may apply
     // while it runs (analyzer and beam gains, sweep delay, emission limit and offset,
-    // automatic un-blanking).
+    // automatic un-blanking, and how a run's target current is obtained).
     double m_dBeamVoltageSetpoint = 0.0;      // V
     double m_dFilamentCurrentSetpoint = 0.0;  // A
     double m_dFilamentStandbyCurrent = 0.75;  // A, "user_filament_standby_current"
@@ -341,9 +341,9 @@ public:
     bool m_bIonGunRemoteOnLow = true;         // "ion_gun_remote_on_low"
     std::atomic<double> m_dLastEmissionReading{0.0}; // uA, the cached reading
     std::atomic<unsigned> m_nEmissionTrips{0};       // readings over the limit so far
-    bool m_bUse7406 = false;                  // "use_7406"
-    bool m_bEstimateTargetCurrent = false;    // "estimate_target_current"
-    double m_dEmissionCurrentRatio = 20.0;    // "emission_current_ratio"
+    std::atomic<bool> m_bUse7406{false};      // "use_7406"
+    std::atomic<bool> m_bEstimateTargetCurrent{false}; // "estimate_target_current"
+    std::atomic<double> m_dEmissionCurrentRatio{20.0}; // "emission_current_ratio"
     bool m_bMultiplierAutoEms = true;                  // "aes_multiplier_auto_ems"
     double m_dMultiplierSetpointPercentAlign = 30.0;    // "aes_multiplier_setpoint_percent_align"
     double m_dMultiplierSetpointPercentSurvey = 80.0;   // "aes_multiplier_setpoint_percent_survey"

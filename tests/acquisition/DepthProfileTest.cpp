@@ -431,6 +431,14 @@ TEST_F(DepthProfileTest, TheArchiveBlocksRoundTripWithOneReservedByte)
     ASSERT_EQ(again.size(), bytes.size());
     for (int i = 0; i < bytes.size(); ++i)
         ASSERT_EQ(again[i], bytes[i]) << "at " << i << " of " << bytes.size();
+    // The multiplier voltage, one reserved zero byte, then the gun properties' block.
+    QByteArray tail;
+    {
+        platform::CArchive ar(&tail);
+        ar << 812.5f << uint8_t(0);
+        profile->m_gunProperties.Serialize(ar);
+    }
+    EXPECT_GE(bytes.indexOf(tail), 0);
 
     profile->m_nRegions = 4; // one more in use than stored
     QByteArray damaged;
@@ -492,4 +500,106 @@ TEST_F(DepthProfileTest, InfoTextCopiesAndRegionRemoval)
     CAESDepthProfile empty;
     EXPECT_EQ(empty.GetCycleAcquisitionMinutes(), 0.0f);
     EXPECT_FALSE(empty.CanStart());
+}
+
+TEST_F(DepthProfileTest, TheInfoTextNamesTheModeAndTheRunConditions)
+{
+    auto profile = Profile(12, 1, SPUTTER_CONTINUOUS, 30.0f);
+    profile->m_fTotalSputterMinutes = 27.6f;
+    QString text;
+    profile->GetInfoText(text, QString());
+    EXPECT_EQ(text, QStringLiteral("AES Profile\n\nContinuous\nTime\t28 min"));
+    profile->m_bComplete = true;
+    profile->m_fMultiplierVoltage = 812.5f;
+    profile->m_gunProperties.m_fBeamVoltage = 3000.0f;
+    profile->m_gunProperties.m_fTargetCurrent = 12.25f;
+    profile->m_gunProperties.m_fFilamentCurrent = 2.1f;
+    profile->m_gunProperties.m_fWehnelt = 45.0f;
+    profile->m_gunProperties.m_fEmissionCurrent = 0.5f;
+    profile->GetInfoText(text, QString());
+    EXPECT_EQ(text, QStringLiteral("AES Profile\n\nContinuous\nTime\t28 min\n\nMult.\t812.5 V\n\nBeam\t3000 V\n"
+                                   "Target\t12.2 nA\nFilmt.\t2.1 A \nWehn.\t45 %\nEmis.\t0.500 uA"));
+    // A region named: the region's own text; an unknown name: the profile's.
+    QString regionText;
+    profile->GetRegion(1)->GetInfoText(regionText, QString());
+    profile->GetInfoText(text, QStringLiteral("O"));
+    EXPECT_EQ(text, regionText);
+    profile->GetInfoText(text, QStringLiteral("N"));
+    EXPECT_TRUE(text.startsWith(QStringLiteral("AES Profile\n\nContinuous")));
+}
+
+TEST_F(DepthProfileTest, RemovedCyclesRescaleTheSputterTime)
+{
+    const struct {
+        const char* name;
+        SputterMode mode;
+        int cyclesLeft, preSputterLeft, removedFirst, removedLast, oldPreSputter;
+        float before, after;
+    } cases[] = {
+        {"nothing removed", SPUTTER_CONTINUOUS, 8, 1, 0, 0, 1, 14.0f, 14.0f},
+        {"interval: the sputters between the cycles left", SPUTTER_INTERVAL, 8, 1, 2, 1, 2, 20.0f, 12.0f},
+        {"interval: no sputter left", SPUTTER_INTERVAL, 1, 0, 0, 4, 0, 8.0f, 0.0f},
+        // 14 minutes over the 8 cycles after the pre-sputter one before; 6 are left.
+        {"continuous: in proportion", SPUTTER_CONTINUOUS, 7, 1, 1, 1, 1, 14.0f, 10.5f},
+        {"continuous: no sputtered cycle before", SPUTTER_CONTINUOUS, 1, 1, 0, 1, 2, 5.0f, 5.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto profile = Profile(c.cyclesLeft, c.preSputterLeft, c.mode, 2.0f);
+        profile->m_fTotalSputterMinutes = c.before;
+        profile->RescaleSputterTime(c.removedFirst, c.removedLast, c.oldPreSputter);
+        EXPECT_FLOAT_EQ(profile->m_fTotalSputterMinutes.load(), c.after);
+    }
+}
+
+TEST_F(DepthProfileTest, TheEndOfAMultiPointRunKeepsTheCyclesReachedOrCancelsOnStopNow)
+{
+    RecordingWindow window;
+    const struct {
+        const char* name;
+        SputterMode mode;
+        int stop;
+        int result;
+        bool complete;
+        int cycles;
+        float totalMinutes;
+        const char* message;
+    } cases[] = {
+        {"interval", SPUTTER_INTERVAL, STOP_NONE, 1, true, 3, 2.0f * 1.5f, "Profile Complete"},
+        {"interval after stop at end", SPUTTER_INTERVAL, STOP_AT_END, 1, true, 3, 2.0f * 1.5f, "Profile Complete"},
+        {"stop now", SPUTTER_INTERVAL, STOP_NOW, 0, false, 6, 0.0f, "Profile Cancelled"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        window.Clear();
+        auto profile = Profile(6, 0, c.mode, 1.5f);
+        // Three cycles of two points acquired; the run stands between points.
+        for (int r = 0; r < 3; ++r) {
+            for (int cycle = 0; cycle < 3; ++cycle) {
+                CSurvey::Curve* curve = profile->GetRegion(r)->AddCurve();
+                curve->Set(100.0f, 0);
+                curve->Set(110.0f + float(cycle), 1);
+            }
+        }
+        profile->m_nCurrentCycle = 2;
+        profile->m_nCurrentRegion = 2;
+        profile->m_nStopRequest = c.stop;
+        EXPECT_EQ(profile->FinishAcquisition(), c.result);
+        EXPECT_EQ(profile->m_bComplete.load(), c.complete);
+        EXPECT_FALSE(profile->m_bAcquiring);
+        EXPECT_EQ(profile->m_nCycles.load(), c.cycles);
+        EXPECT_EQ(profile->m_nCurrentCycle.load(), -1);
+        EXPECT_FLOAT_EQ(profile->m_fTotalSputterMinutes.load(), c.totalMinutes);
+        ASSERT_FALSE(window.Texts().empty());
+        EXPECT_EQ(window.Texts().back(), QString::fromLatin1(c.message));
+        if (c.complete)
+            EXPECT_EQ(CurveOf(*profile, 0), (std::vector<float>{10.0f, 11.0f, 12.0f}));
+        else
+            EXPECT_EQ(profile->GetRegion(0)->GetRawCurveCount(), 0);
+    }
+    // A continuous profile never resumes a later point.
+    auto continuous = Profile(6, 0, SPUTTER_CONTINUOUS, 1.5f);
+    continuous->m_nCurrentCycle = 1;
+    EXPECT_EQ(continuous->StartNextPoint(nullptr), 0);
+    EXPECT_FALSE(continuous->m_bAcquiring);
 }

@@ -1,6 +1,6 @@
 // Depth profiles in documents, on the simulated instrument: a two-point interval run that
 // interleaves its cycles over the points, the point that set up the instrument sputtering
-// the sample between them.
+// the sample between them, and a continuous profile that refuses to run over two points.
 #include "DocumentFixture.h"
 
 #include "acquisition/AESDepthProfile.h"
@@ -31,15 +31,10 @@ int Sputters(platform::board::SimulatedBoard& simulator)
     return count;
 }
 
-} // namespace
-
-TEST_F(DocumentTest, ATwoPointIntervalProfileInterleavesItsCyclesAndSputtersBetweenThem)
+// A new depth-profile document whose profile holds C and Cu, for requested points.
+CAESDepthProfile& NewProfile(CQuillonDoc& document, SputterMode mode, int cycles)
 {
-    StartOnSimulator(26);
-    app->m_nAcquisitionType = ACQUISITION_TYPE_DEPTH_PROFILE;
-    auto& document = *static_cast<CQuillonDoc*>(app->OnFileNew());
     auto* profile = dynamic_cast<CAESDepthProfile*>(document.GetCurrentAcquisition());
-    ASSERT_NE(profile, nullptr);
     profile->DeleteRegions();
     profile->m_nRegions = 0;
     auto region = [](const char* name, float start) {
@@ -49,15 +44,39 @@ TEST_F(DocumentTest, ATwoPointIntervalProfileInterleavesItsCyclesAndSputtersBetw
     };
     profile->AddRegion(region("C", 266));
     profile->AddRegion(region("Cu", 914));
-    profile->m_nSputterMode = SPUTTER_INTERVAL;
-    profile->m_nCycles = 3;
+    profile->m_nSputterMode = mode;
+    profile->m_nCycles = cycles;
     profile->m_nPreSputterCycles = 0;
     profile->m_fSputterMinutes = 0.1f;
     profile->ResetRawCurves();
-    app->m_nRequestedPoints = 2;
-    app->log.clear();
-    document.OnCmdMsg(ID_ACQUISITION_START);
-    ASSERT_TRUE(testsupport::PumpUntil([&] { return !app->m_bAcquiring; }, 120000));
+    return *profile;
+}
+
+class DepthProfileDocumentTest : public DocumentTest {
+protected:
+    // A new depth-profile document on the simulated instrument, its profile of three
+    // cycles started over two points; returns once the run is no longer going.
+    CQuillonDoc& RunOverTwoPoints(uint32_t seed, SputterMode mode)
+    {
+        StartOnSimulator(seed);
+        app->m_nAcquisitionType = ACQUISITION_TYPE_DEPTH_PROFILE;
+        auto& document = *static_cast<CQuillonDoc*>(app->OnFileNew());
+        EXPECT_NE(dynamic_cast<CAESDepthProfile*>(document.GetCurrentAcquisition()), nullptr);
+        NewProfile(document, mode, 3);
+        app->m_nRequestedPoints = 2;
+        app->log.clear();
+        prompts.Clear();
+        document.OnCmdMsg(ID_ACQUISITION_START);
+        EXPECT_TRUE(testsupport::PumpUntil([&] { return !app->m_bAcquiring; }, 120000));
+        return document;
+    }
+};
+
+} // namespace
+
+TEST_F(DepthProfileDocumentTest, ATwoPointIntervalProfileInterleavesItsCyclesAndSputtersBetweenThem)
+{
+    CQuillonDoc& document = RunOverTwoPoints(26, SPUTTER_INTERVAL);
 
     // Each cycle of point 0, then the same cycle of point 1; the pass comes back to point
     // 0 through StartNextPoint.
@@ -97,4 +116,23 @@ TEST_F(DocumentTest, ATwoPointIntervalProfileInterleavesItsCyclesAndSputtersBetw
     for (int i = 0; i < cycles->count(); ++i)
         items << cycles->itemText(i);
     EXPECT_EQ(items, (QStringList{"All", "0", "1", "2"}));
+}
+
+TEST_F(DepthProfileDocumentTest, AContinuousProfileOverTwoPointsSaysWhyAndDoesNotRun)
+{
+    CQuillonDoc& document = RunOverTwoPoints(27, SPUTTER_CONTINUOUS);
+    EXPECT_FALSE(app->m_bAcquiring);
+    EXPECT_EQ(prompts.LastMessage().text,
+              QStringLiteral("A continuous depth profile cannot be acquired at several points. Use the interval "
+                             "sputter mode for several points."));
+    // The run's points are set-up copies; none of them acquired anything.
+    ASSERT_EQ(document.GetAcquisitionCount(), 2);
+    for (int point = 0; point < 2; ++point) {
+        const CAESDepthProfile& profile = ProfileOf(document, point);
+        EXPECT_FALSE(profile.m_bAcquiring) << point;
+        EXPECT_FALSE(profile.m_bComplete) << point;
+        EXPECT_EQ(profile.GetRegion(0)->GetRawCurveCount(), 0) << point;
+    }
+    EXPECT_EQ(Sputters(*simulator), 0);
+    EXPECT_FALSE(CSputter::IsAnyRunning());
 }

@@ -316,6 +316,9 @@ TEST_F(MultiplierSheetTest, AcquiredCurveSetsTheKneeAsDefaultVoltageAndThePlotFo
     EXPECT_EQ(image.pixelColor(2, 2), QColor(Qt::white));
     const gaincurve::Rect plot = Page().PlotRectangle();
     ASSERT_GT(plot.Width(), 0);
+    // The default voltage's red line crosses the plot.
+    const int red = gaincurve::DefaultVoltageX(plot, 500, 1400, knee);
+    EXPECT_EQ(image.pixelColor(red, (plot.top + plot.bottom) / 2), QColor(Qt::red));
     const int middle = plot.left + plot.Width() / 2;
     const double expected = gaincurve::XToVoltage(plot, middle, 500, 1400, 5);
     EXPECT_NEAR(expected, 955, 10);
