@@ -37,36 +37,24 @@ void SpinMicroseconds(int64_t us)
 
 // The simulated instrument with transfers of exactly the fixed times (the simulator's
 // own transfer time sleeps, which overshoots).
-class PacedBoard final : public IBoardBackend {
+class PacedBoard final : public ForwardingBackend {
 public:
-    explicit PacedBoard(std::shared_ptr<SimulatedBoard> board) : m_board(std::move(board)) {}
-    uint32_t QueryDeviceInfo(uint32_t d, uint32_t* p, uint32_t* n, char* name, uint32_t* dio, uint32_t* c) override
-    {
-        return m_board->QueryDeviceInfo(d, p, n, name, dio, c);
-    }
-    uint32_t DACSetBoardRange(uint32_t d, uint32_t r) override { return m_board->DACSetBoardRange(d, r); }
-    uint32_t DIO_Configure(uint32_t d, uint8_t t, const void* m, const void* v) override
-    {
-        return m_board->DIO_Configure(d, t, m, v);
-    }
+    explicit PacedBoard(std::shared_ptr<SimulatedBoard> board) : ForwardingBackend(std::move(board)) {}
     uint32_t DACDirect(uint32_t d, uint16_t ch, uint16_t counts) override
     {
         SpinMicroseconds(kWriteUs);
-        return m_board->DACDirect(d, ch, counts);
+        return ForwardingBackend::DACDirect(d, ch, counts);
     }
     uint32_t DIO_Write1(uint32_t d, uint32_t bit, uint8_t v) override
     {
         SpinMicroseconds(kWriteUs);
-        return m_board->DIO_Write1(d, bit, v);
+        return ForwardingBackend::DIO_Write1(d, bit, v);
     }
     uint32_t GenericVendorRead(uint32_t d, uint8_t r, uint16_t v, uint16_t i, uint32_t* size, void* data) override
     {
         SpinMicroseconds(kReadUs);
-        return m_board->GenericVendorRead(d, r, v, i, size, data);
+        return ForwardingBackend::GenericVendorRead(d, r, v, i, size, data);
     }
-
-private:
-    std::shared_ptr<SimulatedBoard> m_board;
 };
 
 // The process clock, with the fixed waits of the run added up.

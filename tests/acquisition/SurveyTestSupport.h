@@ -120,39 +120,13 @@ private:
 
 // The simulated instrument whose emission input reads full scale (20 uA, over the limit)
 // once tripped.
-class TrippingBoard final : public platform::board::IBoardBackend {
+class TrippingBoard final : public platform::board::ForwardingBackend {
 public:
-    explicit TrippingBoard(uint32_t seed)
-    {
-        platform::board::SimulatorConfig config;
-        config.seed = seed;
-        m_board = std::make_shared<platform::board::SimulatedBoard>(config);
-    }
-    uint32_t QueryDeviceInfo(uint32_t deviceIndex, uint32_t* productId, uint32_t* nameSize, char* name,
-                             uint32_t* dioBytes, uint32_t* counters) override
-    {
-        return m_board->QueryDeviceInfo(deviceIndex, productId, nameSize, name, dioBytes, counters);
-    }
-    uint32_t DACSetBoardRange(uint32_t deviceIndex, uint32_t rangeCode) override
-    {
-        return m_board->DACSetBoardRange(deviceIndex, rangeCode);
-    }
-    uint32_t DIO_Configure(uint32_t deviceIndex, uint8_t tristate, const void* outMask, const void* data) override
-    {
-        return m_board->DIO_Configure(deviceIndex, tristate, outMask, data);
-    }
-    uint32_t DACDirect(uint32_t deviceIndex, uint16_t channel, uint16_t counts) override
-    {
-        return m_board->DACDirect(deviceIndex, channel, counts);
-    }
-    uint32_t DIO_Write1(uint32_t deviceIndex, uint32_t bitIndex, uint8_t value) override
-    {
-        return m_board->DIO_Write1(deviceIndex, bitIndex, value);
-    }
+    explicit TrippingBoard(uint32_t seed) : TrippingBoard(MakeSimulator(seed)) {}
     uint32_t GenericVendorRead(uint32_t deviceIndex, uint8_t request, uint16_t value, uint16_t index,
                                uint32_t* dataSize, void* data) override
     {
-        const uint32_t result = m_board->GenericVendorRead(deviceIndex, request, value, index, dataSize, data);
+        const uint32_t result = ForwardingBackend::GenericVendorRead(deviceIndex, request, value, index, dataSize, data);
         if (result == 0 && index == 1 && tripped) {
             auto* samples = static_cast<uint16_t*>(data);
             std::fill(samples, samples + *dataSize / sizeof(uint16_t), uint16_t(65535));
@@ -166,6 +140,16 @@ public:
     platform::board::SimulatedBoard& Simulator() { return *m_board; }
 
 private:
+    explicit TrippingBoard(std::shared_ptr<platform::board::SimulatedBoard> board)
+        : ForwardingBackend(board), m_board(std::move(board))
+    {
+    }
+    static std::shared_ptr<platform::board::SimulatedBoard> MakeSimulator(uint32_t seed)
+    {
+        platform::board::SimulatorConfig config;
+        config.seed = seed;
+        return std::make_shared<platform::board::SimulatedBoard>(config);
+    }
     std::shared_ptr<platform::board::SimulatedBoard> m_board;
 };
 

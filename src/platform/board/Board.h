@@ -53,6 +53,42 @@ public:
     }
 };
 
+// Passes every operation to another backend; a subclass overrides those it watches or
+// times (benchmarks and tests put one in front of the simulated instrument).
+class ForwardingBackend : public IBoardBackend {
+public:
+    explicit ForwardingBackend(std::shared_ptr<IBoardBackend> next) : m_next(std::move(next)) {}
+    uint32_t QueryDeviceInfo(uint32_t deviceIndex, uint32_t* productId, uint32_t* nameSize, char* name,
+                             uint32_t* dioBytes, uint32_t* counters) override
+    {
+        return m_next->QueryDeviceInfo(deviceIndex, productId, nameSize, name, dioBytes, counters);
+    }
+    uint32_t DACSetBoardRange(uint32_t deviceIndex, uint32_t rangeCode) override
+    {
+        return m_next->DACSetBoardRange(deviceIndex, rangeCode);
+    }
+    uint32_t DIO_Configure(uint32_t deviceIndex, uint8_t tristate, const void* outMask, const void* data) override
+    {
+        return m_next->DIO_Configure(deviceIndex, tristate, outMask, data);
+    }
+    uint32_t DACDirect(uint32_t deviceIndex, uint16_t channel, uint16_t counts) override
+    {
+        return m_next->DACDirect(deviceIndex, channel, counts);
+    }
+    uint32_t DIO_Write1(uint32_t deviceIndex, uint32_t bitIndex, uint8_t value) override
+    {
+        return m_next->DIO_Write1(deviceIndex, bitIndex, value);
+    }
+    uint32_t GenericVendorRead(uint32_t deviceIndex, uint8_t request, uint16_t value, uint16_t index,
+                               uint32_t* dataSize, void* data) override
+    {
+        return m_next->GenericVendorRead(deviceIndex, request, value, index, dataSize, data);
+    }
+
+private:
+    std::shared_ptr<IBoardBackend> m_next;
+};
+
 // The backend in use. Until one is set, the first call chooses by KIVRA_BOARD:
 // "none" gives no board; anything else (or nothing) the simulated instrument.
 IBoardBackend& Backend();
