@@ -2,7 +2,7 @@
 // export and import round trip, the reader's header words, pre-sputter line and table
 // rows, its refusals (each leaving the profile empty), and the cycle DIF export with its
 // file names and its refusals.
-#include "SurveyTestSupport.h"
+#include "TextTestSupport.h"
 
 #include "acquisition/AESDepthProfile.h"
 #include "acquisition/AcquisitionTypes.h"
@@ -14,19 +14,11 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+using namespace texttest;
 using namespace surveytest;
 using platform::CTextFile;
 
 namespace {
-
-class ExportOptions final : public IAcquisitionOptions {
-public:
-    int GetDifferentiatePoints() const override { return 5; }
-    int GetSmoothPoints() const override { return 5; }
-    bool GetExportSystemInformation() const override { return information; }
-    bool GetExportGunProperties() const override { return information; }
-    bool information = false;
-};
 
 // A region with one spectrum per cycle.
 std::unique_ptr<CAESSurvey> Region(const char* name, float start, float end, float ev, float ms, int sweeps,
@@ -79,45 +71,16 @@ QByteArray Blocks()
            + Block("Cu", 1, 3, cu, "918\t12\r\n919\t22\r\n920\t17\r\n") + Block("O", 2, 3, o, "500\t2\r\n500.5\t2.5\r\n");
 }
 
-const QByteArray kInformation = "System Information V1: \r\n"
-                                "System ID ;   Comment ;\r\n"
-                                "Gun Properties V1:\r\n"
-                                "EGun Beam Voltage 3000; EGun Target Current 12.5; EGun Emission Current 40; "
-                                "EGun Filament Current 2.25; EGun Emission Wehnelt Voltage Percent 35; "
-                                "Ion Sputter Rate 30;\r\n";
-
-class DepthProfileText : public SurveyFixture {
+class DepthProfileText : public RegionTextFixture {
 protected:
-    void SetUp() override
-    {
-        SurveyFixture::SetUp();
-        SetAcquisitionOptions(&exportOptions);
-        gun.m_fBeamVoltage = 3000.0f;
-        gun.m_fTargetCurrent = 12.5f;
-        gun.m_fEmissionCurrent = 40.0f;
-        gun.m_fFilamentCurrent = 2.25f;
-        gun.m_fWehnelt = 35.0f;
-        gun.m_fIonSputterRate = 30.0f;
-        SetSystemGunProperties(&gun);
-    }
     void TearDown() override
     {
         SetProfileCycleChooser(nullptr);
-        SetSystemGunProperties(nullptr);
-        SurveyFixture::TearDown();
-    }
-    static QByteArray Export(CAcquisition& acquisition)
-    {
-        CTextFile file;
-        EXPECT_TRUE(acquisition.ExportText(file));
-        return file.Bytes();
+        RegionTextFixture::TearDown();
     }
     static CTextFile Contents(const QByteArray& bytes)
     {
-        CTextFile file;
-        file.SetContents(bytes);
-        file.SetPath(QStringLiteral("/data/profile.txt"));
-        return file;
+        return ContentsAt(bytes, QStringLiteral("/data/profile.txt"));
     }
     // The profile as a refused import must leave it.
     static void ExpectEmpty(const CAESDepthProfile& profile)
@@ -129,8 +92,6 @@ protected:
         EXPECT_TRUE(profile.GetRegionNames().isEmpty());
     }
 
-    ExportOptions exportOptions;
-    CAESGunProperties gun;
 };
 
 const QByteArray kHeader = "Depth Cycles 3; Regions 2; SputterTime Interval 30; AES;\r\nNumberOfPreSputterCycles 1;\r\n";

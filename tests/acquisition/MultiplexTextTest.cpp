@@ -2,7 +2,7 @@
 // and import round trip, the reader's skipping of optional lines and its refusals (each
 // leaving the multiplex empty), the merged DIF file, and the copper test check that reads
 // its test data from the settings folder.
-#include "SurveyTestSupport.h"
+#include "TextTestSupport.h"
 
 #include "acquisition/AESMultiplex.h"
 #include "acquisition/AcquisitionTypes.h"
@@ -13,19 +13,11 @@
 #include <QDir>
 #include <QRegularExpression>
 
+using namespace texttest;
 using namespace surveytest;
 using platform::CTextFile;
 
 namespace {
-
-class ExportOptions final : public IAcquisitionOptions {
-public:
-    int GetDifferentiatePoints() const override { return 5; }
-    int GetSmoothPoints() const override { return 5; }
-    bool GetExportSystemInformation() const override { return information; }
-    bool GetExportGunProperties() const override { return information; }
-    bool information = false;
-};
 
 std::unique_ptr<CAESSurvey> Region(const char* name, float start, float end, float ev, float ms, int sweeps,
                                    std::initializer_list<float> rates)
@@ -57,48 +49,13 @@ const QByteArray kBlocks = "Element Cu1; Region 1 of 2; Depth Cycle 1 of 1; Time
                            "100\t200\r\n101\t500\r\n102\t100\r\n\r\n"
                            "Element C; Region 2 of 2; Depth Cycle 1 of 1; Time Per Step 100; Sweeps 2; AES;\r\n"
                            "270.5\t10\r\n271\t15\r\n\r\n";
-const QByteArray kInformation = "System Information V1: \r\n"
-                                "System ID ;   Comment ;\r\n"
-                                "Gun Properties V1:\r\n"
-                                "EGun Beam Voltage 3000; EGun Target Current 12.5; EGun Emission Current 40; "
-                                "EGun Filament Current 2.25; EGun Emission Wehnelt Voltage Percent 35; "
-                                "Ion Sputter Rate 30;\r\n";
 
-class MultiplexText : public SurveyFixture {
+class MultiplexText : public RegionTextFixture {
 protected:
-    void SetUp() override
-    {
-        SurveyFixture::SetUp();
-        SetAcquisitionOptions(&exportOptions);
-        gun.m_fBeamVoltage = 3000.0f;
-        gun.m_fTargetCurrent = 12.5f;
-        gun.m_fEmissionCurrent = 40.0f;
-        gun.m_fFilamentCurrent = 2.25f;
-        gun.m_fWehnelt = 35.0f;
-        gun.m_fIonSputterRate = 30.0f;
-        SetSystemGunProperties(&gun);
-    }
-    void TearDown() override
-    {
-        SetSystemGunProperties(nullptr);
-        SurveyFixture::TearDown();
-    }
-    static QByteArray Export(CAcquisition& acquisition)
-    {
-        CTextFile file;
-        EXPECT_TRUE(acquisition.ExportText(file));
-        return file.Bytes();
-    }
     static CTextFile Contents(const QByteArray& bytes)
     {
-        CTextFile file;
-        file.SetContents(bytes);
-        file.SetPath(QStringLiteral("/data/mux.txt"));
-        return file;
+        return ContentsAt(bytes, QStringLiteral("/data/mux.txt"));
     }
-
-    ExportOptions exportOptions;
-    CAESGunProperties gun;
 };
 
 } // namespace

@@ -1,6 +1,8 @@
 // The survey's text form byte for byte with its optional lines off and on, the export and
 // import round trip, the DIF file byte for byte, and the import's refusals, which leave
 // the survey as it was and tell the user why.
+#include "TextTestSupport.h"
+
 #include "acquisition/AESSurvey.h"
 #include "acquisition/AcquisitionInstrument.h"
 #include "acquisition/AcquisitionOptions.h"
@@ -32,12 +34,7 @@ protected:
     {
         SetAcquisitionOptions(&options);
         SetAcquisitionControl(nullptr);
-        gun.m_fBeamVoltage = 3000.0f;
-        gun.m_fTargetCurrent = 12.5f;
-        gun.m_fEmissionCurrent = 40.0f;
-        gun.m_fFilamentCurrent = 2.25f;
-        gun.m_fWehnelt = 35.0f;
-        gun.m_fIonSputterRate = 30.0f;
+        texttest::FillTextTestGun(gun);
         SetSystemGunProperties(&gun);
     }
     void TearDown() override
@@ -94,12 +91,7 @@ TEST_F(SurveyText, ExportWithTheOptionalLinesOnWritesOneBlockPerCurve)
     survey.m_gunProperties.m_fBeamVoltage = 1000.0f;
     AddRates(survey, {2000, 4000, 0, 1234.5f, 30});
     AddRates(survey, {10, 20});
-    const QByteArray optional = "System Information V1: \r\n"
-                                "System ID ;   Comment ;\r\n"
-                                "Gun Properties V1:\r\n"
-                                "EGun Beam Voltage 3000; EGun Target Current 12.5; EGun Emission Current 40; "
-                                "EGun Filament Current 2.25; EGun Emission Wehnelt Voltage Percent 35; "
-                                "Ion Sputter Rate 30;\r\n";
+    const QByteArray& optional = texttest::kInformation;
     EXPECT_EQ(Export(survey),
               "Element Cu; Region 1 of 1; Depth Cycle 1 of 2; Time Per Step 50; Sweeps 2; AES;\r\n" + optional + kRows
                   + "Element Cu; Region 1 of 1; Depth Cycle 2 of 2; Time Per Step 50; Sweeps 2; AES;\r\n" + optional
