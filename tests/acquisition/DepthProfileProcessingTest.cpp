@@ -379,15 +379,9 @@ TEST_F(DepthProfileProcessingTest, TheCursorReadOutGivesCycleTimeAndDepth)
 TEST_F(DepthProfileProcessingTest, OnTheSimulatedInstrumentConcentrationsFollowTheSputtering)
 {
     QString folder;
-    CElementTable::GetFolderPath(folder);
-    ASSERT_TRUE(QDir().mkpath(folder));
-    ASSERT_TRUE(testsupport::WriteFileBytes(
-        folder + "elem_aes.tbl",
-        "# Element\tPeak\tDiffPeak\tLowerEnergy\tUpperEnergy\tBackgroundE1\tBackgroundE2\tEVPerStep\tSweeps\tSens3\tSens5\tSens10\tComment\r\n"
-        "C\t272\t272\t250\t290\t-\t-\t1\t1\t0.14\t-\t-\t-\r\n"
-        "O\t503\t503\t480\t520\t-\t-\t1\t1\t0.4\t-\t-\t-\r\n"
-        "Cu\t920\t920\t900\t940\t-\t-\t1\t1\t0.22\t-\t-\tcopper\r\n"));
-    SetElementLinesFactory(OpenElementTableLines);
+    InstallCarbonOxygenCopperTable(folder);
+    if (HasFatalFailure())
+        return;
 
     BuildSimulatorWithBeam(26);
     auto profile = std::make_unique<CAESDepthProfile>();

@@ -6,6 +6,7 @@
 #include "acquisition/AcquisitionInstrument.h"
 #include "acquisition/AcquisitionOptions.h"
 #include "acquisition/ElementLines.h"
+#include "acquisition/ElementTable.h"
 #include "instrument/SystemControl.h"
 #include "platform/Clock.h"
 #include "platform/UiBridge.h"
@@ -14,11 +15,13 @@
 #include "platform/board/SimulatedBoard.h"
 #include "platform/board/SimulatedSample.h"
 #include "settings/SettingsTree.h"
+#include "support/FileBytes.h"
 #include "support/PumpEvents.h"
 #include "support/ScriptedPrompts.h"
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 
 #include <algorithm>
@@ -288,5 +291,21 @@ public:
 private:
     std::vector<ElementLine> m_lines;
 };
+
+// Writes an element table of C, O and Cu (Sens3 0.14, 0.4 and 0.22) into the element-table
+// folder, which it hands back for the test to remove, and has the acquisitions read their
+// element lines from it.
+inline void InstallCarbonOxygenCopperTable(QString& folder)
+{
+    CElementTable::GetFolderPath(folder);
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(testsupport::WriteFileBytes(
+        folder + "elem_aes.tbl",
+        "# Element\tPeak\tDiffPeak\tLowerEnergy\tUpperEnergy\tBackgroundE1\tBackgroundE2\tEVPerStep\tSweeps\tSens3\tSens5\tSens10\tComment\r\n"
+        "C\t272\t272\t250\t290\t-\t-\t1\t1\t0.14\t-\t-\t-\r\n"
+        "O\t503\t503\t480\t520\t-\t-\t1\t1\t0.4\t-\t-\t-\r\n"
+        "Cu\t920\t920\t900\t940\t-\t-\t1\t1\t0.22\t-\t-\tcopper\r\n"));
+    SetElementLinesFactory(OpenElementTableLines);
+}
 
 } // namespace surveytest
