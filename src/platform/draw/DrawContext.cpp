@@ -1,6 +1,8 @@
 // The drawing context over QPainter: mapping, conversions, pens, fonts and text.
 #include "platform/draw/DrawContext.h"
 
+#include "platform/draw/ThinPolyline.h"
+
 #include <QApplication>
 #include <QFontMetrics>
 #include <QImage>
@@ -337,7 +339,13 @@ bool CDC::StrokePolyline(int count, DevicePoint point)
         return true;
     ApplyPen(Qt::FlatCap);
     ApplyRop();
-    m_painter->drawPolyline(device.data(), int(device.size()));
+    // A thin solid line on an image is set pixel by pixel, as the painter would set it.
+    QImage* image = nullptr;
+    QRect clip;
+    QRgb colour = 0;
+    if (!ThinPolylineTarget(*m_painter, &image, &clip, &colour) ||
+        !SetThinPolylinePixels(*image, clip, device.data(), int(device.size()), colour))
+        m_painter->drawPolyline(device.data(), int(device.size()));
     RestoreCompositionMode();
     return true;
 }
