@@ -2,6 +2,7 @@
 #include "platform/draw/DrawContext.h"
 
 #include "platform/draw/TextCache.h"
+#include "platform/draw/ThinPolyline.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -434,6 +435,21 @@ bool CDC::LineTo(int x, int y)
 
 bool CDC::Polyline(const CPoint* points, int count)
 {
+    const CSize windowExt = GetWindowExt(), viewportExt = GetViewportExt();
+    return StrokePolyline(count, [&](int i) {
+        return QPoint(MulDiv(points[i].x - m_windowOrg.x, viewportExt.cx, windowExt.cx) + m_viewportOrg.x,
+                      MulDiv(points[i].y - m_windowOrg.y, viewportExt.cy, windowExt.cy) + m_viewportOrg.y);
+    });
+}
+
+bool CDC::PolylineDevice(const QPoint* points, int count)
+{
+    return StrokePolyline(count, [points](int i) { return points[i]; });
+}
+
+template <typename DevicePoint>
+bool CDC::StrokePolyline(int count, DevicePoint point)
+{
     if (!m_painter || count < 2)
         return false;
     if (!DrawsLines())
@@ -442,10 +458,8 @@ bool CDC::Polyline(const CPoint* points, int count)
     std::vector<QPoint>& device = m_polylineBuffer;
     device.clear();
     device.reserve(size_t(count));
-    const CSize windowExt = GetWindowExt(), viewportExt = GetViewportExt();
     for (int i = 0; i < count; ++i) {
-        const QPoint p(MulDiv(points[i].x - m_windowOrg.x, viewportExt.cx, windowExt.cx) + m_viewportOrg.x,
-                       MulDiv(points[i].y - m_windowOrg.y, viewportExt.cy, windowExt.cy) + m_viewportOrg.y);
+        const QPoint p = point(i);
         if (device.empty() || device.back() != p)
             device.push_back(p);
     }
@@ -453,7 +467,13 @@ bool CDC::Polyline(const CPoint* points, int count)
         return true;
     ApplyPen(Qt::FlatCap);
     ApplyRop();
-    m_painter->drawPolyline(device.data(), int(device.size()));
+    // A thin solid line on an image is set pixel by pixel, as the painter would set it.
+    QImage* image = nullptr;
+    QRect clip;
+    QRgb colour = 0;
+    if (!ThinPolylineTarget(*m_painter, &image, &clip, &colour) ||
+        !SetThinPolylinePixels(*image, clip, device.data(), int(device.size()), colour))
+        m_painter->drawPolyline(device.data(), int(device.size()));
     RestoreCompositionMode();
     return true;
 }

@@ -116,6 +116,8 @@ public:
     bool LineTo(const CPoint& p) { return LineTo(p.x, p.y); }
     CPoint GetCurrentPosition() const { return m_position; }
     bool Polyline(const CPoint* points, int count);
+    // The same polyline through points already in device pixels.
+    bool PolylineDevice(const QPoint* points, int count);
     // The outline covers left..right-1 and top..bottom-1 in device pixels.
     bool Rectangle(int left, int top, int right, int bottom);
     bool Rectangle(const CRect& r) { return Rectangle(r.left, r.top, r.right, r.bottom); }
@@ -155,6 +157,9 @@ private:
     // draws through it).
     bool SetLinePixels(QPoint a, QPoint b);
     bool DrawsLines() const;
+    // Strokes the count device points that point(i) gives with the current pen.
+    template <typename DevicePoint>
+    bool StrokePolyline(int count, DevicePoint point);
     int DeviceLength(int logical, bool horizontal) const;
     int LogicalLength(int device, bool horizontal) const;
     // The pixel height of a font on this context under the application font.
