@@ -1,7 +1,8 @@
 // Drawing the survey graph on a 1000 x 700 picture: a whole graph of 10^5 and 10^6
 // points, the curve alone against the reference of one polyline of as many points as
 // the plot is pixels wide, and one point added in place during a sweep. Then the ratios
-// of a full draw of 10^5 and 10^6 points to that polyline.
+// of a full draw of 10^5 and 10^6 points to that polyline, and of everything such a draw
+// does besides the curve (titles, axes, labels, grid) to it.
 #include "graph/AESSurveyGraph.h"
 
 #include "../tests/graph/FakeSurvey.h"
@@ -82,6 +83,18 @@ void BM_SurveyGraphFullDraw(benchmark::State& state)
 }
 BENCHMARK(BM_SurveyGraphFullDraw)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
+// Everything of a full drawing but the curve: the same graph with no point stored yet,
+// so that titles, axes, labels, grid, the extremes' line and the mapping are measured
+// on their own.
+void BM_SurveyGraphFrameDraw(benchmark::State& state)
+{
+    CDrawnGraph drawn(int(state.range(0)), false);
+    drawn.survey.m_nLastStored = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(drawn.graph.Draw(&drawn.dc, kArea, CRect(), CSurveyGraph::ALL_CURVES));
+}
+BENCHMARK(BM_SurveyGraphFrameDraw)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
 // The curve alone, over the plot of a full drawing.
 void BM_SurveyGraphCurve(benchmark::State& state)
 {
@@ -142,11 +155,14 @@ void BM_SurveyGraphIncrementalPoint(benchmark::State& state)
 }
 BENCHMARK(BM_SurveyGraphIncrementalPoint)->Arg(1001)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
-// A full draw of n points against the polyline of plot width on the same picture.
-void PrintDrawRatio(const char* name, int n)
+// A full draw of n points against the polyline of plot width on the same picture; with
+// no point stored, everything of the drawing but the curve.
+void PrintDrawRatio(const char* name, int n, bool curve = true)
 {
     CDrawnGraph drawn(n, false);
     const std::vector<QPoint> points = PlotWidthPolyline(drawn);
+    if (!curve)
+        drawn.survey.m_nLastStored = 0;
     QPainter* painter = drawn.dc.GetPainter();
     const double ratio = benchratio::MedianRatio(
         [&] { drawn.graph.Draw(&drawn.dc, kArea, CRect(), CSurveyGraph::ALL_CURVES); },
@@ -157,7 +173,7 @@ void PrintDrawRatio(const char* name, int n)
             painter->restore();
         },
         21);
-    benchratio::Print(name, ratio, 2.0);
+    benchratio::Print(name, ratio, curve ? 2.0 : 1.0);
 }
 
 } // namespace
@@ -172,5 +188,6 @@ int main(int argc, char** argv)
     benchmark::Shutdown();
     PrintDrawRatio("draw_1e5", 100000);
     PrintDrawRatio("draw_1e6", 1000000);
+    PrintDrawRatio("draw_frame", 100000, false);
     return 0;
 }

@@ -185,7 +185,7 @@ QToolBar* CMainFrame::LoadToolBar(unsigned toolbarId, const QString& title, cons
         if (!action)
             action = m_router.CreateAction(id, id == ID_CYCLE_COMBO ? QStringLiteral("Cycle") : QStringLiteral("Region"));
         if (action->icon().isNull())
-            action->setIcon(ToolbarImage(id, style()));
+            action->setIcon(ToolbarImage(id));
         toolbar->addAction(action);
     }
     addToolBar(Qt::TopToolBarArea, toolbar);

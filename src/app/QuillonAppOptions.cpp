@@ -237,7 +237,7 @@ void CQuillonApp::PutAppProperties()
 void CQuillonApp::SaveAppProperties()
 {
     PutAppProperties();
-    GetSettingsTree().SaveSettings(); // a failed write leaves the old file whole and is told to the user once
+    GetSettingsTree().SaveSettingsIfChanged(); // a failed write leaves the old file whole and is told to the user once
     PublishOptions();
 }
 

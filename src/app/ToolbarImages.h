@@ -1,11 +1,9 @@
-// The images of the toolbar buttons, drawn by the program (or taken from the style) so
-// that they need no image files.
+// The images of the toolbar buttons, shipped as 16 x 16 resource images (src/app/toolbar/),
+// each with its disabled form faded to a third of its strength.
 #pragma once
 
 #include <QIcon>
 
-class QStyle;
-
 // The image of a command's toolbar button; a null icon for a command without one (its
 // button then shows its text).
-QIcon ToolbarImage(unsigned commandId, const QStyle* style);
+QIcon ToolbarImage(unsigned commandId);

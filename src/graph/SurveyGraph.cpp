@@ -269,8 +269,15 @@ void CSurveyGraph::DrawCurve(CDC* pDC, const SurveyCurve& data, int first, int f
     // The device column of a point, converted as the context converts x.
     const CPoint windowOrigin = pDC->GetWindowOrg(), viewportOrigin = pDC->GetViewportOrg();
     const CSize windowExtent = pDC->GetWindowExt(), viewportExtent = pDC->GetViewportExt();
-    auto columnOf = [&](int i) {
-        return platform::MulDiv(xOf(i) - windowOrigin.x, viewportExtent.cx, windowExtent.cx) + viewportOrigin.x;
+    const platform::CFixedMulDiv deviceX(viewportExtent.cx, windowExtent.cx);
+    const platform::CFixedMulDiv deviceY(viewportExtent.cy, windowExtent.cy);
+    auto columnOf = [&](int i) { return deviceX(xOf(i) - windowOrigin.x) + viewportOrigin.x; };
+    // The device row of a value, converted as the context converts y.
+    auto rowOf = [&](float v) { return deviceY(yOf(v) - windowOrigin.y) + viewportOrigin.y; };
+    // The polyline in device pixels, a point left out where it repeats the one before.
+    auto add = [&](int x, int y) {
+        if (m_polyline.empty() || m_polyline.back().x() != x || m_polyline.back().y() != y)
+            m_polyline.emplace_back(x, y);
     };
 
     // Where the next device column would begin, from the mapping (the guess is checked
@@ -341,25 +348,21 @@ void CSurveyGraph::DrawCurve(CDC* pDC, const SurveyCurve& data, int first, int f
 
         float lowest = 0, highest = 0;
         columnRange(start, end, &lowest, &highest);
-        const int x = xOf(start);
-        const CPoint firstPoint(x, yOf(values[start])), lastPoint(xOf(end), yOf(values[end]));
-        m_polyline.push_back(firstPoint);
+        // Every point of the column lies on its device column.
+        add(column, rowOf(values[start]));
         if (lowest <= highest) { // else no number in the column
             // The extreme nearer the last value comes second, so the strokes run from
             // the first point to one extreme, to the other and back to the last.
             const bool lowFirst = std::fabs(values[end] - highest) < std::fabs(values[end] - lowest);
-            for (const float extreme : {lowFirst ? lowest : highest, lowFirst ? highest : lowest}) {
-                const CPoint p(x, yOf(extreme));
-                if (p.y != m_polyline.back().y)
-                    m_polyline.push_back(p);
-            }
+            add(column, rowOf(lowFirst ? lowest : highest));
+            add(column, rowOf(lowFirst ? highest : lowest));
         }
         if (end != start)
-            m_polyline.push_back(lastPoint);
+            add(column, rowOf(values[end]));
         start = end + 1; // = outside, whose column is known
         column = next;
     }
-    pDC->Polyline(m_polyline.data(), int(m_polyline.size()));
+    pDC->PolylineDevice(m_polyline.data(), int(m_polyline.size()));
 }
 
 // Markers and the cursor ------------------------------------------------------------------

@@ -9,6 +9,8 @@
 #include "graph/LineStyle.h"
 #include "graph/SurveyGraphSource.h"
 
+#include <QPoint>
+
 #include <vector>
 
 class CSurveyGraph : public CGraph {
@@ -129,6 +131,6 @@ protected:
     // The last full drawing was zoomed, so new points cannot be added in place with the
     // whole sweep's x scale.
     bool m_bDrawnZoomed = false;
-    // The polyline being built, kept between drawings.
-    std::vector<platform::CPoint> m_polyline;
+    // The polyline being built in device pixels, kept between drawings.
+    std::vector<QPoint> m_polyline;
 };

@@ -195,7 +195,7 @@ void SaveKeys(const C& control, SettingsSection section, std::span<const Key> ke
             tree.SetSetting(section, name, key.RealOf(control));
     }
     if (write)
-        tree.SaveSettings();
+        tree.SaveSettingsIfChanged();
 }
 
 } // namespace
@@ -281,7 +281,7 @@ void CSystemControl::SaveAllSettings(bool write)
     SaveConditionAllSettings(false);
     SaveExtendedConditioningSettings(false);
     if (write)
-        GetSettingsTree().SaveSettings();
+        GetSettingsTree().SaveSettingsIfChanged();
 }
 
 bool CSystemControl::CanImportControllerSettings(const QString& path, QString* error)

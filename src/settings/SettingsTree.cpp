@@ -98,6 +98,16 @@ QString FilePathForMessage(const QString& path) { return QDir::toNativeSeparator
 enum class ReadOutcome { Ok, Missing, Failed };
 
 // Reads and parses a settings file; on failure error says why.
+// Whether the file at path can be read and holds exactly bytes.
+bool FileHolds(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() != bytes.size())
+        return false;
+    const QByteArray held = file.readAll();
+    return file.error() == QFileDevice::NoError && held == bytes;
+}
+
 ReadOutcome ReadSettingsFile(const QString& path, boost::property_tree::wptree& tree, SettingsFileError& error)
 {
     error = SettingsFileError();
@@ -421,9 +431,24 @@ bool CSettingsTree::SaveSettings()
     // is written so that it is not lost.
     if (!MoveRejectedFileAside())
         return false;
+    return Save(CSettingsIniFile::Write(m_tree));
+}
+
+bool CSettingsTree::SaveSettingsIfChanged()
+{
+    if (!MoveRejectedFileAside())
+        return false;
+    // Most of these saves (every start and quit among them) change nothing, and each
+    // write syncs the disk twice.
+    const QByteArray bytes = CSettingsIniFile::Write(m_tree);
+    return FileHolds(GetSettingsFilePath(), bytes) || Save(bytes);
+}
+
+bool CSettingsTree::Save(const QByteArray& bytes)
+{
     const QString path = GetSettingsFilePath();
     QString reason;
-    if (platform::SaveFileAtomically(path, CSettingsIniFile::Write(m_tree), &reason)) {
+    if (platform::SaveFileAtomically(path, bytes, &reason)) {
         m_saveFailureTold = false;
         return true;
     }

@@ -75,6 +75,9 @@ public:
     // false (the old file left whole) when it fails. A failed write is told to the save
     // failure reporter, once until a save succeeds again.
     bool SaveSettings();
+    // The same, but a settings file that holds the tree's bytes already is left
+    // untouched (and the save counts as done).
+    bool SaveSettingsIfChanged();
     // Who is told of a failed write of the settings file, with the message to show (the
     // path and the reason); called on the thread that saved. None by default.
     using SaveFailureReporter = std::function<void(const QString& message)>;
@@ -106,6 +109,8 @@ public:
 private:
     std::optional<std::wstring> Text(SettingsSection section, const QString& key) const;
     void PutText(SettingsSection section, const QString& key, const std::wstring& text);
+    // Writes bytes as the settings file, a failure told to the reporter.
+    bool Save(const QByteArray& bytes);
 
     boost::property_tree::wptree m_tree;
     SettingsFileError m_loadError;

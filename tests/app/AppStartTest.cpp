@@ -11,6 +11,7 @@
 #include "platform/Prompts.h"
 #include "platform/SingleInstance.h"
 #include "platform/WindowState.h"
+#include "settings/SettingsIniFile.h"
 #include "support/FileBytes.h"
 #include "support/ScopedEnvironment.h"
 
@@ -20,6 +21,8 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTemporaryDir>
+
+#include <functional>
 
 namespace {
 
@@ -276,6 +279,55 @@ TEST_F(AppTest, ShutDownSavesTheOptionsAndLeavesTheBoardAlone)
     // The window comes back where it was.
     auto next = Started();
     EXPECT_EQ(next->GetMainFrame()->pos(), QPoint(40, 50));
+}
+
+// A start and quit that change no option leave the settings file as the previous run
+// wrote it; a changed option is still saved at exit, beside everything the file held.
+TEST_F(AppTest, AStartAndQuitThatChangeNothingLeaveTheSettingsFileUntouched)
+{
+    const auto startAndQuit = [this](const std::function<void(TestApp&)>& change) {
+        auto app = Started();
+        change(*app);
+        ASSERT_TRUE(app->GetMainFrame()->close());
+        EXPECT_EQ(app->ExitInstance(), 0);
+        app.reset();
+    };
+    const QString path = GetSettingsFilePath();
+    startAndQuit([](TestApp&) {});
+    const QByteArray first = testsupport::ReadFileBytes(path);
+    ASSERT_FALSE(first.isEmpty());
+    const testsupport::FileStamp stamp = testsupport::StampOf(path);
+
+    startAndQuit([](TestApp&) {});
+    EXPECT_EQ(testsupport::StampOf(path), stamp);
+    EXPECT_EQ(testsupport::ReadFileBytes(path), first);
+
+    startAndQuit([](TestApp& app) { app.m_nMarkerSearchRange = 27; });
+    EXPECT_NE(testsupport::StampOf(path), stamp);
+    boost::property_tree::wptree before;
+    boost::property_tree::wptree after;
+    int line = 0;
+    QString reason;
+    ASSERT_TRUE(CSettingsIniFile::Read(first, before, line, reason));
+    ASSERT_TRUE(CSettingsIniFile::Read(testsupport::ReadFileBytes(path), after, line, reason));
+    // The text of a key in a file's tree, or "<missing>".
+    const auto text = [](const boost::property_tree::wptree& tree, const std::wstring& section, const std::wstring& key) {
+        const auto s = tree.find(section);
+        if (s == tree.not_found())
+            return std::wstring(L"<missing>");
+        const auto k = s->second.find(key);
+        return k == s->second.not_found() ? std::wstring(L"<missing>") : k->second.data();
+    };
+    size_t keys = 0;
+    for (const auto& [section, entries] : before) {
+        for (const auto& [key, value] : entries) {
+            ++keys;
+            if (key != L"data_marker_search_range")
+                EXPECT_EQ(text(after, section, key), value.data()) << QString::fromStdWString(key).toStdString();
+        }
+    }
+    EXPECT_GT(keys, 20u);
+    EXPECT_EQ(text(after, L"data", L"data_marker_search_range"), L"27");
 }
 
 TEST_F(AppTest, ClosingTheLastWindowOfADocumentClosesTheDocument)

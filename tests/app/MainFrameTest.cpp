@@ -29,6 +29,7 @@
 #include <QToolBar>
 
 #include <map>
+#include <set>
 
 using platform::CCommandRouter;
 using testsupport::DoubleBytes;
@@ -354,6 +355,53 @@ TEST_F(MainFrameTest, ToolbarsCarryTheSelectorsAndAResetRestoresThem)
     Action(ID_VIEW_ACQUISITION_TOOLBAR)->trigger();
     EXPECT_FALSE(acquisition->isHidden());
     EXPECT_TRUE(Action(ID_VIEW_ACQUISITION_TOOLBAR)->isChecked());
+}
+
+// The buttons that show an image show one of 16 x 16 pixels, each its own, with a faded
+// disabled form; the others show their text.
+TEST_F(MainFrameTest, ToolbarButtonsShowTheirImagesAt16x16)
+{
+    const std::set<unsigned> withImage = {
+        ID_FILE_NEW,          ID_FILE_OPEN,           ID_FILE_SAVE,      ID_EDIT_COPY,
+        ID_EDIT_PASTE,        ID_FILE_PRINT,          ID_APP_ABOUT,      ID_ACQUISITION_START,
+        ID_ACQUISITION_STOP_AT_END, ID_ACQUISITION_STOP_NOW, ID_ACQUISITION_CONTINUE, ID_ACQUISITION_SETTINGS,
+        ID_VIEW_ZOOM,         ID_VIEW_RESTORE,        ID_EDIT_MARK_TRACK,
+    };
+    std::set<unsigned> seen;
+    std::vector<QImage> images;
+    for (QToolBar* toolbar : {frame->MainToolBar(), frame->AcquisitionToolBar()}) {
+        ASSERT_NE(toolbar, nullptr);
+        EXPECT_EQ(toolbar->iconSize(), QSize(16, 16));
+        for (QAction* button : toolbar->actions()) {
+            const unsigned id = platform::CCommandRouter::CommandId(button);
+            if (id == 0 || button->isSeparator())
+                continue;
+            SCOPED_TRACE(id);
+            const QIcon icon = button->icon();
+            EXPECT_EQ(!icon.isNull(), withImage.count(id) == 1);
+            if (icon.isNull())
+                continue;
+            seen.insert(id);
+            const QImage normal = icon.pixmap(QSize(16, 16), QIcon::Normal).toImage().convertToFormat(QImage::Format_ARGB32);
+            const QImage disabled = icon.pixmap(QSize(16, 16), QIcon::Disabled).toImage().convertToFormat(QImage::Format_ARGB32);
+            EXPECT_EQ(normal.size(), QSize(16, 16));
+            EXPECT_EQ(disabled.size(), QSize(16, 16));
+            int drawn = 0;
+            for (int y = 0; y < 16; ++y) {
+                for (int x = 0; x < 16; ++x) {
+                    const int alpha = qAlpha(normal.pixel(x, y));
+                    drawn += alpha > 0;
+                    // The disabled form is the image at a third of its strength.
+                    EXPECT_NEAR(qAlpha(disabled.pixel(x, y)), alpha * 0.3, 2.0);
+                }
+            }
+            EXPECT_GT(drawn, 20);
+            for (const QImage& other : images)
+                EXPECT_NE(other, normal);
+            images.push_back(normal);
+        }
+    }
+    EXPECT_EQ(seen, withImage);
 }
 
 TEST_F(MainFrameTest, AutomationRequestsTheGunPaneAndTheSavedDocumentsClose)

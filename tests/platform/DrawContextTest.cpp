@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QPainter>
 #include <QPrinter>
 #include <QTemporaryDir>
 
@@ -213,6 +214,60 @@ TEST(DrawContext, InvertingLineDrawnTwiceRestoresThePicture)
         dc.LineTo(90, 50);
     }
     EXPECT_EQ(image, before);
+}
+
+// Thin straight lines on 32-bit images are set without the painter: every style, both
+// directions, any length, ends on, next to and past the edges, clipped and translated,
+// they must be the painter's own pixels (which a non-premultiplied image still gets).
+TEST(DrawContext, ThinStraightLinesOnImagesAreThePaintersPixels)
+{
+    struct Setup { QImage::Format format; QPoint translation; QRect clip; };
+    const Setup setups[] = {
+        {QImage::Format_RGB32, {}, {}},
+        {QImage::Format_ARGB32_Premultiplied, {}, {}},
+        {QImage::Format_RGB32, {3, -2}, {}},
+        {QImage::Format_RGB32, {}, QRect(7, 5, 41, 30)},
+        {QImage::Format_RGB32, {-1, 4}, QRect(-3, 9, 30, 70)},
+    };
+    const int styles[] = {PS_SOLID, PS_DOT, PS_DASH, PS_DASHDOT, PS_DASHDOTDOT};
+    auto draw = [](QImage::Format format, const Setup& setup, int style, unsigned seed) {
+        QImage image(64, 48, format);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.translate(setup.translation);
+        if (!setup.clip.isNull())
+            painter.setClipRect(setup.clip);
+        CDC dc(&painter);
+        for (int i = 0; i < 60; ++i) {
+            seed = seed * 1103515245u + 12345u;
+            const int along = int(seed >> 8) % 100 - 18, other = int(seed >> 20) % 100 - 18;
+            seed = seed * 1103515245u + 12345u;
+            const int across = int(seed >> 8) % 60 - 6;
+            const bool vertical = (seed >> 30) & 1;
+            dc.SelectObject(CPen(style, int(seed >> 29) & 1, RGB(i * 4, 255 - i * 4, 40)));
+            if (vertical) {
+                dc.MoveTo(across, along);
+                dc.LineTo(across, i % 7 == 0 ? along + 1 : other);
+            } else {
+                dc.MoveTo(along, across);
+                dc.LineTo(i % 7 == 0 ? along - 1 : other, across);
+            }
+        }
+        return image;
+    };
+    for (const Setup& setup : setups) {
+        for (int style : styles) {
+            for (unsigned seed = 1; seed <= 20; ++seed) {
+                const QImage fast = draw(setup.format, setup, style, seed);
+                const QImage painted = draw(QImage::Format_ARGB32, setup, style, seed);
+                int differences = 0;
+                for (int y = 0; y < fast.height(); ++y)
+                    for (int x = 0; x < fast.width(); ++x)
+                        differences += fast.pixel(x, y) != painted.pixel(x, y) ? 1 : 0;
+                EXPECT_EQ(differences, 0) << "style " << style << " seed " << seed << " format " << int(setup.format);
+            }
+        }
+    }
 }
 
 TEST(DrawContext, ClippingLimitsDrawingUntilRemoved)

@@ -346,6 +346,47 @@ TEST_F(SettingsFileTest, AFailedWriteKeepsTheOldFileAndIsToldOnce)
     EXPECT_EQ(told.size(), 2u);
 }
 
+// A save that would write what the file holds already leaves the file alone; any change
+// of the tree, a file changed or removed by someone else, or a rejected file to be kept
+// aside still gets the whole tree written.
+TEST_F(SettingsFileTest, SaveIfChangedWritesOnlyWhatDiffersFromTheFile)
+{
+    const QString path = GetSettingsFilePath();
+    tree.SetSetting(SECTION_MISC, QStringLiteral("k"), 1);
+    tree.SetSetting(SECTION_PRINT, QStringLiteral("margin"), 10);
+    ASSERT_TRUE(tree.SaveSettingsIfChanged()); // no file yet
+    const QByteArray written("[misc]\r\nk=1\r\n[print]\r\nmargin=10\r\n");
+    EXPECT_EQ(ReadFileBytes(path), written);
+
+    const testsupport::FileStamp stamp = testsupport::StampOf(path);
+    tree.SetSetting(SECTION_MISC, QStringLiteral("k"), 1); // the same value again
+    ASSERT_TRUE(tree.SaveSettingsIfChanged());
+    EXPECT_EQ(testsupport::StampOf(path), stamp);
+    // Nothing written means no write to fail.
+    testsupport::WithFileSizeLimit(4, [&] { EXPECT_TRUE(tree.SaveSettingsIfChanged()); });
+    EXPECT_EQ(testsupport::StampOf(path), stamp);
+
+    tree.SetSetting(SECTION_MISC, QStringLiteral("k"), 2);
+    ASSERT_TRUE(tree.SaveSettingsIfChanged());
+    EXPECT_EQ(ReadFileBytes(path), QByteArray("[misc]\r\nk=2\r\n[print]\r\nmargin=10\r\n"));
+    EXPECT_NE(testsupport::StampOf(path), stamp);
+
+    WriteBytes(path, "[misc]\r\nk=2\r\n");
+    ASSERT_TRUE(tree.SaveSettingsIfChanged());
+    EXPECT_EQ(ReadFileBytes(path), QByteArray("[misc]\r\nk=2\r\n[print]\r\nmargin=10\r\n"));
+    QFile::remove(path);
+    ASSERT_TRUE(tree.SaveSettingsIfChanged());
+    EXPECT_EQ(ReadFileBytes(path), QByteArray("[misc]\r\nk=2\r\n[print]\r\nmargin=10\r\n"));
+
+    // A rejected file is still moved aside before the tree is written.
+    WriteBytes(path, "[misc]\r\nbroken\r\n");
+    EXPECT_FALSE(tree.LoadSettings());
+    tree.SetSetting(SECTION_MISC, QStringLiteral("k"), 3);
+    ASSERT_TRUE(tree.SaveSettingsIfChanged());
+    EXPECT_EQ(ReadFileBytes(BadPath()), QByteArray("[misc]\r\nbroken\r\n"));
+    EXPECT_EQ(ReadFileBytes(path), QByteArray("[misc]\r\nk=3\r\n"));
+}
+
 TEST_F(SettingsFileTest, ReReadAndWriteDiscipline)
 {
     // A missing file gives an empty tree; the first save creates it.

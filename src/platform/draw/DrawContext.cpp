@@ -1,6 +1,8 @@
 // The drawing context over QPainter: mapping, conversions, pens, fonts and text.
 #include "platform/draw/DrawContext.h"
 
+#include "platform/draw/ThinPolyline.h"
+
 #include <QApplication>
 #include <QFontMetrics>
 #include <QImage>
@@ -49,6 +51,29 @@ QVector<qreal> DashPattern(int style)
     case PS_DASHDOTDOT: return {9, 3, 3, 3, 3, 3};
     default: return {};
     }
+}
+
+// Ends of the dashes and gaps of a styled pen, in 64ths of a pixel, as the raster
+// painter's one-pixel pen lays them along a line: forward from the line's first pixel, and
+// the same pattern backward for a line drawn toward lower coordinates.
+struct DashSteps {
+    int size = 0;
+    int length = 0;
+    int forward[6] = {};
+    int backward[6] = {};
+};
+
+DashSteps DashStepsOf(int style)
+{
+    DashSteps steps;
+    const QVector<qreal> dashes = DashPattern(style);
+    steps.size = int(dashes.size());
+    for (int i = 0, end = 0; i < steps.size; ++i)
+        steps.forward[i] = end += int(std::max(1.0, dashes[i] * 64.0));
+    for (int i = 0, end = 0; i < steps.size; ++i)
+        steps.backward[i] = end += int(std::max(1.0, dashes[steps.size - 1 - i] * 64.0));
+    steps.length = steps.size ? steps.forward[steps.size - 1] : 0;
+    return steps;
 }
 
 // Points from one unit to the other: from the origin and extent of one side of the
@@ -107,6 +132,12 @@ void CDC::Init()
     if (!m_painter)
         return;
     m_rasterOps = m_painter->paintEngine() && m_painter->paintEngine()->hasFeature(QPaintEngine::RasterOpModes);
+    if (m_device && m_device->devType() == QInternal::Image && m_painter->paintEngine() &&
+        m_painter->paintEngine()->type() == QPaintEngine::Raster) {
+        auto* image = static_cast<QImage*>(m_device);
+        if (image->format() == QImage::Format_RGB32 || image->format() == QImage::Format_ARGB32_Premultiplied)
+            m_image32 = image;
+    }
     m_painter->setRenderHint(QPainter::Antialiasing, false);
     m_painter->setRenderHint(QPainter::TextAntialiasing, true);
     m_painter->setClipping(false);
@@ -252,6 +283,97 @@ void CDC::ApplyRop()
 
 void CDC::RestoreCompositionMode() { m_painter->setCompositionMode(QPainter::CompositionMode_SourceOver); }
 
+bool CDC::SetLinePixels(QPoint a, QPoint b)
+{
+    // Only a plain, opaque, aliased drawing moved by whole pixels at most, clipped to one
+    // rectangle at most, sets the pixels one can tell beforehand.
+    if (!m_image32 || m_rop2 != R2_COPYPEN || !m_image32->isDetached() || m_painter->opacity() != 1.0 ||
+        m_painter->testRenderHint(QPainter::Antialiasing) ||
+        m_painter->compositionMode() != QPainter::CompositionMode_SourceOver)
+        return false;
+    const QTransform& transform = m_painter->deviceTransform();
+    if (transform.type() > QTransform::TxTranslate || transform.dx() != std::trunc(transform.dx()) ||
+        transform.dy() != std::trunc(transform.dy()) || std::abs(transform.dx()) > 1e6 || std::abs(transform.dy()) > 1e6)
+        return false;
+    const QPoint offset(int(transform.dx()), int(transform.dy()));
+    const int width = m_image32->width(), height = m_image32->height();
+    QRect clip(0, 0, width, height);
+    if (m_painter->hasClipping()) {
+        const QRegion region = m_painter->clipRegion().translated(offset);
+        if (region.rectCount() != 1)
+            return false;
+        clip &= region.boundingRect();
+    }
+    a += offset;
+    b += offset;
+    // The painter first cuts a line to a pixel beyond the picture, which moves its dashes:
+    // such lines stay with it.
+    for (const QPoint& p : {a, b}) {
+        if (p.x() < -1 || p.x() > width + 1 || p.y() < -1 || p.y() > height + 1)
+            return false;
+    }
+    auto* pixels = reinterpret_cast<QRgb*>(const_cast<uchar*>(m_image32->constBits()));
+    const qsizetype stride = m_image32->bytesPerLine() / qsizetype(sizeof(QRgb));
+    const QRgb colour = 0xFF000000u | qRgb(int(GetRValue(m_pen.GetColor())), int(GetGValue(m_pen.GetColor())),
+                                           int(GetBValue(m_pen.GetColor())));
+    if (a == b) { // a lone point, never dashed
+        if (clip.contains(a))
+            pixels[a.y() * stride + a.x()] = colour;
+        return true;
+    }
+    const bool vertical = a.x() == b.x();
+    const int across = vertical ? a.x() : a.y();
+    if (across < (vertical ? clip.left() : clip.top()) || across > (vertical ? clip.right() : clip.bottom()))
+        return true;
+    const int start = vertical ? a.y() : a.x(), end = vertical ? b.y() : b.x();
+    const int low = std::min(start, end), high = std::max(start, end);
+    const int first = std::max(low, vertical ? clip.top() : clip.left());
+    const int last = std::min(high, vertical ? clip.bottom() : clip.right());
+    if (first > last)
+        return true;
+    // Pixel k of the line is line[k * step].
+    const qsizetype step = vertical ? stride : 1;
+    QRgb* line = vertical ? pixels + across : pixels + qsizetype(across) * stride;
+
+    static const DashSteps kSteps[] = {DashSteps(), DashStepsOf(PS_DASH), DashStepsOf(PS_DOT), DashStepsOf(PS_DASHDOT),
+                                       DashStepsOf(PS_DASHDOTDOT)};
+    const int style = m_pen.GetStyle();
+    const DashSteps& steps = kSteps[style >= PS_DASH && style <= PS_DASHDOTDOT ? style : 0];
+    if (steps.size == 0) {
+        for (int k = first; k <= last; ++k)
+            line[k * step] = colour;
+        return true;
+    }
+    // The pattern runs from the line's first pixel, pixel centres at 32/64 into it; a line
+    // drawn backward walks the reversed pattern from its far end, so that its dashes
+    // start at its first pixel too.
+    const bool backward = start > end;
+    const int* ends = backward ? steps.backward : steps.forward;
+    int offset64 = backward ? steps.length - 64 * (high - low + 1) + 32 : 32;
+    offset64 %= steps.length;
+    if (offset64 < 0)
+        offset64 += steps.length;
+    int index = 0;
+    while (offset64 >= ends[index])
+        ++index;
+    const int on = backward ? 0 : 1;
+    // Dash by dash (or gap): every piece is a pixel long at least, so each pixel step
+    // leaves a piece at most once.
+    for (int i = low; i <= last;) {
+        const int run = (ends[index] - offset64 + 63) / 64; // pixels left in this piece
+        if (((index + on) & 1) != 0) {
+            for (int k = std::max(i, first), to = std::min(i + run - 1, last); k <= to; ++k)
+                line[k * step] = colour;
+        }
+        i += run;
+        offset64 += 64 * run;
+        index = index + 1 == steps.size ? 0 : index + 1;
+        if (offset64 >= steps.length)
+            offset64 -= steps.length;
+    }
+    return true;
+}
+
 bool CDC::ApplyPen(Qt::PenCapStyle thinCap)
 {
     if (m_pen.GetStyle() == PS_NULL) {
@@ -292,20 +414,41 @@ bool CDC::LineTo(int x, int y)
     ApplyRop();
     QPoint from = ends[0].ToQPoint();
     QPoint to = ends[1].ToQPoint();
+    if (m_accumulateBounds)
+        AddBounds(QRect(from, to).normalized(), PenMargin());
     // A thin straight line stops one pixel short of its end, exactly; other lines leave
     // out one end pixel as the painter chooses.
     const bool straight = from.x() == to.x() || from.y() == to.y();
-    if (ApplyPen(straight ? Qt::SquareCap : Qt::FlatCap) && straight) {
-        to -= QPoint(to.x() > from.x() ? 1 : to.x() < from.x() ? -1 : 0, to.y() > from.y() ? 1 : to.y() < from.y() ? -1 : 0);
-    }
+    const QPoint shortened =
+        to - QPoint(to.x() > from.x() ? 1 : to.x() < from.x() ? -1 : 0, to.y() > from.y() ? 1 : to.y() < from.y() ? -1 : 0);
+    // Thin straight lines on an image (grid, axes, ticks) are set pixel by pixel, far
+    // cheaper than through the painter's dashing, with the same pixels.
+    if (straight && m_pen.GetStyle() != PS_NULL && DeviceLength(m_pen.GetWidth(), true) <= 1 &&
+        SetLinePixels(from, shortened))
+        return true;
+    if (ApplyPen(straight ? Qt::SquareCap : Qt::FlatCap) && straight)
+        to = shortened;
     m_painter->drawLine(from, to);
     RestoreCompositionMode();
-    if (m_accumulateBounds)
-        AddBounds(QRect(from, to).normalized(), PenMargin());
     return true;
 }
 
 bool CDC::Polyline(const CPoint* points, int count)
+{
+    const CSize windowExt = GetWindowExt(), viewportExt = GetViewportExt();
+    return StrokePolyline(count, [&](int i) {
+        return QPoint(MulDiv(points[i].x - m_windowOrg.x, viewportExt.cx, windowExt.cx) + m_viewportOrg.x,
+                      MulDiv(points[i].y - m_windowOrg.y, viewportExt.cy, windowExt.cy) + m_viewportOrg.y);
+    });
+}
+
+bool CDC::PolylineDevice(const QPoint* points, int count)
+{
+    return StrokePolyline(count, [points](int i) { return points[i]; });
+}
+
+template <typename DevicePoint>
+bool CDC::StrokePolyline(int count, DevicePoint point)
 {
     if (!m_painter || count < 2)
         return false;
@@ -315,10 +458,8 @@ bool CDC::Polyline(const CPoint* points, int count)
     std::vector<QPoint>& device = m_polylineBuffer;
     device.clear();
     device.reserve(size_t(count));
-    const CSize windowExt = GetWindowExt(), viewportExt = GetViewportExt();
     for (int i = 0; i < count; ++i) {
-        const QPoint p(MulDiv(points[i].x - m_windowOrg.x, viewportExt.cx, windowExt.cx) + m_viewportOrg.x,
-                       MulDiv(points[i].y - m_windowOrg.y, viewportExt.cy, windowExt.cy) + m_viewportOrg.y);
+        const QPoint p = point(i);
         if (device.empty() || device.back() != p)
             device.push_back(p);
     }
@@ -326,7 +467,13 @@ bool CDC::Polyline(const CPoint* points, int count)
         return true;
     ApplyPen(Qt::FlatCap);
     ApplyRop();
-    m_painter->drawPolyline(device.data(), int(device.size()));
+    // A thin solid line on an image is set pixel by pixel, as the painter would set it.
+    QImage* image = nullptr;
+    QRect clip;
+    QRgb colour = 0;
+    if (!ThinPolylineTarget(*m_painter, &image, &clip, &colour) ||
+        !SetThinPolylinePixels(*image, clip, device.data(), int(device.size()), colour))
+        m_painter->drawPolyline(device.data(), int(device.size()));
     RestoreCompositionMode();
     if (m_accumulateBounds) {
         int left = device[0].x(), right = left, top = device[0].y(), bottom = top;

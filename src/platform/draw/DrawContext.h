@@ -114,6 +114,8 @@ public:
     bool LineTo(const CPoint& p) { return LineTo(p.x, p.y); }
     CPoint GetCurrentPosition() const { return m_position; }
     bool Polyline(const CPoint* points, int count);
+    // The same polyline through points already in device pixels.
+    bool PolylineDevice(const QPoint* points, int count);
     // The outline covers left..right-1 and top..bottom-1 in device pixels.
     bool Rectangle(int left, int top, int right, int bottom);
     bool Rectangle(const CRect& r) { return Rectangle(r.left, r.top, r.right, r.bottom); }
@@ -157,7 +159,16 @@ private:
     void AddBounds(const QRect& device, int margin = 0);
     // The pixels a line of the current pen may reach beyond its path.
     int PenMargin() const;
+    // Sets the pixels of the thin straight line a..b (device pixels, both ends set) in
+    // the current pen's colour and dashes straight into the image under the painter,
+    // the very pixels the painter's one-pixel pen gives the line; false, with nothing
+    // drawn, when the painter is not drawing plainly on a 32-bit image (the caller then
+    // draws through it).
+    bool SetLinePixels(QPoint a, QPoint b);
     bool DrawsLines() const;
+    // Strokes the count device points that point(i) gives with the current pen.
+    template <typename DevicePoint>
+    bool StrokePolyline(int count, DevicePoint point);
     int DeviceLength(int logical, bool horizontal) const;
     int LogicalLength(int device, bool horizontal) const;
     QFont MakeDeviceFont(const LOGFONT& font) const;
@@ -167,6 +178,8 @@ private:
     QPaintDevice* m_device = nullptr;
     bool m_printing = false;
     bool m_rasterOps = false;
+    // The device is a 32-bit image drawn on by the raster engine.
+    QImage* m_image32 = nullptr;
 
     int m_mapMode = MM_TEXT;
     CSize m_windowExt{1, 1};

@@ -137,4 +137,39 @@ inline int MulDiv(int a, int b, int c)
     return static_cast<int>(result);
 }
 
+// MulDiv(a, b, c) for many a with b and c fixed, rounded alike, without a 64-bit
+// division a call: the quotient is estimated through a reciprocal and corrected to the
+// exact one.
+class CFixedMulDiv {
+public:
+    CFixedMulDiv(int b, int c)
+        : m_b(b), m_divisor(c < 0 ? -int64_t(c) : int64_t(c)), m_negativeC(c < 0),
+          m_reciprocal(c == 0 ? 0.0 : 1.0 / double(c < 0 ? -int64_t(c) : int64_t(c)))
+    {
+    }
+    int operator()(int a) const
+    {
+        if (m_divisor == 0)
+            return -1;
+        const int64_t product = int64_t(a) * int64_t(m_b);
+        const bool negative = (product < 0) != m_negativeC;
+        const int64_t numerator = (product < 0 ? -product : product) + m_divisor / 2;
+        int64_t magnitude = int64_t(double(numerator) * m_reciprocal);
+        while (magnitude > 0 && magnitude * m_divisor > numerator)
+            --magnitude;
+        while ((magnitude + 1) * m_divisor <= numerator)
+            ++magnitude;
+        const int64_t result = negative ? -magnitude : magnitude;
+        if (result > INT32_MAX || result < INT32_MIN)
+            return -1;
+        return static_cast<int>(result);
+    }
+
+private:
+    int m_b;
+    int64_t m_divisor;
+    bool m_negativeC;
+    double m_reciprocal;
+};
+
 } // namespace platform

@@ -1,0 +1,193 @@
+// One-pixel polylines set pixel by pixel, by the raster painter's rules for aliased
+// cosmetic strokes: positions in 1/64 pixel, a stroke stepping one pixel at a time along
+// its longer axis with the other coordinate in 16.16 fixed point, its first pixel set
+// and its last one left to the next stroke, a repeated pixel where two strokes meet left
+// out, a missing one where the direction turns put in.
+#include "platform/draw/ThinPolyline.h"
+
+#include <QImage>
+#include <QPaintEngine>
+#include <QPainter>
+
+#include <climits>
+#include <cstdint>
+#include <cstdlib>
+
+namespace platform {
+
+namespace {
+
+// Directions of travel; a stroke reversing the one before along the same axis gets half
+// a pixel more at the turn.
+enum Direction : int { kDown = 0x1, kUp = 0x2, kRight = 0x4, kLeft = 0x8, kVertical = 0x3, kHorizontal = 0xc };
+
+struct CPixelRun {
+    int x = INT_MIN;
+    int y = INT_MIN;
+};
+
+class CThinStroker {
+public:
+    CThinStroker(QImage& image, const QRect& clip, QRgb colour)
+        : m_pixels(reinterpret_cast<uint32_t*>(const_cast<uchar*>(image.constBits()))),
+          m_stride(int(image.bytesPerLine() / 4)), m_clip(clip), m_colour(colour | 0xFF000000u)
+    {
+    }
+
+    // The stroke from (x1, y1) to (x2, y2), whole pixels, not both the same.
+    void Stroke(int x1, int y1, int x2, int y2)
+    {
+        if (std::abs(x2 - x1) < std::abs(y2 - y1))
+            Run<true>(y1 * 64, x1 * 64, y2 * 64, x2 * 64);
+        else
+            Run<false>(x1 * 64, y1 * 64, x2 * 64, y2 * 64);
+    }
+
+private:
+    static int Fixed16Ratio(int numerator, int denominator)
+    {
+        return int((int64_t(numerator) * 65536) / denominator);
+    }
+
+    void Set(int x, int y)
+    {
+        if (x < m_clip.left() || x > m_clip.right() || y < m_clip.top() || y > m_clip.bottom())
+            return;
+        m_pixels[int64_t(y) * m_stride + x] = m_colour;
+    }
+
+    // One stroke along its major axis (y when steep, else x) from major a1 to a2 with the
+    // minor coordinate going from b1 to b2, all in 1/64 pixel.
+    template <bool Steep>
+    void Run(int a1, int b1, int a2, int b2)
+    {
+        const int forward = Steep ? kDown : kRight, backward = Steep ? kUp : kLeft;
+        const int axis = Steep ? kVertical : kHorizontal;
+        CPixelRun end = m_last;
+        int direction = forward;
+        bool swapped = false;
+        if (a1 > a2) {
+            swapped = true;
+            std::swap(a1, a2);
+            std::swap(b1, b2);
+            direction = backward;
+        }
+        const int step = Fixed16Ratio(b2 - b1, a2 - a1);
+        int b = b1 << 10;
+        // Turning back along the same axis: half a pixel more at the turn.
+        if ((m_direction ^ axis) == direction) {
+            if (swapped)
+                a2 += 32;
+            else {
+                a1 -= 32;
+                b -= step >> 1;
+            }
+        }
+        int a = (a1 + 32) >> 6;
+        int aEnd = (a2 + 32) >> 6;
+        if (a != aEnd) {
+            b += (((a << 6) + (step > 0 ? 32 : 0) - a1) * step) >> 6;
+            CPixelRun first{Steep ? b >> 16 : a, Steep ? a : b >> 16};
+            end = {Steep ? (b + (aEnd - a - 1) * step) >> 16 : aEnd - 1, Steep ? aEnd - 1 : (b + (aEnd - a - 1) * step) >> 16};
+            if (swapped)
+                std::swap(first, end);
+            const bool aligned = std::abs(step) < (1 << 14);
+            if (m_last.x >= 0) {
+                if (first.x == m_last.x && first.y == m_last.y) {
+                    // The pixel where the strokes meet is set once.
+                    if (swapped)
+                        --aEnd;
+                    else {
+                        ++a;
+                        b += step;
+                    }
+                } else if (m_direction != direction &&
+                           ((aligned && m_aligned && m_last.x != first.x && m_last.y != first.y) ||
+                            std::abs(m_last.x - first.x) > 1 || std::abs(m_last.y - first.y) > 1)) {
+                    // A turn that would leave a gap gets the pixel between.
+                    if (swapped)
+                        ++aEnd;
+                    else {
+                        --a;
+                        b -= step;
+                    }
+                }
+            }
+            m_direction = direction;
+            m_aligned = aligned;
+            do {
+                if (Steep)
+                    Set(b >> 16, a);
+                else
+                    Set(a, b >> 16);
+                b += step;
+            } while (++a < aEnd);
+        }
+        m_last = end;
+    }
+
+    uint32_t* m_pixels;
+    int m_stride;
+    QRect m_clip;
+    uint32_t m_colour;
+    CPixelRun m_last;
+    int m_direction = 0; // none yet
+    bool m_aligned = false;
+};
+
+} // namespace
+
+bool SetThinPolylinePixels(QImage& image, const QRect& clip, const QPoint* points, int count, QRgb colour)
+{
+    if (count < 2)
+        return true;
+    // Room for positions in 1/64 pixel shifted by ten bits.
+    constexpr int kLargest = 8192;
+    if (image.width() > kLargest || image.height() > kLargest || points[0] == points[count - 1])
+        return false;
+    for (int i = 0; i < count; ++i) {
+        const QPoint p = points[i];
+        if (p.x() < 0 || p.y() < 0 || p.x() > image.width() || p.y() > image.height())
+            return false;
+    }
+    const QRect inside = clip & image.rect();
+    if (inside.isEmpty())
+        return true;
+    CThinStroker stroker(image, inside, colour);
+    for (int i = 1; i < count; ++i)
+        stroker.Stroke(points[i - 1].x(), points[i - 1].y(), points[i].x(), points[i].y());
+    return true;
+}
+
+bool ThinPolylineTarget(QPainter& painter, QImage** image, QRect* clip, QRgb* colour)
+{
+    QPaintDevice* device = painter.device();
+    QPaintEngine* engine = painter.paintEngine();
+    if (!device || !engine || engine->type() != QPaintEngine::Raster || device->devType() != QInternal::Image)
+        return false;
+    QImage* target = static_cast<QImage*>(device);
+    if (target->format() != QImage::Format_RGB32 && target->format() != QImage::Format_ARGB32_Premultiplied)
+        return false;
+    if (target->devicePixelRatio() != 1.0 || painter.deviceTransform().type() != QTransform::TxNone)
+        return false;
+    if (painter.testRenderHint(QPainter::Antialiasing) || painter.opacity() != 1.0 ||
+        painter.compositionMode() != QPainter::CompositionMode_SourceOver)
+        return false;
+    const QPen pen = painter.pen();
+    if (pen.style() != Qt::SolidLine || pen.widthF() != 0.0 || pen.capStyle() != Qt::FlatCap ||
+        pen.brush().style() != Qt::SolidPattern || pen.color().alpha() != 255)
+        return false;
+    QRect bounds = target->rect();
+    if (painter.hasClipping()) {
+        const QRegion region = painter.clipRegion();
+        if (region.rectCount() > 1)
+            return false;
+        bounds &= region.boundingRect();
+    }
+    *image = target;
+    *clip = bounds;
+    *colour = pen.color().rgb();
+    return true;
+}
+
+} // namespace platform
