@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QPainter>
 #include <QPrinter>
 #include <QTemporaryDir>
@@ -354,6 +356,67 @@ TEST(DrawContext, ClippingLimitsDrawingUntilRemoved)
     EXPECT_EQ(InkBounds(image, QRect(0, 50, 100, 1)).right(), 49);
     EXPECT_EQ(InkBounds(image, QRect(0, 25, 100, 1)).right(), 24);
     EXPECT_EQ(InkBounds(image, QRect(0, 75, 100, 1)).right(), 99);
+}
+
+TEST(DrawContext, AccumulatedBoundsHoldEveryPixelDrawnAndLittleMore)
+{
+    // Device pixels are logical units here; each drawing on a white image, with the
+    // slack the bounds may have past its ink (a thin line's end pixel it leaves out, and
+    // a pixel's margin for the end the painter chooses).
+    struct Case {
+        const char* name;
+        std::function<void(CDC&)> draw;
+        int slack;
+    };
+    const CRect clip(0, 0, 60, 100);
+    const Case cases[] = {
+        {"thin slanted line", [](CDC& dc) { dc.MoveTo(10, 80); dc.LineTo(70, 20); }, 2},
+        {"thin straight line", [](CDC& dc) { dc.MoveTo(10, 50); dc.LineTo(90, 50); }, 2},
+        {"wide line",
+         [](CDC& dc) {
+             dc.SelectObject(CPen(PS_SOLID, 9, RGB(0, 0, 0)));
+             dc.MoveTo(30, 30);
+             dc.LineTo(60, 70);
+         },
+         5},
+        {"polyline",
+         [](CDC& dc) {
+             const CPoint points[] = {{5, 90}, {25, 10}, {45, 60}, {95, 40}};
+             dc.Polyline(points, 4);
+         },
+         2},
+        {"clipped line",
+         [&clip](CDC& dc) {
+             dc.SelectClipRect(&clip);
+             dc.MoveTo(10, 30);
+             dc.LineTo(95, 30);
+         },
+         1},
+        {"rectangle", [](CDC& dc) { dc.Rectangle(20, 20, 50, 40); }, 1},
+        {"filled rectangle", [](CDC& dc) { dc.FillSolidRect(CRect(40, 60, 70, 75), RGB(0, 0, 0)); }, 0},
+    };
+    for (const Case& c : cases) {
+        QImage image = WhiteImage(100, 100);
+        QRect bounds;
+        {
+            CDC dc(&image);
+            dc.SetBoundsAccumulation(true);
+            c.draw(dc);
+            bounds = dc.GetDeviceBounds();
+        }
+        const QRect ink = InkBounds(image);
+        ASSERT_FALSE(ink.isEmpty()) << c.name;
+        EXPECT_TRUE(bounds.contains(ink)) << c.name;
+        EXPECT_TRUE(ink.adjusted(-c.slack, -c.slack, c.slack, c.slack).contains(bounds)) << c.name;
+    }
+
+    // Text may reach anywhere its font and escapement take it: the whole device.
+    QImage image = WhiteImage(100, 100);
+    CDC dc(&image);
+    dc.SetBoundsAccumulation(true);
+    EXPECT_TRUE(dc.GetDeviceBounds().isEmpty());
+    dc.TextOut(10, 10, QStringLiteral("Min"));
+    EXPECT_EQ(dc.GetDeviceBounds(), QRect(0, 0, 100, 100));
 }
 
 TEST(DrawContext, ImagesAreCopiedUnscaledAtTheLogicalPoint)

@@ -416,6 +416,8 @@ bool CDC::LineTo(int x, int y)
     ApplyRop();
     QPoint from = ends[0].ToQPoint();
     QPoint to = ends[1].ToQPoint();
+    if (m_accumulateBounds)
+        AddBounds(QRect(from, to).normalized(), PenMargin());
     // A thin straight line stops one pixel short of its end, exactly; other lines leave
     // out one end pixel as the painter chooses.
     const bool straight = from.x() == to.x() || from.y() == to.y();
@@ -475,6 +477,16 @@ bool CDC::StrokePolyline(int count, DevicePoint point)
         !SetThinPolylinePixels(*image, clip, device.data(), int(device.size()), colour))
         m_painter->drawPolyline(device.data(), int(device.size()));
     RestoreCompositionMode();
+    if (m_accumulateBounds) {
+        int left = device[0].x(), right = left, top = device[0].y(), bottom = top;
+        for (const QPoint& p : device) {
+            left = std::min(left, p.x());
+            right = std::max(right, p.x());
+            top = std::min(top, p.y());
+            bottom = std::max(bottom, p.y());
+        }
+        AddBounds(QRect(QPoint(left, top), QPoint(right, bottom)), PenMargin());
+    }
     return true;
 }
 
@@ -496,6 +508,8 @@ bool CDC::Rectangle(int left, int top, int right, int bottom)
         m_painter->drawRect(QRect(r.left, r.top, r.Width() - 1, r.Height() - 1));
     }
     RestoreCompositionMode();
+    if (m_accumulateBounds)
+        AddBounds(r.ToQRect(), m_pen.GetStyle() != PS_NULL ? PenMargin() : 0);
     return true;
 }
 
@@ -507,6 +521,8 @@ void CDC::FillSolidRect(const CRect& rect, COLORREF color)
     LPtoDP(&r);
     r.NormalizeRect();
     m_painter->fillRect(r.ToQRect(), ToQColor(color));
+    if (m_accumulateBounds)
+        AddBounds(r.ToQRect());
 }
 
 // Text ------------------------------------------------------------------------------------
@@ -610,6 +626,8 @@ bool CDC::TextOut(int x, int y, const QString& text)
         m_painter->drawText(QPoint(dx, baseline), text);
     }
     m_painter->restore();
+    if (m_accumulateBounds && m_device)
+        AddBounds(QRect(0, 0, m_device->width(), m_device->height()));
     return true;
 }
 
@@ -653,6 +671,8 @@ void CDC::DrawImage(int x, int y, const QImage& image)
     CPoint at(x, y);
     LPtoDP(&at);
     m_painter->drawImage(at.ToQPoint(), image);
+    if (m_accumulateBounds)
+        AddBounds(QRectF(at.ToQPoint(), image.deviceIndependentSize()).toAlignedRect());
 }
 
 void CDC::IntersectClipRect(const CRect& logical)
@@ -663,6 +683,7 @@ void CDC::IntersectClipRect(const CRect& logical)
     LPtoDP(&r);
     r.NormalizeRect();
     m_painter->setClipRect(r.ToQRect(), m_hasClip ? Qt::IntersectClip : Qt::ReplaceClip);
+    m_clipRect = m_hasClip ? m_clipRect & r.ToQRect() : r.ToQRect();
     m_hasClip = true;
 }
 
@@ -678,7 +699,35 @@ void CDC::SelectClipRect(const CRect* device)
     CRect r = *device;
     r.NormalizeRect();
     m_painter->setClipRect(r.ToQRect(), Qt::ReplaceClip);
+    m_clipRect = r.ToQRect();
     m_hasClip = true;
+}
+
+// Bounds ----------------------------------------------------------------------------------
+
+void CDC::SetBoundsAccumulation(bool on)
+{
+    m_accumulateBounds = on;
+    m_bounds = QRect();
+}
+
+int CDC::PenMargin() const
+{
+    // A thin line may take either of its end pixels; a wide one has round ends and
+    // joins, half its width about the path.
+    const int width = DeviceLength(m_pen.GetWidth(), true);
+    return width <= 1 ? 1 : width / 2 + 1;
+}
+
+void CDC::AddBounds(const QRect& device, int margin)
+{
+    QRect r = device.adjusted(-margin, -margin, margin, margin);
+    if (m_hasClip)
+        r &= m_clipRect;
+    if (m_device)
+        r &= QRect(0, 0, m_device->width(), m_device->height());
+    if (!r.isEmpty())
+        m_bounds |= r;
 }
 
 } // namespace platform
