@@ -233,12 +233,16 @@ int CAESSurvey::Start(CQuillonDoc* notifyTarget, float additional, bool, int)
     return 1;
 }
 
-QString CAESSurvey::PointText(float energy, int sweep) const
+const QString& CAESSurvey::PointText(float energy, int sweep)
 {
-    QString text = platform::QFormatC("CMA: %0.0fV      Acquiring...  ", double(m_fMultiplierVoltage.load()));
-    if (!m_strName.isEmpty())
-        text += m_strName + QLatin1String(",  ");
-    return text + platform::QFormatC("%.2f eV,  swp. %d/%d", double(energy), sweep, m_nSweeps.load());
+    QString& text = m_pointText.Next();
+    platform::QAppendFormatC(text, "CMA: %0.0fV      Acquiring...  ", double(m_fMultiplierVoltage.load()));
+    if (!m_strName.isEmpty()) {
+        text += m_strName;
+        text += QLatin1String(",  ");
+    }
+    platform::QAppendFormatC(text, "%.2f eV,  swp. %d/%d", double(energy), sweep, m_nSweeps.load());
+    return text;
 }
 
 int SurveyThreadProc(CSurvey* survey)

@@ -6,6 +6,7 @@
 #include "acquisition/Survey.h"
 #include "graph/AESSurveyGraph.h"
 #include "instrument/AESGunProperties.h"
+#include "platform/NumberFormat.h"
 
 #include <QString>
 
@@ -155,11 +156,14 @@ private:
     bool HoldsData();
     void Construct();
     bool ParametersLocked() const { return m_bComplete || m_bAcquiring; }
-    // The status text of point energy in sweep.
-    QString PointText(float energy, int sweep) const;
+    // The status text of point energy in sweep, made in a kept buffer (the sweep's
+    // worker only).
+    const QString& PointText(float energy, int sweep);
 
     // The survey's graph, attached from construction on.
     std::unique_ptr<CAESSurveyGraph> m_pGraph;
+    // The buffers of the points' status texts.
+    platform::CAlternatingText m_pointText;
 };
 
 // The settings and continue dialogs' estimates: the sweeps that fill minutes (1 without

@@ -505,14 +505,21 @@ void CQuillonView::OnUpdate(long hint, void* object)
         } else {
             region = m_strRegion.isEmpty() ? QString() : acquisition->GetCurrentRegionName();
         }
-        bool inPlace = false;
-        const bool current = DrawOnImage([&](CDC* pDC) {
-            std::lock_guard lock(acquisition->DataMutex());
-            if (CGraph* graph = acquisition->GetGraph(region))
-                inPlace = graph->DrawIncremental(pDC);
+        // What the drawing needs, taken by one reference so that handing it on
+        // allocates nothing (this runs for every point).
+        struct {
+            CAcquisition* acquisition;
+            const QString& region;
+            bool inPlace = false;
+        } point{acquisition, region};
+        const bool current = DrawOnImage([&point](CDC* pDC) {
+            std::lock_guard lock(point.acquisition->DataMutex());
+            if (CGraph* graph = point.acquisition->GetGraph(point.region))
+                point.inPlace = graph->DrawIncremental(pDC);
             else
-                inPlace = true; // nothing to draw
+                point.inPlace = true; // nothing to draw
         });
+        const bool inPlace = point.inPlace;
         if (!current)
             Invalidate();
         else if (!inPlace)

@@ -1,5 +1,7 @@
 // Compound files through libgsf: the storage tree to and from a file image, the file
-// written through a temporary file and a rename.
+// written through a temporary file and a rename. The library (with the GLib object
+// system and the libraries it brings) is opened at the first compound-file read or
+// write, not at the program's start, which opens no file.
 #include "platform/CompoundFile.h"
 
 #include "platform/TextFile.h"
@@ -19,6 +21,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <dlfcn.h>
 #include <memory>
 #include <mutex>
 #include <unistd.h>
@@ -34,32 +37,100 @@ constexpr int MAX_ENTRIES = 100000;
 
 const char SIGNATURE[8] = {'\xD0', '\xCF', '\x11', '\xE0', '\xA1', '\xB1', '\x1A', '\xE1'};
 
+// The library's functions this file calls, found when the library is opened.
+#define KIVRA_GSF_FUNCTIONS(X)                                                                          \
+    X(gsf_init)                                                                                         \
+    X(gsf_infile_child_by_index)                                                                        \
+    X(gsf_infile_get_type)                                                                              \
+    X(gsf_infile_msole_get_class_id)                                                                    \
+    X(gsf_infile_msole_new)                                                                             \
+    X(gsf_infile_name_by_index)                                                                         \
+    X(gsf_infile_num_children)                                                                          \
+    X(gsf_input_memory_new)                                                                             \
+    X(gsf_input_read)                                                                                   \
+    X(gsf_input_size)                                                                                   \
+    X(gsf_input_stdio_new_FILE)                                                                         \
+    X(gsf_outfile_msole_new)                                                                            \
+    X(gsf_outfile_msole_set_class_id)                                                                   \
+    X(gsf_outfile_new_child)                                                                            \
+    X(gsf_output_close)                                                                                 \
+    X(gsf_output_error)                                                                                 \
+    X(gsf_output_memory_get_bytes)                                                                      \
+    X(gsf_output_memory_new)                                                                            \
+    X(gsf_output_size)                                                                                  \
+    X(gsf_output_stdio_new_FILE)                                                                        \
+    X(gsf_output_write)                                                                                 \
+    X(g_error_free)                                                                                     \
+    X(g_log_set_handler)                                                                                \
+    X(g_object_unref)                                                                                   \
+    X(g_type_check_instance_is_a)
+
+struct GsfLibrary {
+#define KIVRA_GSF_POINTER(name) decltype(&::name) name = nullptr;
+    KIVRA_GSF_FUNCTIONS(KIVRA_GSF_POINTER)
+#undef KIVRA_GSF_POINTER
+};
+
+GsfLibrary g_gsf;
+QString g_gsfProblem; // why the library could not be opened; empty once it is
+
 void DropLibraryWarning(const gchar*, GLogLevelFlags, const gchar*, gpointer) {}
 
-// Starts libgsf once, whichever thread comes first. Its complaints about damaged files
-// (the compound-file reader checks blocks with assertions that return) are dropped:
-// the reader reports the damage itself.
-void InitGsf()
+// Opens and starts libgsf once, whichever thread comes first; false (with the reason in
+// *error) when it cannot be opened. Its complaints about damaged files (the compound-file
+// reader checks blocks with assertions that return) are dropped: the reader reports the
+// damage itself.
+bool InitGsf(QString* error)
 {
     static std::once_flag once;
     std::call_once(once, [] {
-        gsf_init();
+        void* library = ::dlopen(KIVRA_GSF_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+        const auto missing = [](const char* what) {
+            g_gsfProblem = QStringLiteral("The compound-file library %1 could not be loaded: %2")
+                               .arg(QString::fromLatin1(KIVRA_GSF_LIBRARY), QString::fromLocal8Bit(what));
+        };
+        if (!library) {
+            missing(::dlerror());
+            return;
+        }
+        GsfLibrary found;
+#define KIVRA_GSF_FIND(name)                                                                            \
+    found.name = reinterpret_cast<decltype(&::name)>(::dlsym(library, #name));                         \
+    if (!found.name) {                                                                                  \
+        missing(#name);                                                                                 \
+        return;                                                                                         \
+    }
+        KIVRA_GSF_FUNCTIONS(KIVRA_GSF_FIND)
+#undef KIVRA_GSF_FIND
+        g_gsf = found;
+        g_gsf.gsf_init();
         const auto levels = GLogLevelFlags(G_LOG_LEVEL_WARNING | G_LOG_LEVEL_MESSAGE | G_LOG_LEVEL_INFO);
-        g_log_set_handler("libgsf", levels, DropLibraryWarning, nullptr);
-        g_log_set_handler("libgsf:msole", GLogLevelFlags(levels | G_LOG_LEVEL_CRITICAL), DropLibraryWarning,
-                          nullptr);
+        g_gsf.g_log_set_handler("libgsf", levels, DropLibraryWarning, nullptr);
+        g_gsf.g_log_set_handler("libgsf:msole", GLogLevelFlags(levels | G_LOG_LEVEL_CRITICAL), DropLibraryWarning,
+                                nullptr);
     });
+    if (!g_gsfProblem.isEmpty() && error)
+        *error = g_gsfProblem;
+    return g_gsfProblem.isEmpty();
 }
 
 struct GObjectUnref {
     void operator()(void* object) const
     {
         if (object)
-            g_object_unref(object);
+            g_gsf.g_object_unref(object);
     }
 };
 template <typename T>
 using GsfRef = std::unique_ptr<T, GObjectUnref>;
+
+// A library object as one of its derived kinds, for an object known to be one (the
+// library's checked casts would need its type functions at link time).
+template <typename To, typename From>
+To* As(From* object)
+{
+    return reinterpret_cast<To*>(object);
+}
 
 void SetError(QString* error, const QString& text)
 {
@@ -72,7 +143,7 @@ QString TakeGError(GError* err)
     if (!err)
         return QString();
     QString text = QString::fromUtf8(err->message);
-    g_error_free(err);
+    g_gsf.g_error_free(err);
     return text;
 }
 
@@ -116,28 +187,28 @@ bool CheckStorage(const CompoundStorage& storage, QString* error)
 bool WriteStorage(GsfOutfile* outfile, const CompoundStorage& storage, QString* error)
 {
     if (!storage.classId.IsNull() &&
-        !gsf_outfile_msole_set_class_id(GSF_OUTFILE_MSOLE(outfile), storage.classId.bytes.data())) {
+        !g_gsf.gsf_outfile_msole_set_class_id(As<GsfOutfileMSOle>(outfile), storage.classId.bytes.data())) {
         SetError(error, QStringLiteral("The class id could not be written."));
         return false;
     }
     for (const CompoundStream& stream : storage.streams) {
-        GsfRef<GsfOutput> child(gsf_outfile_new_child(outfile, stream.name.toUtf8().constData(), FALSE));
-        bool ok = child && gsf_output_write(child.get(), stream.bytes.size(),
-                                            reinterpret_cast<const guint8*>(stream.bytes.constData()));
-        ok = child && gsf_output_close(child.get()) && ok;
+        GsfRef<GsfOutput> child(g_gsf.gsf_outfile_new_child(outfile, stream.name.toUtf8().constData(), FALSE));
+        bool ok = child && g_gsf.gsf_output_write(child.get(), stream.bytes.size(),
+                                                  reinterpret_cast<const guint8*>(stream.bytes.constData()));
+        ok = child && g_gsf.gsf_output_close(child.get()) && ok;
         if (!ok) {
             SetError(error, QStringLiteral("The stream \"%1\" could not be written.").arg(stream.name));
             return false;
         }
     }
     for (const CompoundStorage& sub : storage.storages) {
-        GsfRef<GsfOutput> child(gsf_outfile_new_child(outfile, sub.name.toUtf8().constData(), TRUE));
+        GsfRef<GsfOutput> child(g_gsf.gsf_outfile_new_child(outfile, sub.name.toUtf8().constData(), TRUE));
         if (!child) {
             SetError(error, QStringLiteral("The storage \"%1\" could not be written.").arg(sub.name));
             return false;
         }
-        bool ok = WriteStorage(GSF_OUTFILE(child.get()), sub, error);
-        ok = gsf_output_close(child.get()) && ok;
+        bool ok = WriteStorage(As<GsfOutfile>(child.get()), sub, error);
+        ok = g_gsf.gsf_output_close(child.get()) && ok;
         if (!ok) {
             if (error && error->isEmpty())
                 SetError(error, QStringLiteral("The storage \"%1\" could not be written.").arg(sub.name));
@@ -156,20 +227,22 @@ public:
         if (depth > MAX_DEPTH)
             return Fail(QStringLiteral("Its storages are nested too deeply."));
         // A root without a class id leaves the id null, as it was written.
-        gsf_infile_msole_get_class_id(GSF_INFILE_MSOLE(infile), storage.classId.bytes.data());
-        const int count = gsf_infile_num_children(infile);
+        g_gsf.gsf_infile_msole_get_class_id(As<GsfInfileMSOle>(infile), storage.classId.bytes.data());
+        const int count = g_gsf.gsf_infile_num_children(infile);
         for (int i = 0; i < count; ++i) {
             if (++m_entries > MAX_ENTRIES)
                 return Fail(QStringLiteral("It holds too many entries."));
-            const char* rawName = gsf_infile_name_by_index(infile, i);
-            GsfRef<GsfInput> child(gsf_infile_child_by_index(infile, i));
+            const char* rawName = g_gsf.gsf_infile_name_by_index(infile, i);
+            GsfRef<GsfInput> child(g_gsf.gsf_infile_child_by_index(infile, i));
             const QString name = QString::fromUtf8(rawName ? rawName : "");
             if (!child || !rawName)
                 return Fail(QStringLiteral("The entry \"%1\" cannot be read.").arg(name));
-            if (GSF_IS_INFILE(child.get()) && gsf_infile_num_children(GSF_INFILE(child.get())) >= 0) {
+            const bool isStorage = g_gsf.g_type_check_instance_is_a(As<GTypeInstance>(child.get()),
+                                                                    g_gsf.gsf_infile_get_type());
+            if (isStorage && g_gsf.gsf_infile_num_children(As<GsfInfile>(child.get())) >= 0) {
                 CompoundStorage& sub = storage.storages.emplace_back();
                 sub.name = name;
-                if (!Read(GSF_INFILE(child.get()), sub, depth + 1))
+                if (!Read(As<GsfInfile>(child.get()), sub, depth + 1))
                     return false;
             } else if (!ReadStream(child.get(), name, storage)) {
                 return false;
@@ -187,7 +260,7 @@ public:
 private:
     bool ReadStream(GsfInput* input, const QString& name, CompoundStorage& storage)
     {
-        const gsf_off_t size = gsf_input_size(input);
+        const gsf_off_t size = g_gsf.gsf_input_size(input);
         // No stream of a sound file is larger than the file that holds it.
         if (size < 0 || size > m_fileSize)
             return Fail(QStringLiteral("The stream \"%1\" has an impossible size.").arg(name));
@@ -195,7 +268,7 @@ private:
         stream.name = name;
         stream.bytes.resize(static_cast<qsizetype>(size));
         if (size > 0 &&
-            !gsf_input_read(input, static_cast<size_t>(size), reinterpret_cast<guint8*>(stream.bytes.data())))
+            !g_gsf.gsf_input_read(input, static_cast<size_t>(size), reinterpret_cast<guint8*>(stream.bytes.data())))
             return Fail(QStringLiteral("The stream \"%1\" is cut short.").arg(name));
         return true;
     }
@@ -315,14 +388,14 @@ namespace {
 // Writes the tree as a compound file into sink (which stays open).
 bool WriteCompound(GsfOutput* sink, const CompoundStorage& root, QString* error)
 {
-    GsfRef<GsfOutfile> ole(sink ? gsf_outfile_msole_new(sink) : nullptr);
+    GsfRef<GsfOutfile> ole(sink ? g_gsf.gsf_outfile_msole_new(sink) : nullptr);
     if (!ole) {
         SetError(error, QStringLiteral("The compound file could not be started."));
         return false;
     }
     bool ok = WriteStorage(ole.get(), root, error);
     // Closing the root writes the directory and the allocation tables.
-    ok = gsf_output_close(GSF_OUTPUT(ole.get())) && ok;
+    ok = g_gsf.gsf_output_close(As<GsfOutput>(ole.get())) && ok;
     if (!ok) {
         if (error && error->isEmpty())
             SetError(error, QStringLiteral("The compound file could not be written."));
@@ -340,12 +413,13 @@ bool CCompoundFile::ToBytes(const CompoundStorage& root, QByteArray& out, QStrin
         error->clear();
     if (!CheckStorage(root, error))
         return false;
-    InitGsf();
-    GsfRef<GsfOutput> sink(gsf_output_memory_new());
+    if (!InitGsf(error))
+        return false;
+    GsfRef<GsfOutput> sink(g_gsf.gsf_output_memory_new());
     if (!WriteCompound(sink.get(), root, error))
         return false;
-    const gsf_off_t size = gsf_output_size(sink.get());
-    const guint8* bytes = gsf_output_memory_get_bytes(GSF_OUTPUT_MEMORY(sink.get()));
+    const gsf_off_t size = g_gsf.gsf_output_size(sink.get());
+    const guint8* bytes = g_gsf.gsf_output_memory_get_bytes(As<GsfOutputMemory>(sink.get()));
     if (size <= 0 || !bytes) {
         SetError(error, QStringLiteral("The compound file could not be written."));
         return false;
@@ -360,7 +434,8 @@ bool CCompoundFile::Write(const QString& path, const CompoundStorage& root, QStr
         error->clear();
     if (!CheckStorage(root, error))
         return false;
-    InitGsf();
+    if (!InitGsf(error))
+        return false;
     // The compound file goes straight into the temporary file, its streams in the blocks
     // they are held in, rather than being built in memory first.
     return SaveFileAtomically(
@@ -373,13 +448,13 @@ bool CCompoundFile::Write(const QString& path, const CompoundStorage& root, QStr
                     ::close(own);
                 return false;
             }
-            GsfRef<GsfOutput> sink(gsf_output_stdio_new_FILE(QFile::encodeName(path).constData(), file, TRUE));
+            GsfRef<GsfOutput> sink(g_gsf.gsf_output_stdio_new_FILE(QFile::encodeName(path).constData(), file, TRUE));
             // Closing the compound file closes the sink too, which flushes the stream
             // and leaves it open.
             const bool ok = WriteCompound(sink.get(), root, why);
             // A failed write of the file is told by the system's reason, as when the whole
             // image was written at once.
-            const GError* sinkError = sink ? gsf_output_error(sink.get()) : nullptr;
+            const GError* sinkError = sink ? g_gsf.gsf_output_error(sink.get()) : nullptr;
             int code = sinkError && sinkError->code > 0 ? sinkError->code : 0;
             if (std::fflush(file) != 0 || std::ferror(file))
                 code = code ? code : (errno ? errno : EIO);
@@ -401,7 +476,7 @@ namespace {
 CCompoundFile::ReadStatus ReadCompound(GsfInput* input, qint64 fileSize, CompoundStorage& root, QString* error)
 {
     GError* err = nullptr;
-    GsfRef<GsfInfile> ole(input ? gsf_infile_msole_new(input, &err) : nullptr);
+    GsfRef<GsfInfile> ole(input ? g_gsf.gsf_infile_msole_new(input, &err) : nullptr);
     const QString why = TakeGError(err);
     if (!ole) {
         SetError(error, why.isEmpty() ? QStringLiteral("The compound file is damaged.")
@@ -427,9 +502,10 @@ CCompoundFile::ReadStatus CCompoundFile::FromBytes(const QByteArray& data, Compo
         SetError(error, QStringLiteral("The file is not a compound file."));
         return ReadStatus::NotCompound;
     }
-    InitGsf();
+    if (!InitGsf(error))
+        return ReadStatus::CannotOpen;
     GsfRef<GsfInput> input(
-        gsf_input_memory_new(reinterpret_cast<const guint8*>(data.constData()), data.size(), FALSE));
+        g_gsf.gsf_input_memory_new(reinterpret_cast<const guint8*>(data.constData()), data.size(), FALSE));
     return ReadCompound(input.get(), data.size(), root, error);
 }
 
@@ -465,7 +541,8 @@ CCompoundFile::ReadStatus CCompoundFile::Read(const QString& path, CompoundStora
     }
     // A compound file is read from the file itself, each stream straight into its own
     // bytes, rather than through a copy of the whole file in memory.
-    InitGsf();
+    if (!InitGsf(error))
+        return ReadStatus::CannotOpen;
     // A descriptor of its own, at the start of the file (the input counts from there).
     const int own = ::dup(file.handle());
     FILE* stream = own >= 0 && ::lseek(own, 0, SEEK_SET) == 0 ? ::fdopen(own, "rb") : nullptr;
@@ -476,7 +553,7 @@ CCompoundFile::ReadStatus CCompoundFile::Read(const QString& path, CompoundStora
         return ReadStatus::CannotOpen;
     }
     // The input owns the stream from here and closes it.
-    GsfRef<GsfInput> input(gsf_input_stdio_new_FILE(QFile::encodeName(path).constData(), stream, FALSE));
+    GsfRef<GsfInput> input(g_gsf.gsf_input_stdio_new_FILE(QFile::encodeName(path).constData(), stream, FALSE));
     if (!input) {
         std::fclose(stream);
         SetError(error, QStringLiteral("The file cannot be read."));

@@ -68,6 +68,48 @@ QString QFormatC(const char* format, ...)
     return QString::fromLatin1(s.data(), static_cast<qsizetype>(s.size()));
 }
 
+void QAppendFormatC(QString& text, const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    char small[256];
+    int n = -1;
+    {
+        CLocaleScope scope;
+        va_list copy;
+        va_copy(copy, args);
+        n = std::vsnprintf(small, sizeof small, format, copy);
+        va_end(copy);
+    }
+    if (n >= 0 && static_cast<size_t>(n) < sizeof small) {
+        text.append(QLatin1StringView(small, n));
+    } else if (n >= 0) {
+        const std::string s = VFormat(format, args);
+        text.append(QLatin1StringView(s.data(), static_cast<qsizetype>(s.size())));
+    }
+    va_end(args);
+}
+
+CAlternatingText::CAlternatingText(qsizetype capacity) : m_capacity(capacity)
+{
+    for (QString& text : m_texts)
+        text.reserve(capacity);
+}
+
+QString& CAlternatingText::Next()
+{
+    QString& text = m_texts[m_next];
+    m_next ^= 1;
+    if (text.isDetached()) {
+        text.resize(0);
+    } else {
+        // Still shared: left to its holder, and a buffer of our own made again.
+        text = QString();
+        text.reserve(m_capacity);
+    }
+    return text;
+}
+
 std::string FormatG(double value, int precision) { return FormatC("%.*g", precision, value); }
 
 QString QFormatG(double value, int precision) { return QFormatC("%.*g", precision, value); }

@@ -14,6 +14,25 @@ std::string FormatC(const char* format, ...) __attribute__((format(printf, 1, 2)
 // The same, as a QString (the text is ASCII or Latin-1).
 QString QFormatC(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
+// The same, appended to text: nothing is allocated when text has the room.
+void QAppendFormatC(QString& text, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+// Texts handed to the UI thread one after another (a point's status text) without
+// allocating: two kept buffers taken in turn. The window keeps a shared copy of the
+// text it was given last, so the buffer written next is the other one, whose characters
+// nobody holds any more and which is refilled in place.
+class CAlternatingText {
+public:
+    explicit CAlternatingText(qsizetype capacity = 160);
+    // The next buffer, empty, with its room kept.
+    QString& Next();
+
+private:
+    QString m_texts[2];
+    qsizetype m_capacity;
+    int m_next = 0;
+};
+
 // "%.*g" of value: FormatG(0.1f, 9) is "0.100000001".
 std::string FormatG(double value, int precision = 6);
 QString QFormatG(double value, int precision = 6);

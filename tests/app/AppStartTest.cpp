@@ -6,13 +6,16 @@
 #include "app/StartCheck.h"
 #include "instrument/AESGunProperties.h"
 #include "instrument/SystemControl.h"
+#include "platform/CompoundFile.h"
 #include "platform/DocTemplate.h"
 #include "platform/Messages.h"
 #include "platform/Prompts.h"
 #include "platform/SingleInstance.h"
 #include "platform/WindowState.h"
 #include "settings/SettingsIniFile.h"
+#include "support/ChildProgram.h"
 #include "support/FileBytes.h"
+#include "support/PumpEvents.h"
 #include "support/ScopedEnvironment.h"
 
 #include <QCoreApplication>
@@ -22,6 +25,7 @@
 #include <QMdiSubWindow>
 #include <QTemporaryDir>
 
+#include <dlfcn.h>
 #include <functional>
 
 namespace {
@@ -322,8 +326,9 @@ TEST_F(AppTest, AStartAndQuitThatChangeNothingLeaveTheSettingsFileUntouched)
     for (const auto& [section, entries] : before) {
         for (const auto& [key, value] : entries) {
             ++keys;
-            if (key != L"data_marker_search_range")
+            if (key != L"data_marker_search_range") {
                 EXPECT_EQ(text(after, section, key), value.data()) << QString::fromStdWString(key).toStdString();
+            }
         }
     }
     EXPECT_GT(keys, 20u);
@@ -349,4 +354,45 @@ TEST_F(AppTest, ClosingTheLastWindowOfADocumentClosesTheDocument)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(docTemplate->GetDocumentCount(), 0u);
     EXPECT_TRUE(app->GetMainFrame()->MdiArea()->subWindowList().isEmpty());
+}
+
+namespace {
+
+bool CompoundFileLibraryLoaded()
+{
+    void* library = ::dlopen(KIVRA_GSF_LIBRARY, RTLD_NOW | RTLD_NOLOAD);
+    if (library)
+        ::dlclose(library);
+    return library != nullptr;
+}
+
+} // namespace
+
+// The child: runs only when started by the test below, in a process of its own where
+// nothing has used a compound file yet.
+TEST_F(AppTest, DISABLED_AStartLoadsNoCompoundFileLibraryChild)
+{
+    ASSERT_FALSE(CompoundFileLibraryLoaded());
+    auto app = Started();
+    ASSERT_NE(app->GetMainFrame(), nullptr);
+    EXPECT_FALSE(CompoundFileLibraryLoaded());
+    platform::CompoundStorage root;
+    root.SetStream(QStringLiteral("Contents"), QByteArray("x"));
+    QByteArray bytes;
+    ASSERT_TRUE(platform::CCompoundFile::ToBytes(root, bytes));
+    EXPECT_TRUE(CompoundFileLibraryLoaded());
+    app->ExitInstance();
+}
+
+// The library that reads and writes compound files is opened by the first document read
+// or written, not by the start, which opens none.
+TEST_F(AppTest, AStartLoadsNoCompoundFileLibrary)
+{
+    testsupport::ChildProgram child;
+    ASSERT_TRUE(child.Start(QCoreApplication::applicationFilePath(),
+                            {QStringLiteral("--gtest_also_run_disabled_tests"),
+                             QStringLiteral("--gtest_filter=AppTest.DISABLED_AStartLoadsNoCompoundFileLibraryChild")}));
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return !child.IsRunning(); }, 120000));
+    EXPECT_TRUE(child.ExitedNormally());
+    EXPECT_EQ(child.ExitCode(), 0);
 }

@@ -35,10 +35,18 @@
 #include <QListWidget>
 #include <QMenuBar>
 #include <QRadioButton>
+#include <QPaintEvent>
+#include <QPixmap>
+#include <QRegion>
+#include <QScreen>
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
 
 using namespace platform;
 using Commands = CQuillonDocCommands;
@@ -244,6 +252,127 @@ TEST_F(SurveyDocumentTest, TheViewDrawsTheRunPointByPointAndThePeaksAtTheirEnerg
     ASSERT_TRUE(Choose("View", "Restore"));
     EXPECT_FALSE(view->IsZoomed());
     EXPECT_EQ(view->Picture(), picture);
+}
+
+// The simulated instrument that holds the sweep's worker at the analyzer's return to
+// 0 V once the test's condition holds, until the test lets it go (or 30 s pass).
+class HoldingBoard final : public platform::board::ForwardingBackend {
+public:
+    using ForwardingBackend::ForwardingBackend;
+    uint32_t DACDirect(uint32_t deviceIndex, uint16_t channel, uint16_t counts) override
+    {
+        if (channel == CSystemControl::DAC_ANALYZER && counts == 0 && holdWhen && holdWhen()) {
+            std::unique_lock lock(m_mutex);
+            m_holding = true;
+            m_condition.wait_for(lock, std::chrono::seconds(30), [&] { return m_released; });
+            m_holding = false;
+        }
+        return ForwardingBackend::DACDirect(deviceIndex, channel, counts);
+    }
+    bool Holding()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_holding;
+    }
+    void Release()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_released = true;
+        }
+        m_condition.notify_all();
+    }
+
+    std::function<bool()> holdWhen; // set before the run starts
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_condition;
+    bool m_holding = false;
+    bool m_released = false;
+};
+
+// The parts of a widget its paint events covered.
+class PaintRecorder final : public QObject {
+public:
+    explicit PaintRecorder(QWidget* widget) : m_widget(widget) { widget->installEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_widget && event->type() == QEvent::Paint && recording)
+            painted.push_back(static_cast<QPaintEvent*>(event)->region());
+        return false;
+    }
+    bool recording = false;
+    std::vector<QRegion> painted;
+
+private:
+    QWidget* m_widget;
+};
+
+// What the screen shows of a widget: its part of the window's last flushed picture.
+QImage OnScreen(QWidget* widget)
+{
+    QWidget* window = widget->window();
+    const QPoint at = widget->mapTo(window, QPoint(0, 0));
+    return widget->screen()
+        ->grabWindow(window->winId(), at.x(), at.y(), widget->width(), widget->height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+TEST_F(SurveyDocumentTest, EachPointRepaintsOnlyAroundItselfAndAWholeRepaintShowsTheSame)
+{
+    auto board = std::make_shared<HoldingBoard>(simulator);
+    platform::board::SetBackend(board);
+    CQuillonView* view = View();
+    ASSERT_NE(view, nullptr);
+    const int points = 301;
+    ASSERT_EQ(Survey()->SetParameters(30.0f, 330.0f, 1.0f, 20.0f, 1), 1);
+    CAESSurvey* survey = Survey();
+    board->holdWhen = [survey] { return survey->m_nLastStored == points - 1; };
+    PaintRecorder recorder(view);
+    view->Picture();
+    Pump();
+
+    // The run to its last point, with everything the window had to show of it shown.
+    recorder.recording = true;
+    ASSERT_TRUE(Choose("Acquisition", "Start"));
+    const bool held = testsupport::PumpUntil([&] { return board->Holding(); }, 60000);
+    Pump();
+    recorder.recording = false;
+    struct Release {
+        HoldingBoard& board;
+        ~Release() { board.Release(); }
+    } release{*board};
+    ASSERT_TRUE(held);
+    ASSERT_TRUE(survey->m_bAcquiring);
+
+    // Most points are drawn in place, and those repaint a narrow strip, not the window
+    // (which is repainted whole only as the vertical range grows).
+    const QRect whole = view->rect();
+    int narrow = 0, wide = 0;
+    for (const QRegion& region : recorder.painted) {
+        const QRect bounds = region.boundingRect();
+        if (bounds.width() <= whole.width() / 10)
+            ++narrow;
+        else
+            ++wide;
+    }
+    EXPECT_GT(narrow, 3 * wide) << narrow << " narrow, " << wide << " wide";
+    EXPECT_GT(narrow, points / 4);
+
+    // The screen, painted strip by strip, shows the picture as a repaint of the whole
+    // window does (over the part of the view that is not covered).
+    const QRect shown = view->visibleRegion().boundingRect();
+    ASSERT_GT(shown.width(), whole.width() / 2);
+    const QImage pieced = OnScreen(view).copy(shown);
+    EXPECT_EQ(pieced, view->Picture().convertToFormat(QImage::Format_RGB32).copy(shown));
+    view->repaint();
+    EXPECT_EQ(OnScreen(view).copy(shown), pieced);
+
+    board->Release();
+    ASSERT_TRUE(RunEnds());
+    EXPECT_TRUE(survey->m_bComplete);
 }
 
 TEST_F(SurveyDocumentTest, TheViewsContextMenuAcquires)

@@ -4,8 +4,11 @@
 #include "platform/draw/ImageBackedWidget.h"
 
 #include "support/ImageProbe.h"
+#include "support/PumpEvents.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include <QPainter>
 #include <QPrinter>
@@ -191,6 +194,69 @@ TEST(DrawContext, OpaqueTextFillsItsCellTransparentTextDoesNot)
     EXPECT_EQ(InkCount(image, QRect(100, 10, 8, 8)), 64);
 }
 
+// Fonts and texts are kept between drawings on the application's thread only; there the
+// kept glyphs and advances must give what a worker thread, which builds, measures and
+// draws every text anew through the painter, gives: the same pixels, extents and metrics.
+TEST(DrawContext, KeptFontsAndTextsDrawAndMeasureAsTheyWereMadeAnew)
+{
+    struct Font { const char* face; int height; int weight; bool italic; bool underline; int escapement; };
+    const Font fonts[] = {
+        {"DejaVu Sans", -13, 400, false, false, 0}, {"DejaVu Sans", -21, 700, false, false, 0},
+        {"DejaVu Serif", 17, 400, true, false, 0},   {"", 0, 0, false, false, 0},
+        {"DejaVu Sans", -15, 400, false, true, 0},   {"DejaVu Sans", -15, 400, false, false, 900},
+    };
+    const QString texts[] = {"1030", "Kinetic Energy (eV)", "Min: 1000", "Max: 9183", "N(E) fi ffl AV",
+                             QString::fromUtf8("\u00c9nergie \u00b5A"), QString::fromUtf8("\u03b1\u03b2 \u05d0\u05d1 x"), " "};
+    struct Result {
+        QImage image;
+        std::vector<CSize> extents;
+        std::vector<int> metrics;
+    };
+    auto draw = [&] {
+        Result r;
+        r.image = WhiteImage(420, 330);
+        CDC dc(&r.image);
+        dc.MapLogicalSquare(CRect(0, 0, 420, 330));
+        dc.SetBkMode(TRANSPARENT);
+        int y = 500;
+        for (const Font& f : fonts) {
+            LOGFONT lf = FontOfHeight(f.height * 99);
+            SetFaceName(lf, f.face);
+            lf.lfWeight = f.weight;
+            lf.lfItalic = f.italic ? 1 : 0;
+            lf.lfUnderline = f.underline ? 1 : 0;
+            lf.lfEscapement = f.escapement;
+            CFont font;
+            font.CreateFontIndirect(lf);
+            dc.SelectObject(font);
+            TEXTMETRIC tm;
+            dc.GetTextMetrics(&tm);
+            r.metrics.insert(r.metrics.end(), {tm.tmHeight, tm.tmAscent, tm.tmAveCharWidth, tm.tmExternalLeading});
+            int x = 300;
+            for (const QString& text : texts) {
+                dc.SetTextAlign(x % 3 == 0 ? TA_LEFT | TA_TOP : TA_CENTER | TA_BASELINE);
+                dc.TextOut(x, y, text);
+                r.extents.push_back(dc.GetTextExtent(text));
+                x += 3999;
+            }
+            y += 5100;
+        }
+        // A cell of background under opaque text.
+        dc.SetBkMode(OPAQUE);
+        dc.SetBkColor(RGB(255, 255, 0));
+        dc.TextOut(1000, 31000, "1030 eV");
+        return r;
+    };
+    const Result first = draw(), kept = draw();
+    Result made;
+    ASSERT_TRUE(testsupport::RunOnWorkerPumping([&] { made = draw(); }));
+    EXPECT_EQ(kept.extents, made.extents);
+    EXPECT_EQ(kept.metrics, made.metrics);
+    EXPECT_EQ(first.image, made.image);
+    EXPECT_EQ(kept.image, made.image);
+    EXPECT_GT(InkCount(made.image, made.image.rect()), 2000);
+}
+
 TEST(DrawContext, InvertingLineDrawnTwiceRestoresThePicture)
 {
     QImage image = WhiteImage(100, 100);
@@ -290,6 +356,67 @@ TEST(DrawContext, ClippingLimitsDrawingUntilRemoved)
     EXPECT_EQ(InkBounds(image, QRect(0, 50, 100, 1)).right(), 49);
     EXPECT_EQ(InkBounds(image, QRect(0, 25, 100, 1)).right(), 24);
     EXPECT_EQ(InkBounds(image, QRect(0, 75, 100, 1)).right(), 99);
+}
+
+TEST(DrawContext, AccumulatedBoundsHoldEveryPixelDrawnAndLittleMore)
+{
+    // Device pixels are logical units here; each drawing on a white image, with the
+    // slack the bounds may have past its ink (a thin line's end pixel it leaves out, and
+    // a pixel's margin for the end the painter chooses).
+    struct Case {
+        const char* name;
+        std::function<void(CDC&)> draw;
+        int slack;
+    };
+    const CRect clip(0, 0, 60, 100);
+    const Case cases[] = {
+        {"thin slanted line", [](CDC& dc) { dc.MoveTo(10, 80); dc.LineTo(70, 20); }, 2},
+        {"thin straight line", [](CDC& dc) { dc.MoveTo(10, 50); dc.LineTo(90, 50); }, 2},
+        {"wide line",
+         [](CDC& dc) {
+             dc.SelectObject(CPen(PS_SOLID, 9, RGB(0, 0, 0)));
+             dc.MoveTo(30, 30);
+             dc.LineTo(60, 70);
+         },
+         5},
+        {"polyline",
+         [](CDC& dc) {
+             const CPoint points[] = {{5, 90}, {25, 10}, {45, 60}, {95, 40}};
+             dc.Polyline(points, 4);
+         },
+         2},
+        {"clipped line",
+         [&clip](CDC& dc) {
+             dc.SelectClipRect(&clip);
+             dc.MoveTo(10, 30);
+             dc.LineTo(95, 30);
+         },
+         1},
+        {"rectangle", [](CDC& dc) { dc.Rectangle(20, 20, 50, 40); }, 1},
+        {"filled rectangle", [](CDC& dc) { dc.FillSolidRect(CRect(40, 60, 70, 75), RGB(0, 0, 0)); }, 0},
+    };
+    for (const Case& c : cases) {
+        QImage image = WhiteImage(100, 100);
+        QRect bounds;
+        {
+            CDC dc(&image);
+            dc.SetBoundsAccumulation(true);
+            c.draw(dc);
+            bounds = dc.GetDeviceBounds();
+        }
+        const QRect ink = InkBounds(image);
+        ASSERT_FALSE(ink.isEmpty()) << c.name;
+        EXPECT_TRUE(bounds.contains(ink)) << c.name;
+        EXPECT_TRUE(ink.adjusted(-c.slack, -c.slack, c.slack, c.slack).contains(bounds)) << c.name;
+    }
+
+    // Text may reach anywhere its font and escapement take it: the whole device.
+    QImage image = WhiteImage(100, 100);
+    CDC dc(&image);
+    dc.SetBoundsAccumulation(true);
+    EXPECT_TRUE(dc.GetDeviceBounds().isEmpty());
+    dc.TextOut(10, 10, QStringLiteral("Min"));
+    EXPECT_EQ(dc.GetDeviceBounds(), QRect(0, 0, 100, 100));
 }
 
 TEST(DrawContext, ImagesAreCopiedUnscaledAtTheLogicalPoint)

@@ -27,6 +27,8 @@ class QPaintDevice;
 
 namespace platform {
 
+class CDeviceFont;
+
 // The logical extent of the graphs' mapping in both directions.
 constexpr int LOGICAL_EXTENT = 32767;
 
@@ -141,6 +143,13 @@ public:
     void SelectClipRect(const CRect* device);
     bool HasClip() const { return m_hasClip; }
 
+    // Bounds: while on, every drawing call adds the pixels it may have changed (inside
+    // the clip and the device, in the painter's coordinates) to one rectangle, so that a
+    // caller that drew a little can show just that part. Turning it on starts an empty
+    // rectangle. Text covers the whole device.
+    void SetBoundsAccumulation(bool on);
+    QRect GetDeviceBounds() const { return m_bounds; }
+
 private:
     void Init();
     // Sets the painter's pen from the current pen; true for a one-pixel pen, which
@@ -148,6 +157,10 @@ private:
     bool ApplyPen(Qt::PenCapStyle thinCap);
     void ApplyRop();
     void RestoreCompositionMode();
+    // Adds a device rectangle to the bounds, grown by margin pixels on every side.
+    void AddBounds(const QRect& device, int margin = 0);
+    // The pixels a line of the current pen may reach beyond its path.
+    int PenMargin() const;
     // Sets the pixels of the thin straight line a..b (device pixels, both ends set) in
     // the current pen's colour and dashes straight into the image under the painter,
     // the very pixels the painter's one-pixel pen gives the line; false, with nothing
@@ -160,7 +173,12 @@ private:
     bool StrokePolyline(int count, DevicePoint point);
     int DeviceLength(int logical, bool horizontal) const;
     int LogicalLength(int device, bool horizontal) const;
-    QFont MakeDeviceFont(const LOGFONT& font) const;
+    // The pixel height of a font on this context under the application font.
+    int FontPixels(const LOGFONT& font, const QFont& appFont) const;
+    // The device font of a LOGFONT at that height, made from the application font.
+    static QFont MakeDeviceFont(const LOGFONT& font, QFont appFont, int pixels);
+    // The current font as kept between drawings (null where it is not kept).
+    CDeviceFont* KeptFont() const;
 
     QPainter* m_painter = nullptr;
     std::unique_ptr<QPainter> m_ownPainter;
@@ -186,6 +204,9 @@ private:
     int m_rop2 = R2_COPYPEN;
     CPoint m_position;
     bool m_hasClip = false;
+    QRect m_clipRect; // the clip in device pixels while m_hasClip
+    bool m_accumulateBounds = false;
+    QRect m_bounds;
     // Polyline's device points, kept so that drawing a curve allocates nothing.
     std::vector<QPoint> m_polylineBuffer;
 };

@@ -60,14 +60,23 @@ bool CImageBackedWidget::DrawOnImage(const std::function<void(CDC*)>& draw)
 {
     if (m_dirty || m_image.IsNull() || m_image.Size() != PixelSize())
         return false;
+    QRect changed;
     {
         CDC dc(&m_image.Image());
         if (!dc.IsValid())
             return false;
         OnPrepareDC(&dc);
+        dc.SetBoundsAccumulation(true);
         draw(&dc);
+        changed = dc.GetDeviceBounds();
     }
-    update();
+    // Only the window's pixels over the changed part of the picture are painted again.
+    if (!changed.isEmpty()) {
+        const qreal ratio = devicePixelRatioF();
+        const QRectF logical(changed.x() / ratio, changed.y() / ratio, changed.width() / ratio,
+                             changed.height() / ratio);
+        update(logical.toAlignedRect() & rect());
+    }
     return true;
 }
 

@@ -23,8 +23,9 @@ public:
     void Invalidate();
     // The whole picture is drawn again now, and the window repainted.
     void RedrawNow();
-    // Runs draw on a prepared context over the picture and shows the result. False (and
-    // nothing drawn) when the picture is not current; the caller then invalidates.
+    // Runs draw on a prepared context over the picture and shows the result, repainting
+    // only the part of the window whose picture it changed. False (and nothing drawn)
+    // when the picture is not current; the caller then invalidates.
     bool DrawOnImage(const std::function<void(CDC*)>& draw);
     // The picture as last drawn (brought up to date first when it was invalidated).
     const QImage& Picture();
