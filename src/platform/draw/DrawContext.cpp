@@ -1,6 +1,7 @@
 // The drawing context over QPainter: mapping, conversions, pens, fonts and text.
 #include "platform/draw/DrawContext.h"
 
+#include "platform/draw/TextCache.h"
 #include "platform/draw/ThinPolyline.h"
 
 #include <QApplication>
@@ -14,6 +15,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -525,22 +527,24 @@ void CDC::FillSolidRect(const CRect& rect, COLORREF color)
 
 // Text ------------------------------------------------------------------------------------
 
-QFont CDC::MakeDeviceFont(const LOGFONT& lf) const
+int CDC::FontPixels(const LOGFONT& lf, const QFont& appFont) const
 {
-    QFont font = QApplication::font();
-    const QString face = FaceName(lf);
-    if (!face.isEmpty())
-        font.setFamilies({face});
     int pixels = 0;
     if (lf.lfHeight == 0) {
-        const double points = font.pointSizeF() > 0 ? font.pointSizeF() : 10.0;
+        const double points = appFont.pointSizeF() > 0 ? appFont.pointSizeF() : 10.0;
         const int dpi = m_device ? m_device->logicalDpiY() : 96;
         pixels = int(std::lround(points * dpi / 72.0));
     } else {
         pixels = DeviceLength(std::abs(lf.lfHeight), false);
     }
-    if (pixels < 1)
-        pixels = 1;
+    return std::max(pixels, 1);
+}
+
+QFont CDC::MakeDeviceFont(const LOGFONT& lf, QFont font, int pixels)
+{
+    const QString face = FaceName(lf);
+    if (!face.isEmpty())
+        font.setFamilies({face});
     font.setPixelSize(pixels);
     if (lf.lfHeight > 0) {
         // A cell height: find the size whose ascent plus descent comes to it.
@@ -555,9 +559,24 @@ QFont CDC::MakeDeviceFont(const LOGFONT& lf) const
     return font;
 }
 
+CDeviceFont* CDC::KeptFont() const
+{
+    // Images and printers have a resolution and nothing else that changes their text.
+    if (!m_device || (m_device->devType() != QInternal::Image && m_device->devType() != QInternal::Printer))
+        return nullptr;
+    const LOGFONT lf = m_font.IsCreated() ? m_font.GetLogFont() : LOGFONT();
+    const QFont appFont = QApplication::font();
+    const int pixels = FontPixels(lf, appFont);
+    return FindDeviceFont(lf, pixels, appFont, m_device, [&] { return MakeDeviceFont(lf, appFont, pixels); });
+}
+
 QFont CDC::GetDeviceFont() const
 {
-    return MakeDeviceFont(m_font.IsCreated() ? m_font.GetLogFont() : LOGFONT());
+    if (const CDeviceFont* kept = KeptFont())
+        return kept->Font();
+    const LOGFONT lf = m_font.IsCreated() ? m_font.GetLogFont() : LOGFONT();
+    const QFont appFont = QApplication::font();
+    return MakeDeviceFont(lf, appFont, FontPixels(lf, appFont));
 }
 
 bool CDC::TextOut(int x, int y, const QString& text)
@@ -566,9 +585,11 @@ bool CDC::TextOut(int x, int y, const QString& text)
         return false;
     CPoint at(x, y);
     LPtoDP(&at);
-    const QFont font = GetDeviceFont();
-    const QFontMetrics metrics(font, m_device);
-    const int width = metrics.horizontalAdvance(text);
+    CDeviceFont* kept = KeptFont();
+    const QFont font = kept ? kept->Font() : GetDeviceFont();
+    std::optional<QFontMetrics> ownMetrics;
+    const QFontMetrics& metrics = kept ? kept->Metrics() : ownMetrics.emplace(font, m_device);
+    const int width = kept ? kept->Advance(text) : metrics.horizontalAdvance(text);
     int dx = 0;
     switch (m_textAlign & TA_HORIZONTAL_MASK) {
     case TA_CENTER: dx = -width / 2; break;
@@ -581,17 +602,29 @@ bool CDC::TextOut(int x, int y, const QString& text)
     case TA_BOTTOM: baseline = -metrics.descent(); break;
     default: break;
     }
+    const int escapement = m_font.IsCreated() ? m_font.GetLogFont().lfEscapement : 0;
+    // Plain level text on an image is drawn from its glyphs laid out once, which the
+    // painter places as it places those of the text.
+    const QList<QGlyphRun>* glyphs = nullptr;
+    if (kept && escapement == 0 && m_device->devType() == QInternal::Image && m_painter->paintEngine() &&
+        m_painter->paintEngine()->type() == QPaintEngine::Raster && m_painter->layoutDirection() != Qt::RightToLeft &&
+        !font.underline() && !font.strikeOut() && !font.overline())
+        glyphs = kept->Glyphs(text);
     m_painter->save();
     m_painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
     m_painter->translate(at.x, at.y);
-    const int escapement = m_font.IsCreated() ? m_font.GetLogFont().lfEscapement : 0;
     if (escapement != 0)
         m_painter->rotate(-escapement / 10.0);
     if (m_bkMode == OPAQUE)
         m_painter->fillRect(QRect(dx, baseline - metrics.ascent(), width, metrics.height()), ToQColor(m_bkColor));
-    m_painter->setFont(font);
     m_painter->setPen(ToQColor(m_textColor));
-    m_painter->drawText(QPoint(dx, baseline), text);
+    if (glyphs) {
+        for (const QGlyphRun& run : *glyphs)
+            m_painter->drawGlyphRun(QPointF(dx, baseline), run);
+    } else {
+        m_painter->setFont(font);
+        m_painter->drawText(QPoint(dx, baseline), text);
+    }
     m_painter->restore();
     if (m_accumulateBounds && m_device)
         AddBounds(QRect(0, 0, m_device->width(), m_device->height()));
@@ -600,8 +633,13 @@ bool CDC::TextOut(int x, int y, const QString& text)
 
 CSize CDC::GetTextExtent(const QString& text) const
 {
-    const QFontMetrics metrics(GetDeviceFont(), m_device);
-    CSize size(metrics.horizontalAdvance(text), metrics.height());
+    CSize size;
+    if (CDeviceFont* kept = KeptFont()) {
+        size = CSize(kept->Advance(text), kept->Metrics().height());
+    } else {
+        const QFontMetrics metrics(GetDeviceFont(), m_device);
+        size = CSize(metrics.horizontalAdvance(text), metrics.height());
+    }
     DPtoLP(&size);
     return size;
 }
@@ -610,8 +648,10 @@ bool CDC::GetTextMetrics(TEXTMETRIC* tm) const
 {
     if (!tm)
         return false;
-    const QFont font = GetDeviceFont();
-    const QFontMetrics metrics(font, m_device);
+    CDeviceFont* kept = KeptFont();
+    const QFont font = kept ? kept->Font() : GetDeviceFont();
+    std::optional<QFontMetrics> ownMetrics;
+    const QFontMetrics& metrics = kept ? kept->Metrics() : ownMetrics.emplace(font, m_device);
     tm->tmHeight = LogicalLength(metrics.height(), false);
     tm->tmAscent = LogicalLength(metrics.ascent(), false);
     tm->tmDescent = LogicalLength(metrics.descent(), false);
