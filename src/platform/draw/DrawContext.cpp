@@ -380,11 +380,25 @@ bool CDC::SetLinePixels(QPoint a, QPoint b)
         if (offset64 >= steps.length)
             offset64 -= steps.length;
     }
-    for (int k = first, phase = (first - low) % period; k <= last; ++k) {
+    // The lit pixels of a period, as steps from its start.
+    qsizetype litSteps[32];
+    int litCount = 0;
+    for (int k = 0; k < period; ++k) {
+        if (lit[k])
+            litSteps[litCount++] = k * step;
+    }
+    int k = first;
+    for (int phase = (first - low) % period; phase != 0 && k <= last; ++k, phase = phase + 1 == period ? 0 : phase + 1) {
         if (lit[phase])
             line[k * step] = colour;
-        if (++phase == period)
-            phase = 0;
+    }
+    for (QRgb* start = line + k * step; k + period - 1 <= last; k += period, start += period * step) {
+        for (int j = 0; j < litCount; ++j)
+            start[litSteps[j]] = colour;
+    }
+    for (int phase = 0; k <= last; ++k, ++phase) {
+        if (lit[phase])
+            line[k * step] = colour;
     }
     return true;
 }
