@@ -78,6 +78,14 @@ DashSteps DashStepsOf(int style)
     return steps;
 }
 
+// No transformation, or a move by whole pixels.
+bool IsWholePixelShift(const QTransform& transform)
+{
+    return transform.type() <= QTransform::TxTranslate && transform.dx() == std::trunc(transform.dx()) &&
+           transform.dy() == std::trunc(transform.dy()) && std::abs(transform.dx()) <= 1e6 &&
+           std::abs(transform.dy()) <= 1e6;
+}
+
 // Points from one unit to the other: from the origin and extent of one side of the
 // mapping to those of the other.
 void MapPoints(CPoint* points, int count, CPoint fromOrg, CSize fromExt, CPoint toOrg, CSize toExt)
@@ -294,8 +302,7 @@ bool CDC::SetLinePixels(QPoint a, QPoint b)
         m_painter->compositionMode() != QPainter::CompositionMode_SourceOver)
         return false;
     const QTransform& transform = m_painter->deviceTransform();
-    if (transform.type() > QTransform::TxTranslate || transform.dx() != std::trunc(transform.dx()) ||
-        transform.dy() != std::trunc(transform.dy()) || std::abs(transform.dx()) > 1e6 || std::abs(transform.dy()) > 1e6)
+    if (!IsWholePixelShift(transform))
         return false;
     const QPoint offset(int(transform.dx()), int(transform.dy()));
     const int width = m_image32->width(), height = m_image32->height();
@@ -359,19 +366,25 @@ bool CDC::SetLinePixels(QPoint a, QPoint b)
     while (offset64 >= ends[index])
         ++index;
     const int on = backward ? 0 : 1;
-    // Dash by dash (or gap): every piece is a pixel long at least, so each pixel step
-    // leaves a piece at most once.
-    for (int i = low; i <= last;) {
-        const int run = (ends[index] - offset64 + 63) / 64; // pixels left in this piece
-        if (((index + on) & 1) != 0) {
-            for (int k = std::max(i, first), to = std::min(i + run - 1, last); k <= to; ++k)
-                line[k * step] = colour;
-        }
-        i += run;
-        offset64 += 64 * run;
-        index = index + 1 == steps.size ? 0 : index + 1;
+    // Every dash and gap is whole pixels long, so the pattern repeats every period pixels:
+    // one period from the line's first pixel, then pixel by pixel.
+    const int period = steps.length / 64;
+    bool lit[32];
+    if (steps.length % 64 != 0 || period > 32)
+        return false;
+    for (int k = 0; k < period; ++k) {
+        lit[k] = ((index + on) & 1) != 0;
+        offset64 += 64;
+        if (offset64 >= ends[index])
+            index = index + 1 == steps.size ? 0 : index + 1;
         if (offset64 >= steps.length)
             offset64 -= steps.length;
+    }
+    for (int k = first, phase = (first - low) % period; k <= last; ++k) {
+        if (lit[phase])
+            line[k * step] = colour;
+        if (++phase == period)
+            phase = 0;
     }
     return true;
 }
@@ -583,6 +596,9 @@ bool CDC::TextOut(int x, int y, const QString& text)
 {
     if (!m_painter)
         return false;
+    // Text may reach anywhere its font and escapement take it.
+    if (m_accumulateBounds && m_device)
+        AddBounds(QRect(0, 0, m_device->width(), m_device->height()));
     CPoint at(x, y);
     LPtoDP(&at);
     CDeviceFont* kept = KeptFont();
@@ -610,6 +626,21 @@ bool CDC::TextOut(int x, int y, const QString& text)
         m_painter->paintEngine()->type() == QPaintEngine::Raster && m_painter->layoutDirection() != Qt::RightToLeft &&
         !font.underline() && !font.strikeOut() && !font.overline())
         glyphs = kept->Glyphs(text);
+    const QColor textColour = ToQColor(m_textColor);
+    if (glyphs && m_painter->compositionMode() == QPainter::CompositionMode_SourceOver &&
+        IsWholePixelShift(m_painter->deviceTransform())) {
+        // Placed at the point itself rather than through a moved origin, with only the
+        // pen to give back: the same pixels for less of the painter's state work.
+        if (m_bkMode == OPAQUE)
+            m_painter->fillRect(QRect(at.x + dx, at.y + baseline - metrics.ascent(), width, metrics.height()),
+                                ToQColor(m_bkColor));
+        const QPen oldPen = m_painter->pen();
+        m_painter->setPen(textColour);
+        for (const QGlyphRun& run : *glyphs)
+            m_painter->drawGlyphRun(QPointF(at.x + dx, at.y + baseline), run);
+        m_painter->setPen(oldPen);
+        return true;
+    }
     m_painter->save();
     m_painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
     m_painter->translate(at.x, at.y);
@@ -617,7 +648,7 @@ bool CDC::TextOut(int x, int y, const QString& text)
         m_painter->rotate(-escapement / 10.0);
     if (m_bkMode == OPAQUE)
         m_painter->fillRect(QRect(dx, baseline - metrics.ascent(), width, metrics.height()), ToQColor(m_bkColor));
-    m_painter->setPen(ToQColor(m_textColor));
+    m_painter->setPen(textColour);
     if (glyphs) {
         for (const QGlyphRun& run : *glyphs)
             m_painter->drawGlyphRun(QPointF(dx, baseline), run);
@@ -626,8 +657,6 @@ bool CDC::TextOut(int x, int y, const QString& text)
         m_painter->drawText(QPoint(dx, baseline), text);
     }
     m_painter->restore();
-    if (m_accumulateBounds && m_device)
-        AddBounds(QRect(0, 0, m_device->width(), m_device->height()));
     return true;
 }
 
