@@ -47,7 +47,17 @@ struct PendingCall {
 // A handler usually ends within a fraction of a millisecond. The sender looks for the
 // end that long before it sleeps, so that it goes on at once instead of after a thread
 // wake-up (a survey point makes two sends).
+// It keeps its processor meanwhile: giving it up on a busy machine can cost a time slice.
 constexpr auto SENDER_LOOKS_BEFORE_SLEEPING = std::chrono::microseconds(1000);
+
+inline void CpuRelax()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#else
+    std::this_thread::yield();
+#endif
+}
 
 // The functions handed to the UI thread wait in one queue under a lock of the program's
 // own; Qt's event queue carries only a wake-up event per function, which holds nothing
@@ -186,7 +196,7 @@ bool RunOnUiThread(const std::function<void()>& function)
     const auto lookUntil = std::chrono::steady_clock::now() + SENDER_LOOKS_BEFORE_SLEEPING;
     while (!pending->finished.load(std::memory_order_acquire) && !g_shuttingDown.load() &&
            std::chrono::steady_clock::now() < lookUntil)
-        std::this_thread::yield();
+        CpuRelax();
     if (pending->finished.load(std::memory_order_acquire))
         return true;
     std::unique_lock<std::mutex> lock(g_waitMutex);
