@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <memory>
 #include <spawn.h>
 #include <string>
 #include <sys/stat.h>
@@ -32,12 +33,12 @@ constexpr int kRounds = 21;
 
 // The environment of the started programs: the present one with the folders, the
 // platform and the board replaced.
-std::vector<std::string> ChildEnvironment(const QString& root)
+std::vector<std::string> ChildEnvironment(const QString& root, const QString& runtime)
 {
     const std::vector<std::pair<std::string, QString>> replaced = {
         {"HOME", root + QStringLiteral("/home")},
         {"XDG_CONFIG_HOME", root + QStringLiteral("/config")},
-        {"XDG_RUNTIME_DIR", root + QStringLiteral("/runtime")},
+        {"XDG_RUNTIME_DIR", runtime},
         {"XDG_DATA_HOME", root + QStringLiteral("/data")},
         {"XDG_STATE_HOME", root + QStringLiteral("/state")},
         {"QT_QPA_PLATFORM", QStringLiteral("offscreen")},
@@ -86,9 +87,15 @@ int main()
     QTemporaryDir root;
     if (!root.isValid())
         return 1;
-    for (const char* folder : {"home", "config", "runtime", "data", "state"})
+    for (const char* folder : {"home", "config", "data", "state"})
         QDir(root.path()).mkpath(QString::fromLatin1(folder));
-    ::chmod(QFile::encodeName(root.path() + QStringLiteral("/runtime")).constData(), 0700);
+    // The runtime folder (the instance lock and the sockets) is in memory, as the
+    // session's is, so that the lock file's sync costs what it costs there.
+    auto runtimeFolder = std::make_unique<QTemporaryDir>(QStringLiteral("/dev/shm/kivra-bench-XXXXXX"));
+    if (!runtimeFolder->isValid())
+        runtimeFolder = std::make_unique<QTemporaryDir>(root.path() + QStringLiteral("/runtime-XXXXXX"));
+    const QString runtime = runtimeFolder->path();
+    ::chmod(QFile::encodeName(runtime).constData(), 0700);
     const QString settingsFolder = root.path() + QStringLiteral("/config/Zelkor Radirudizuv/Kivra");
     QDir().mkpath(settingsFolder);
     QFile seed(settingsFolder + QStringLiteral("/kivra.ini"));
@@ -96,7 +103,7 @@ int main()
         return 1;
     seed.close();
 
-    const std::vector<std::string> environment = ChildEnvironment(root.path());
+    const std::vector<std::string> environment = ChildEnvironment(root.path(), runtime);
     const std::string log = (root.path() + QStringLiteral("/output.log")).toStdString();
     bool failed = false;
     const auto program = [&] { failed |= !Run(KIVRA_STARTUP_PROGRAM, environment, log); };

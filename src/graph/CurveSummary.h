@@ -94,40 +94,31 @@ public:
     // scan from *lo and *hi does: NaN is left out.
     void Extremes(const float* values, int size, int first, int last, float* lo, float* hi) const
     {
+        (void)size; // only values[first..last] are read
         Lanes low = {kNone, kNone, kNone, kNone}, high = -low;
         int a = first, b = last;
-        const float* lows = values;
-        const float* highs = values;
-        int readable = size; // entries readable at this level
+        // The ends of the range at each level, and the whole blocks between them from
+        // the level above while there are at least two of them.
         for (size_t level = 0;; ++level) {
-            if (level >= m_low.size()) {
-                // No level above: entry by entry.
-                for (int i = a; i <= b; ++i)
-                    Combine(lows[i], highs[i], low, high);
+            const float* lows = level == 0 ? values : m_low[level - 1].data();
+            const float* highs = level == 0 ? values : m_high[level - 1].data();
+            const int innerA = (a + BLOCK - 1) & ~(BLOCK - 1), innerB = (b + 1) & ~(BLOCK - 1);
+            if (level >= m_low.size() || innerB - innerA < 2 * BLOCK) {
+                if (level == 0)
+                    Span<true>(lows, highs, a, b + 1, low, high);
+                else
+                    Span<false>(lows, highs, a, b + 1, low, high);
                 break;
             }
-            // The partial blocks at either end at this level; the whole blocks between
-            // them at the level above.
-            const int blockA = a & ~(BLOCK - 1), blockB = b & ~(BLOCK - 1);
-            if (blockA == blockB) {
-                Part(lows, highs, readable, blockA, a, b, low, high);
-                break;
+            if (level == 0) {
+                Span<true>(lows, highs, a, innerA, low, high);
+                Span<true>(lows, highs, innerB, b + 1, low, high);
+            } else {
+                Span<false>(lows, highs, a, innerA, low, high);
+                Span<false>(lows, highs, innerB, b + 1, low, high);
             }
-            if (a != blockA) {
-                Part(lows, highs, readable, blockA, a, blockA + BLOCK - 1, low, high);
-                a = blockA + BLOCK;
-            }
-            if (b != blockB + BLOCK - 1) {
-                Part(lows, highs, readable, blockB, blockB, b, low, high);
-                b = blockB - 1;
-            }
-            if (a > b)
-                break;
-            a >>= SHIFT;
-            b = ((b + 1) >> SHIFT) - 1;
-            lows = m_low[level].data();
-            highs = m_high[level].data();
-            readable = int(m_low[level].size());
+            a = innerA >> SHIFT;
+            b = (innerB >> SHIFT) - 1;
         }
         float mn = *lo, mx = *hi;
         for (int k = 0; k < 4; ++k) {
@@ -143,7 +134,6 @@ private:
     static constexpr float kNone = std::numeric_limits<float>::infinity();
 
     using Lanes = float __attribute__((vector_size(16)));
-    using LaneIndex = int __attribute__((vector_size(16)));
 
     static void Combine(float lowValue, float highValue, Lanes& low, Lanes& high)
     {
@@ -151,29 +141,33 @@ private:
         high[0] = highValue > high[0] ? highValue : high[0];
     }
 
-    // Entries a..b of the block of sixteen at base: four lanes at a time with the
-    // entries outside a..b masked out, or one by one where the block runs past the
-    // readable entries.
-    static void Part(const float* lows, const float* highs, int readable, int base, int a, int b, Lanes& low,
-                     Lanes& high)
+    // Entries from..end - 1: four lanes at a time, the last four read again where the
+    // count is not a multiple of four (an extreme taken twice is the same extreme), one by
+    // one below four. Same: the lows and the highs are one array (the values).
+    template <bool Same>
+    static void Span(const float* lows, const float* highs, int from, int end, Lanes& low, Lanes& high)
     {
-        if (base + BLOCK > readable) {
-            for (int i = a; i <= b; ++i)
+        const int n = end - from;
+        if (n < 4) {
+            for (int i = from; i < end; ++i)
                 Combine(lows[i], highs[i], low, high);
             return;
         }
-        const Lanes none = {kNone, kNone, kNone, kNone};
-        for (int k = 0; k < BLOCK; k += 4) {
+        auto take = [&](int i) {
             Lanes l, h;
-            std::memcpy(&l, lows + base + k, sizeof l);
-            std::memcpy(&h, highs + base + k, sizeof h);
-            const LaneIndex at = LaneIndex{0, 1, 2, 3} + (base + k);
-            const LaneIndex inside = (at >= a) & (at <= b);
-            l = inside ? l : none;
-            h = inside ? h : -none;
+            std::memcpy(&l, lows + i, sizeof l);
+            if (Same)
+                h = l;
+            else
+                std::memcpy(&h, highs + i, sizeof h);
             low = l < low ? l : low;
             high = h > high ? h : high;
-        }
+        };
+        int i = from;
+        for (; i + 4 <= end; i += 4)
+            take(i);
+        if (i < end)
+            take(end - 4);
     }
 
     void Clean()

@@ -58,6 +58,9 @@ void ValueRange(const float* v, int n, float* lo, float* hi)
     *hi = max;
 }
 
+// How many pixel columns ahead a curve's values are fetched into the cache.
+constexpr int kColumnsAhead = 6;
+
 } // namespace
 
 CSurveyGraph::CSurveyGraph()
@@ -345,6 +348,14 @@ void CSurveyGraph::DrawCurve(CDC* pDC, const SurveyCurve& data, int first, int f
             }
         }
         const int end = inside;
+        // The values where a column a few ahead begins and the one before it ends:
+        // columns of many points lie pages apart, too far for the processor to fetch
+        // them ahead by itself.
+        const int ahead = end + 1 + kColumnsAhead * (end - start + 1);
+        if (ahead <= to) {
+            __builtin_prefetch(values + ahead);
+            __builtin_prefetch(values + std::max(ahead - CurveSummary::BLOCK, 0));
+        }
 
         float lowest = 0, highest = 0;
         columnRange(start, end, &lowest, &highest);

@@ -95,9 +95,8 @@ std::wstring Wide(const std::string& ascii) { return std::wstring(ascii.begin(),
 
 QString FilePathForMessage(const QString& path) { return QDir::toNativeSeparators(path); }
 
-enum class ReadOutcome { Ok, Missing, Failed };
+enum class ReadOutcome { Ok, Unchanged, Missing, Failed };
 
-// Reads and parses a settings file; on failure error says why.
 // Whether the file at path can be read and holds exactly bytes.
 bool FileHolds(const QString& path, const QByteArray& bytes)
 {
@@ -108,7 +107,11 @@ bool FileHolds(const QString& path, const QByteArray& bytes)
     return file.error() == QFileDevice::NoError && held == bytes;
 }
 
-ReadOutcome ReadSettingsFile(const QString& path, boost::property_tree::wptree& tree, SettingsFileError& error)
+// Reads and parses a settings file; on failure error says why. With parsed given, a file
+// that holds those bytes is not parsed again (Unchanged, tree left as it is); bytesRead
+// receives what the file held.
+ReadOutcome ReadSettingsFile(const QString& path, boost::property_tree::wptree& tree, SettingsFileError& error,
+                             const std::optional<QByteArray>& parsed = std::nullopt, QByteArray* bytesRead = nullptr)
 {
     error = SettingsFileError();
     error.path = path;
@@ -127,6 +130,12 @@ ReadOutcome ReadSettingsFile(const QString& path, boost::property_tree::wptree& 
         error.kind = SettingsFileError::Kind::Unreadable;
         error.reason = file.errorString();
         return ReadOutcome::Failed;
+    }
+    if (bytesRead)
+        *bytesRead = bytes;
+    if (parsed && *parsed == bytes) {
+        error = SettingsFileError();
+        return ReadOutcome::Unchanged;
     }
     int line = 0;
     QString reason;
@@ -218,8 +227,15 @@ std::optional<std::wstring> CSettingsTree::Text(SettingsSection section, const Q
 
 void CSettingsTree::PutText(SettingsSection section, const QString& key, const std::wstring& text)
 {
-    if (const auto path = KeyPath(section, key))
-        m_tree.put(*path, text);
+    const auto path = KeyPath(section, key);
+    if (!path)
+        return;
+    // A key that holds the text already is left as it is, and the tree still holds what
+    // the file it was read from holds.
+    if (const auto held = m_tree.get_optional<std::wstring>(*path); held && *held == text)
+        return;
+    m_tree.put(*path, text);
+    m_parsedFile.reset();
 }
 
 bool CSettingsTree::HasSection(SettingsSection section) const { return TreeHasSection(m_tree, section); }
@@ -374,10 +390,17 @@ void CSettingsTree::SetSetting(SettingsSection section, const QString& key, cons
 
 bool CSettingsTree::LoadSettings()
 {
+    // The program's parts re-read the file one after another at start-up: a file that
+    // holds what the tree was read from, with the tree unchanged since, is not parsed again.
     boost::property_tree::wptree loaded;
     SettingsFileError error;
-    const ReadOutcome outcome = ReadSettingsFile(GetSettingsFilePath(), loaded, error);
-    m_tree.swap(loaded);
+    QByteArray bytes;
+    const ReadOutcome outcome = ReadSettingsFile(GetSettingsFilePath(), loaded, error, m_parsedFile, &bytes);
+    m_parsedFile.reset();
+    if (outcome != ReadOutcome::Unchanged)
+        m_tree.swap(loaded);
+    if (outcome == ReadOutcome::Ok || outcome == ReadOutcome::Unchanged)
+        m_parsedFile = std::move(bytes);
     if (outcome == ReadOutcome::Failed) {
         // Run on defaults; keep the broken file until it is moved aside at the next save.
         m_tree.clear();
@@ -486,5 +509,6 @@ bool CSettingsTree::ImportSettings(const QString& path, QString* error,
         return false;
     }
     m_tree.swap(imported);
+    m_parsedFile.reset();
     return true;
 }

@@ -113,6 +113,9 @@ private:
     bool Save(const QByteArray& bytes);
 
     boost::property_tree::wptree m_tree;
+    // The bytes of the settings file the tree was last read from, while nothing has
+    // changed the tree since (else none).
+    std::optional<QByteArray> m_parsedFile;
     SettingsFileError m_loadError;
     bool m_loadErrorTaken = false;
     bool m_moveAsidePending = false;

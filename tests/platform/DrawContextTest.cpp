@@ -4,6 +4,7 @@
 #include "platform/draw/ImageBackedWidget.h"
 
 #include "support/ImageProbe.h"
+#include "support/PumpEvents.h"
 
 #include <gtest/gtest.h>
 
@@ -191,6 +192,69 @@ TEST(DrawContext, OpaqueTextFillsItsCellTransparentTextDoesNot)
     }
     EXPECT_LT(InkCount(image, QRect(10, 10, 8, 8)), 64);
     EXPECT_EQ(InkCount(image, QRect(100, 10, 8, 8)), 64);
+}
+
+// Fonts and texts are kept between drawings on the application's thread only; there the
+// kept glyphs and advances must give what a worker thread, which builds, measures and
+// draws every text anew through the painter, gives: the same pixels, extents and metrics.
+TEST(DrawContext, KeptFontsAndTextsDrawAndMeasureAsTheyWereMadeAnew)
+{
+    struct Font { const char* face; int height; int weight; bool italic; bool underline; int escapement; };
+    const Font fonts[] = {
+        {"DejaVu Sans", -13, 400, false, false, 0}, {"DejaVu Sans", -21, 700, false, false, 0},
+        {"DejaVu Serif", 17, 400, true, false, 0},   {"", 0, 0, false, false, 0},
+        {"DejaVu Sans", -15, 400, false, true, 0},   {"DejaVu Sans", -15, 400, false, false, 900},
+    };
+    const QString texts[] = {"1030", "Kinetic Energy (eV)", "Min: 1000", "Max: 9183", "N(E) fi ffl AV",
+                             QString::fromUtf8("\u00c9nergie \u00b5A"), QString::fromUtf8("\u03b1\u03b2 \u05d0\u05d1 x"), " "};
+    struct Result {
+        QImage image;
+        std::vector<CSize> extents;
+        std::vector<int> metrics;
+    };
+    auto draw = [&] {
+        Result r;
+        r.image = WhiteImage(420, 330);
+        CDC dc(&r.image);
+        dc.MapLogicalSquare(CRect(0, 0, 420, 330));
+        dc.SetBkMode(TRANSPARENT);
+        int y = 500;
+        for (const Font& f : fonts) {
+            LOGFONT lf = FontOfHeight(f.height * 99);
+            SetFaceName(lf, f.face);
+            lf.lfWeight = f.weight;
+            lf.lfItalic = f.italic ? 1 : 0;
+            lf.lfUnderline = f.underline ? 1 : 0;
+            lf.lfEscapement = f.escapement;
+            CFont font;
+            font.CreateFontIndirect(lf);
+            dc.SelectObject(font);
+            TEXTMETRIC tm;
+            dc.GetTextMetrics(&tm);
+            r.metrics.insert(r.metrics.end(), {tm.tmHeight, tm.tmAscent, tm.tmAveCharWidth, tm.tmExternalLeading});
+            int x = 300;
+            for (const QString& text : texts) {
+                dc.SetTextAlign(x % 3 == 0 ? TA_LEFT | TA_TOP : TA_CENTER | TA_BASELINE);
+                dc.TextOut(x, y, text);
+                r.extents.push_back(dc.GetTextExtent(text));
+                x += 3999;
+            }
+            y += 5100;
+        }
+        // A cell of background under opaque text.
+        dc.SetBkMode(OPAQUE);
+        dc.SetBkColor(RGB(255, 255, 0));
+        dc.TextOut(1000, 31000, "1030 eV");
+        return r;
+    };
+    const Result first = draw(), kept = draw();
+    Result made;
+    ASSERT_TRUE(testsupport::RunOnWorkerPumping([&] { made = draw(); }));
+    EXPECT_EQ(kept.extents, made.extents);
+    EXPECT_EQ(kept.metrics, made.metrics);
+    EXPECT_EQ(first.image, made.image);
+    EXPECT_EQ(kept.image, made.image);
+    EXPECT_GT(InkCount(made.image, made.image.rect()), 2000);
 }
 
 TEST(DrawContext, InvertingLineDrawnTwiceRestoresThePicture)

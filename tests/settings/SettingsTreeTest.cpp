@@ -387,6 +387,44 @@ TEST_F(SettingsFileTest, SaveIfChangedWritesOnlyWhatDiffersFromTheFile)
     EXPECT_EQ(ReadFileBytes(path), QByteArray("[misc]\r\nk=3\r\n"));
 }
 
+// Every re-read gives the file's contents, whether the file, the tree or neither changed
+// since the last read.
+TEST_F(SettingsFileTest, AReReadGivesTheFileWhateverChangedSince)
+{
+    const QString path = GetSettingsFilePath();
+    WriteBytes(path, "[misc]\r\na=1\r\n");
+    ASSERT_TRUE(tree.LoadSettings());
+    ASSERT_TRUE(tree.LoadSettings()); // nothing changed
+    EXPECT_EQ(tree.GetSetting(SECTION_MISC, QStringLiteral("a"), 0), 1);
+
+    tree.SetSetting(SECTION_MISC, QStringLiteral("a"), 1); // the same text: still as read
+    tree.SetSetting(SECTION_MISC, QStringLiteral("b"), 2); // a key put, not saved
+    ASSERT_TRUE(tree.LoadSettings());
+    EXPECT_EQ(tree.GetSetting(SECTION_MISC, QStringLiteral("b"), 0), 0);
+    tree.SetSetting(SECTION_MISC, QStringLiteral("a"), 5); // a value changed, not saved
+    ASSERT_TRUE(tree.LoadSettings());
+    EXPECT_EQ(tree.GetSetting(SECTION_MISC, QStringLiteral("a"), 0), 1);
+
+    WriteBytes(path, "[misc]\r\na=7\r\n"); // the file changed, same size
+    ASSERT_TRUE(tree.LoadSettings());
+    EXPECT_EQ(tree.GetSetting(SECTION_MISC, QStringLiteral("a"), 0), 7);
+
+    const QString copy = path + QStringLiteral(".copy");
+    WriteBytes(copy, "[print]\r\nmargin=3\r\n");
+    ASSERT_TRUE(tree.ImportSettings(copy));
+    QFile::remove(copy);
+    ASSERT_TRUE(tree.LoadSettings());
+    EXPECT_EQ(tree.GetSetting(SECTION_MISC, QStringLiteral("a"), 0), 7);
+    EXPECT_FALSE(tree.HasSection(SECTION_PRINT));
+
+    WriteBytes(path, "[misc]\r\nbroken\r\n");
+    EXPECT_FALSE(tree.LoadSettings());
+    EXPECT_TRUE(tree.Tree().empty());
+    WriteBytes(path, "[misc]\r\na=7\r\n");
+    ASSERT_TRUE(tree.LoadSettings());
+    EXPECT_EQ(tree.GetSetting(SECTION_MISC, QStringLiteral("a"), 0), 7);
+}
+
 TEST_F(SettingsFileTest, ReReadAndWriteDiscipline)
 {
     // A missing file gives an empty tree; the first save creates it.

@@ -1,6 +1,7 @@
 // The drawing context over QPainter: mapping, conversions, pens, fonts and text.
 #include "platform/draw/DrawContext.h"
 
+#include "platform/draw/TextCache.h"
 #include "platform/draw/ThinPolyline.h"
 
 #include <QApplication>
@@ -14,6 +15,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -74,6 +76,14 @@ DashSteps DashStepsOf(int style)
         steps.backward[i] = end += int(std::max(1.0, dashes[steps.size - 1 - i] * 64.0));
     steps.length = steps.size ? steps.forward[steps.size - 1] : 0;
     return steps;
+}
+
+// No transformation, or a move by whole pixels.
+bool IsWholePixelShift(const QTransform& transform)
+{
+    return transform.type() <= QTransform::TxTranslate && transform.dx() == std::trunc(transform.dx()) &&
+           transform.dy() == std::trunc(transform.dy()) && std::abs(transform.dx()) <= 1e6 &&
+           std::abs(transform.dy()) <= 1e6;
 }
 
 // Points from one unit to the other: from the origin and extent of one side of the
@@ -292,8 +302,7 @@ bool CDC::SetLinePixels(QPoint a, QPoint b)
         m_painter->compositionMode() != QPainter::CompositionMode_SourceOver)
         return false;
     const QTransform& transform = m_painter->deviceTransform();
-    if (transform.type() > QTransform::TxTranslate || transform.dx() != std::trunc(transform.dx()) ||
-        transform.dy() != std::trunc(transform.dy()) || std::abs(transform.dx()) > 1e6 || std::abs(transform.dy()) > 1e6)
+    if (!IsWholePixelShift(transform))
         return false;
     const QPoint offset(int(transform.dx()), int(transform.dy()));
     const int width = m_image32->width(), height = m_image32->height();
@@ -357,19 +366,25 @@ bool CDC::SetLinePixels(QPoint a, QPoint b)
     while (offset64 >= ends[index])
         ++index;
     const int on = backward ? 0 : 1;
-    // Dash by dash (or gap): every piece is a pixel long at least, so each pixel step
-    // leaves a piece at most once.
-    for (int i = low; i <= last;) {
-        const int run = (ends[index] - offset64 + 63) / 64; // pixels left in this piece
-        if (((index + on) & 1) != 0) {
-            for (int k = std::max(i, first), to = std::min(i + run - 1, last); k <= to; ++k)
-                line[k * step] = colour;
-        }
-        i += run;
-        offset64 += 64 * run;
-        index = index + 1 == steps.size ? 0 : index + 1;
+    // Every dash and gap is whole pixels long, so the pattern repeats every period pixels:
+    // one period from the line's first pixel, then pixel by pixel.
+    const int period = steps.length / 64;
+    bool lit[32];
+    if (steps.length % 64 != 0 || period > 32)
+        return false;
+    for (int k = 0; k < period; ++k) {
+        lit[k] = ((index + on) & 1) != 0;
+        offset64 += 64;
+        if (offset64 >= ends[index])
+            index = index + 1 == steps.size ? 0 : index + 1;
         if (offset64 >= steps.length)
             offset64 -= steps.length;
+    }
+    for (int k = first, phase = (first - low) % period; k <= last; ++k) {
+        if (lit[phase])
+            line[k * step] = colour;
+        if (++phase == period)
+            phase = 0;
     }
     return true;
 }
@@ -525,22 +540,24 @@ void CDC::FillSolidRect(const CRect& rect, COLORREF color)
 
 // Text ------------------------------------------------------------------------------------
 
-QFont CDC::MakeDeviceFont(const LOGFONT& lf) const
+int CDC::FontPixels(const LOGFONT& lf, const QFont& appFont) const
 {
-    QFont font = QApplication::font();
-    const QString face = FaceName(lf);
-    if (!face.isEmpty())
-        font.setFamilies({face});
     int pixels = 0;
     if (lf.lfHeight == 0) {
-        const double points = font.pointSizeF() > 0 ? font.pointSizeF() : 10.0;
+        const double points = appFont.pointSizeF() > 0 ? appFont.pointSizeF() : 10.0;
         const int dpi = m_device ? m_device->logicalDpiY() : 96;
         pixels = int(std::lround(points * dpi / 72.0));
     } else {
         pixels = DeviceLength(std::abs(lf.lfHeight), false);
     }
-    if (pixels < 1)
-        pixels = 1;
+    return std::max(pixels, 1);
+}
+
+QFont CDC::MakeDeviceFont(const LOGFONT& lf, QFont font, int pixels)
+{
+    const QString face = FaceName(lf);
+    if (!face.isEmpty())
+        font.setFamilies({face});
     font.setPixelSize(pixels);
     if (lf.lfHeight > 0) {
         // A cell height: find the size whose ascent plus descent comes to it.
@@ -555,20 +572,40 @@ QFont CDC::MakeDeviceFont(const LOGFONT& lf) const
     return font;
 }
 
+CDeviceFont* CDC::KeptFont() const
+{
+    // Images and printers have a resolution and nothing else that changes their text.
+    if (!m_device || (m_device->devType() != QInternal::Image && m_device->devType() != QInternal::Printer))
+        return nullptr;
+    const LOGFONT lf = m_font.IsCreated() ? m_font.GetLogFont() : LOGFONT();
+    const QFont appFont = QApplication::font();
+    const int pixels = FontPixels(lf, appFont);
+    return FindDeviceFont(lf, pixels, appFont, m_device, [&] { return MakeDeviceFont(lf, appFont, pixels); });
+}
+
 QFont CDC::GetDeviceFont() const
 {
-    return MakeDeviceFont(m_font.IsCreated() ? m_font.GetLogFont() : LOGFONT());
+    if (const CDeviceFont* kept = KeptFont())
+        return kept->Font();
+    const LOGFONT lf = m_font.IsCreated() ? m_font.GetLogFont() : LOGFONT();
+    const QFont appFont = QApplication::font();
+    return MakeDeviceFont(lf, appFont, FontPixels(lf, appFont));
 }
 
 bool CDC::TextOut(int x, int y, const QString& text)
 {
     if (!m_painter)
         return false;
+    // Text may reach anywhere its font and escapement take it.
+    if (m_accumulateBounds && m_device)
+        AddBounds(QRect(0, 0, m_device->width(), m_device->height()));
     CPoint at(x, y);
     LPtoDP(&at);
-    const QFont font = GetDeviceFont();
-    const QFontMetrics metrics(font, m_device);
-    const int width = metrics.horizontalAdvance(text);
+    CDeviceFont* kept = KeptFont();
+    const QFont font = kept ? kept->Font() : GetDeviceFont();
+    std::optional<QFontMetrics> ownMetrics;
+    const QFontMetrics& metrics = kept ? kept->Metrics() : ownMetrics.emplace(font, m_device);
+    const int width = kept ? kept->Advance(text) : metrics.horizontalAdvance(text);
     int dx = 0;
     switch (m_textAlign & TA_HORIZONTAL_MASK) {
     case TA_CENTER: dx = -width / 2; break;
@@ -581,27 +618,57 @@ bool CDC::TextOut(int x, int y, const QString& text)
     case TA_BOTTOM: baseline = -metrics.descent(); break;
     default: break;
     }
+    const int escapement = m_font.IsCreated() ? m_font.GetLogFont().lfEscapement : 0;
+    // Plain level text on an image is drawn from its glyphs laid out once, which the
+    // painter places as it places those of the text.
+    const QList<QGlyphRun>* glyphs = nullptr;
+    if (kept && escapement == 0 && m_device->devType() == QInternal::Image && m_painter->paintEngine() &&
+        m_painter->paintEngine()->type() == QPaintEngine::Raster && m_painter->layoutDirection() != Qt::RightToLeft &&
+        !font.underline() && !font.strikeOut() && !font.overline())
+        glyphs = kept->Glyphs(text);
+    const QColor textColour = ToQColor(m_textColor);
+    if (glyphs && m_painter->compositionMode() == QPainter::CompositionMode_SourceOver &&
+        IsWholePixelShift(m_painter->deviceTransform())) {
+        // Placed at the point itself rather than through a moved origin, with only the
+        // pen to give back: the same pixels for less of the painter's state work.
+        if (m_bkMode == OPAQUE)
+            m_painter->fillRect(QRect(at.x + dx, at.y + baseline - metrics.ascent(), width, metrics.height()),
+                                ToQColor(m_bkColor));
+        const QPen oldPen = m_painter->pen();
+        m_painter->setPen(textColour);
+        for (const QGlyphRun& run : *glyphs)
+            m_painter->drawGlyphRun(QPointF(at.x + dx, at.y + baseline), run);
+        m_painter->setPen(oldPen);
+        return true;
+    }
     m_painter->save();
     m_painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
     m_painter->translate(at.x, at.y);
-    const int escapement = m_font.IsCreated() ? m_font.GetLogFont().lfEscapement : 0;
     if (escapement != 0)
         m_painter->rotate(-escapement / 10.0);
     if (m_bkMode == OPAQUE)
         m_painter->fillRect(QRect(dx, baseline - metrics.ascent(), width, metrics.height()), ToQColor(m_bkColor));
-    m_painter->setFont(font);
-    m_painter->setPen(ToQColor(m_textColor));
-    m_painter->drawText(QPoint(dx, baseline), text);
+    m_painter->setPen(textColour);
+    if (glyphs) {
+        for (const QGlyphRun& run : *glyphs)
+            m_painter->drawGlyphRun(QPointF(dx, baseline), run);
+    } else {
+        m_painter->setFont(font);
+        m_painter->drawText(QPoint(dx, baseline), text);
+    }
     m_painter->restore();
-    if (m_accumulateBounds && m_device)
-        AddBounds(QRect(0, 0, m_device->width(), m_device->height()));
     return true;
 }
 
 CSize CDC::GetTextExtent(const QString& text) const
 {
-    const QFontMetrics metrics(GetDeviceFont(), m_device);
-    CSize size(metrics.horizontalAdvance(text), metrics.height());
+    CSize size;
+    if (CDeviceFont* kept = KeptFont()) {
+        size = CSize(kept->Advance(text), kept->Metrics().height());
+    } else {
+        const QFontMetrics metrics(GetDeviceFont(), m_device);
+        size = CSize(metrics.horizontalAdvance(text), metrics.height());
+    }
     DPtoLP(&size);
     return size;
 }
@@ -610,8 +677,10 @@ bool CDC::GetTextMetrics(TEXTMETRIC* tm) const
 {
     if (!tm)
         return false;
-    const QFont font = GetDeviceFont();
-    const QFontMetrics metrics(font, m_device);
+    CDeviceFont* kept = KeptFont();
+    const QFont font = kept ? kept->Font() : GetDeviceFont();
+    std::optional<QFontMetrics> ownMetrics;
+    const QFontMetrics& metrics = kept ? kept->Metrics() : ownMetrics.emplace(font, m_device);
     tm->tmHeight = LogicalLength(metrics.height(), false);
     tm->tmAscent = LogicalLength(metrics.ascent(), false);
     tm->tmDescent = LogicalLength(metrics.descent(), false);

@@ -27,6 +27,8 @@ class QPaintDevice;
 
 namespace platform {
 
+class CDeviceFont;
+
 // The logical extent of the graphs' mapping in both directions.
 constexpr int LOGICAL_EXTENT = 32767;
 
@@ -171,7 +173,12 @@ private:
     bool StrokePolyline(int count, DevicePoint point);
     int DeviceLength(int logical, bool horizontal) const;
     int LogicalLength(int device, bool horizontal) const;
-    QFont MakeDeviceFont(const LOGFONT& font) const;
+    // The pixel height of a font on this context under the application font.
+    int FontPixels(const LOGFONT& font, const QFont& appFont) const;
+    // The device font of a LOGFONT at that height, made from the application font.
+    static QFont MakeDeviceFont(const LOGFONT& font, QFont appFont, int pixels);
+    // The current font as kept between drawings (null where it is not kept).
+    CDeviceFont* KeptFont() const;
 
     QPainter* m_painter = nullptr;
     std::unique_ptr<QPainter> m_ownPainter;

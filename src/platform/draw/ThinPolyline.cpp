@@ -9,6 +9,7 @@
 #include <QPaintEngine>
 #include <QPainter>
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
@@ -46,7 +47,7 @@ public:
 private:
     static int Fixed16Ratio(int numerator, int denominator)
     {
-        return int((int64_t(numerator) * 65536) / denominator);
+        return numerator == 0 ? 0 : int((int64_t(numerator) * 65536) / denominator);
     }
 
     void Set(int x, int y)
@@ -54,6 +55,22 @@ private:
         if (x < m_clip.left() || x > m_clip.right() || y < m_clip.top() || y > m_clip.bottom())
             return;
         m_pixels[int64_t(y) * m_stride + x] = m_colour;
+    }
+
+    // Pixels from a to aEnd - 1 along the major axis at minor coordinate b.
+    template <bool Steep>
+    void Line(int a, int aEnd, int b)
+    {
+        const int low = Steep ? m_clip.top() : m_clip.left(), high = Steep ? m_clip.bottom() : m_clip.right();
+        if (b < (Steep ? m_clip.left() : m_clip.top()) || b > (Steep ? m_clip.right() : m_clip.bottom()))
+            return;
+        const int from = std::max(a, low), to = std::min(aEnd - 1, high);
+        if (from > to)
+            return;
+        uint32_t* pixel = m_pixels + (Steep ? int64_t(from) * m_stride + b : int64_t(b) * m_stride + from);
+        const int64_t stride = Steep ? m_stride : 1;
+        for (int i = from; i <= to; ++i, pixel += stride)
+            *pixel = m_colour;
     }
 
     // One stroke along its major axis (y when steep, else x) from major a1 to a2 with the
@@ -115,6 +132,13 @@ private:
             }
             m_direction = direction;
             m_aligned = aligned;
+            if (step == 0) {
+                // Straight along the major axis: one row or column of pixels (one
+                // pixel at least, as the loop below sets).
+                Line<Steep>(a, std::max(aEnd, a + 1), b >> 16);
+                m_last = end;
+                return;
+            }
             do {
                 if (Steep)
                     Set(b >> 16, a);
@@ -143,11 +167,12 @@ bool SetThinPolylinePixels(QImage& image, const QRect& clip, const QPoint* point
         return true;
     // Room for positions in 1/64 pixel shifted by ten bits.
     constexpr int kLargest = 8192;
-    if (image.width() > kLargest || image.height() > kLargest || points[0] == points[count - 1])
+    const int width = image.width(), height = image.height();
+    if (width > kLargest || height > kLargest || points[0] == points[count - 1])
         return false;
     for (int i = 0; i < count; ++i) {
         const QPoint p = points[i];
-        if (p.x() < 0 || p.y() < 0 || p.x() > image.width() || p.y() > image.height())
+        if (p.x() < 0 || p.y() < 0 || p.x() > width || p.y() > height)
             return false;
     }
     const QRect inside = clip & image.rect();
