@@ -288,14 +288,17 @@ void CSurveyGraph::DrawCurve(CDC* pDC, const SurveyCurve& data, int first, int f
     const double deviceScale = double(viewportExtent.cx) / double(windowExtent.cx);
     const double windowOrg = windowOrigin.x, viewportOrg = viewportOrigin.x;
     const double direction = deviceScale * xScale < 0 ? -1.0 : 1.0;
+    // Multiplications instead of divisions a column: a guess needs no exact quotient.
+    const double logicalPerDevice = deviceScale == 0.0 ? 0.0 : 1.0 / deviceScale;
+    const double indexPerLogical = xScale == 0.0f ? 0.0 : 1.0 / double(xScale);
     auto guessNextColumn = [&](int column) {
         if (deviceScale == 0.0 || xScale == 0.0f)
             return to + 1;
-        double logical = (column + 0.5 * direction - viewportOrg) / deviceScale + windowOrg;
+        double logical = (column + 0.5 * direction - viewportOrg) * logicalPerDevice + windowOrg;
         // Logical x is whole: the next column begins at the first whole x at or past
         // the boundary.
         logical = direction > 0 ? std::ceil(logical) : std::floor(logical);
-        const double index = std::ceil((logical - 0.5 - xOrigin) / xScale) + first;
+        const double index = std::ceil((logical - 0.5 - xOrigin) * indexPerLogical) + first;
         if (!std::isfinite(index))
             return to + 1;
         return int(std::clamp(index, double(from), double(to) + 1.0));

@@ -7,11 +7,13 @@
 #include <QThread>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <memory>
 #include <mutex>
 #include <set>
+#include <thread>
 
 namespace platform {
 
@@ -33,9 +35,29 @@ bool IsLive(IMessageTarget* target)
 }
 
 struct PendingCall {
-    bool started = false;
-    bool done = false;
+    // The sender's function: it stays alive while its sender waits, and the sender
+    // waits for every call that started, so it is called only while it lives.
+    const std::function<void()>* work = nullptr;
+    bool started = false; // under g_waitMutex
+    bool done = false;    // under g_waitMutex
+    // Set after done, for a sender still looking before it sleeps.
+    std::atomic<bool> finished{false};
 };
+
+// A handler usually ends within a fraction of a millisecond. The sender looks for the
+// end that long before it sleeps, so that it goes on at once instead of after a thread
+// wake-up (a survey point makes two sends).
+// It keeps its processor meanwhile: giving it up on a busy machine can cost a time slice.
+constexpr auto SENDER_LOOKS_BEFORE_SLEEPING = std::chrono::microseconds(1000);
+
+inline void CpuRelax()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#else
+    std::this_thread::yield();
+#endif
+}
 
 // The functions handed to the UI thread wait in one queue under a lock of the program's
 // own; Qt's event queue carries only a wake-up event per function, which holds nothing
@@ -151,8 +173,8 @@ bool RunOnUiThread(const std::function<void()>& function)
     if (!app || g_shuttingDown.load())
         return false;
     auto pending = std::make_shared<PendingCall>();
-    auto work = std::make_shared<std::function<void()>>(function);
-    const bool queued = QueueCall([pending, work]() {
+    pending->work = &function;
+    const bool queued = QueueCall([pending]() {
         {
             // The call starts only while no shut-down has released its sender; once
             // started, the sender waits for it to finish.
@@ -161,15 +183,22 @@ bool RunOnUiThread(const std::function<void()>& function)
                 return;
             pending->started = true;
         }
-        (*work)();
+        (*pending->work)();
         {
             std::lock_guard<std::mutex> lock(g_waitMutex);
             pending->done = true;
         }
+        pending->finished.store(true, std::memory_order_release);
         g_waitCondition.notify_all();
     });
     if (!queued)
         return false;
+    const auto lookUntil = std::chrono::steady_clock::now() + SENDER_LOOKS_BEFORE_SLEEPING;
+    while (!pending->finished.load(std::memory_order_acquire) && !g_shuttingDown.load() &&
+           std::chrono::steady_clock::now() < lookUntil)
+        CpuRelax();
+    if (pending->finished.load(std::memory_order_acquire))
+        return true;
     std::unique_lock<std::mutex> lock(g_waitMutex);
     g_waitCondition.wait(lock, [&] {
         return pending->done || (g_shuttingDown.load() && !pending->started);
