@@ -44,10 +44,43 @@ public:
             Run<false>(x1 * 64, y1 * 64, x2 * 64, y2 * 64);
     }
 
+    // Sets the pixels of the vertical run still held back.
+    void Flush()
+    {
+        if (m_runTop > m_runBottom)
+            return;
+        uint32_t* pixel = m_pixels + int64_t(m_runTop) * m_stride + m_runX;
+        for (int y = m_runTop; y <= m_runBottom; ++y, pixel += m_stride)
+            *pixel = m_colour;
+        m_runTop = 0;
+        m_runBottom = -1;
+    }
+
 private:
     static int Fixed16Ratio(int numerator, int denominator)
     {
-        return numerator == 0 ? 0 : int((int64_t(numerator) * 65536) / denominator);
+        if (numerator == 0)
+            return 0;
+        // The narrower division where the product fits (the same quotient, cheaper).
+        if (numerator > -32768 && numerator < 32768)
+            return numerator * 65536 / denominator;
+        return int((int64_t(numerator) * 65536) / denominator);
+    }
+
+    // Every pixel is set to the same colour, so which strokes set it and in what order
+    // does not matter: the strokes of a column that overlap or touch are gathered into
+    // one vertical run held back, each pixel of it set once (rows lie far apart).
+    void Hold(int x, int top, int bottom)
+    {
+        if (x == m_runX && top <= m_runBottom + 1 && bottom >= m_runTop - 1) {
+            m_runTop = std::min(m_runTop, top);
+            m_runBottom = std::max(m_runBottom, bottom);
+            return;
+        }
+        Flush();
+        m_runX = x;
+        m_runTop = top;
+        m_runBottom = bottom;
     }
 
     void Set(int x, int y)
@@ -67,10 +100,13 @@ private:
         const int from = std::max(a, low), to = std::min(aEnd - 1, high);
         if (from > to)
             return;
-        uint32_t* pixel = m_pixels + (Steep ? int64_t(from) * m_stride + b : int64_t(b) * m_stride + from);
-        const int64_t stride = Steep ? m_stride : 1;
-        for (int i = from; i <= to; ++i, pixel += stride)
-            *pixel = m_colour;
+        if (Steep) {
+            Hold(b, from, to);
+            return;
+        }
+        uint32_t* pixel = m_pixels + int64_t(b) * m_stride + from;
+        for (int i = from; i <= to; ++i)
+            *pixel++ = m_colour;
     }
 
     // One stroke along its major axis (y when steep, else x) from major a1 to a2 with the
@@ -139,6 +175,22 @@ private:
                 m_last = end;
                 return;
             }
+            const int last = aEnd - 1, bFirst = b >> 16, bLast = (b + (last - a) * step) >> 16;
+            const int lowMajor = Steep ? m_clip.top() : m_clip.left(), highMajor = Steep ? m_clip.bottom() : m_clip.right();
+            const int lowMinor = Steep ? m_clip.left() : m_clip.top(), highMinor = Steep ? m_clip.right() : m_clip.bottom();
+            if (a <= last && a >= lowMajor && last <= highMajor && std::min(bFirst, bLast) >= lowMinor &&
+                std::max(bFirst, bLast) <= highMinor) {
+                // All inside the clip: no check a pixel.
+                const int64_t majorStride = Steep ? m_stride : 1, minorStride = Steep ? 1 : m_stride;
+                uint32_t* row = m_pixels + int64_t(a) * majorStride;
+                do {
+                    row[int64_t(b >> 16) * minorStride] = m_colour;
+                    row += majorStride;
+                    b += step;
+                } while (++a < aEnd);
+                m_last = end;
+                return;
+            }
             do {
                 if (Steep)
                     Set(b >> 16, a);
@@ -157,6 +209,11 @@ private:
     CPixelRun m_last;
     int m_direction = 0; // none yet
     bool m_aligned = false;
+    // The vertical run held back: rows m_runTop..m_runBottom of column m_runX (none
+    // while m_runTop > m_runBottom).
+    int m_runX = INT_MIN;
+    int m_runTop = 0;
+    int m_runBottom = -1;
 };
 
 } // namespace
@@ -181,6 +238,7 @@ bool SetThinPolylinePixels(QImage& image, const QRect& clip, const QPoint* point
     CThinStroker stroker(image, inside, colour);
     for (int i = 1; i < count; ++i)
         stroker.Stroke(points[i - 1].x(), points[i - 1].y(), points[i].x(), points[i].y());
+    stroker.Flush();
     return true;
 }
 
