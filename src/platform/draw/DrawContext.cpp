@@ -79,13 +79,6 @@ DashSteps DashStepsOf(int style)
 }
 
 // No transformation, or a move by whole pixels.
-bool IsWholePixelShift(const QTransform& transform)
-{
-    return transform.type() <= QTransform::TxTranslate && transform.dx() == std::trunc(transform.dx()) &&
-           transform.dy() == std::trunc(transform.dy()) && std::abs(transform.dx()) <= 1e6 &&
-           std::abs(transform.dy()) <= 1e6;
-}
-
 // Points from one unit to the other: from the origin and extent of one side of the
 // mapping to those of the other.
 void MapPoints(CPoint* points, int count, CPoint fromOrg, CSize fromExt, CPoint toOrg, CSize toExt)
@@ -142,12 +135,6 @@ void CDC::Init()
     if (!m_painter)
         return;
     m_rasterOps = m_painter->paintEngine() && m_painter->paintEngine()->hasFeature(QPaintEngine::RasterOpModes);
-    if (m_device && m_device->devType() == QInternal::Image && m_painter->paintEngine() &&
-        m_painter->paintEngine()->type() == QPaintEngine::Raster) {
-        auto* image = static_cast<QImage*>(m_device);
-        if (image->format() == QImage::Format_RGB32 || image->format() == QImage::Format_ARGB32_Premultiplied)
-            m_image32 = image;
-    }
     m_painter->setRenderHint(QPainter::Antialiasing, false);
     m_painter->setRenderHint(QPainter::TextAntialiasing, true);
     m_painter->setClipping(false);
@@ -297,22 +284,12 @@ bool CDC::SetLinePixels(QPoint a, QPoint b)
 {
     // Only a plain, opaque, aliased drawing moved by whole pixels at most, clipped to one
     // rectangle at most, sets the pixels one can tell beforehand.
-    if (!m_image32 || m_rop2 != R2_COPYPEN || !m_image32->isDetached() || m_painter->opacity() != 1.0 ||
-        m_painter->testRenderHint(QPainter::Antialiasing) ||
-        m_painter->compositionMode() != QPainter::CompositionMode_SourceOver)
+    QPoint offset;
+    QRect clip;
+    QImage* image = m_rop2 == R2_COPYPEN ? DirectPixelTarget(*m_painter, &offset, &clip) : nullptr;
+    if (!image)
         return false;
-    const QTransform& transform = m_painter->deviceTransform();
-    if (!IsWholePixelShift(transform))
-        return false;
-    const QPoint offset(int(transform.dx()), int(transform.dy()));
-    const int width = m_image32->width(), height = m_image32->height();
-    QRect clip(0, 0, width, height);
-    if (m_painter->hasClipping()) {
-        const QRegion region = m_painter->clipRegion().translated(offset);
-        if (region.rectCount() != 1)
-            return false;
-        clip &= region.boundingRect();
-    }
+    const int width = image->width(), height = image->height();
     a += offset;
     b += offset;
     // The painter first cuts a line to a pixel beyond the picture, which moves its dashes:
@@ -321,8 +298,8 @@ bool CDC::SetLinePixels(QPoint a, QPoint b)
         if (p.x() < -1 || p.x() > width + 1 || p.y() < -1 || p.y() > height + 1)
             return false;
     }
-    auto* pixels = reinterpret_cast<QRgb*>(const_cast<uchar*>(m_image32->constBits()));
-    const qsizetype stride = m_image32->bytesPerLine() / qsizetype(sizeof(QRgb));
+    auto* pixels = reinterpret_cast<QRgb*>(const_cast<uchar*>(image->constBits()));
+    const qsizetype stride = image->bytesPerLine() / qsizetype(sizeof(QRgb));
     const QRgb colour = 0xFF000000u | qRgb(int(GetRValue(m_pen.GetColor())), int(GetGValue(m_pen.GetColor())),
                                            int(GetBValue(m_pen.GetColor())));
     if (a == b) { // a lone point, never dashed

@@ -186,7 +186,6 @@ private:
     bool m_printing = false;
     bool m_rasterOps = false;
     // The device is a 32-bit image drawn on by the raster engine.
-    QImage* m_image32 = nullptr;
 
     int m_mapMode = MM_TEXT;
     CSize m_windowExt{1, 1};

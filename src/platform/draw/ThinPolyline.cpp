@@ -10,7 +10,10 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <QTransform>
+
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 
@@ -242,33 +245,52 @@ bool SetThinPolylinePixels(QImage& image, const QRect& clip, const QPoint* point
     return true;
 }
 
-bool ThinPolylineTarget(QPainter& painter, QImage** image, QRect* clip, QRgb* colour)
+bool IsWholePixelShift(const QTransform& transform)
+{
+    return transform.type() <= QTransform::TxTranslate && transform.dx() == std::trunc(transform.dx()) &&
+           transform.dy() == std::trunc(transform.dy()) && std::abs(transform.dx()) <= 1e6 &&
+           std::abs(transform.dy()) <= 1e6;
+}
+
+QImage* DirectPixelTarget(QPainter& painter, QPoint* shift, QRect* clip)
 {
     QPaintDevice* device = painter.device();
     QPaintEngine* engine = painter.paintEngine();
     if (!device || !engine || engine->type() != QPaintEngine::Raster || device->devType() != QInternal::Image)
-        return false;
+        return nullptr;
     QImage* target = static_cast<QImage*>(device);
     if (target->format() != QImage::Format_RGB32 && target->format() != QImage::Format_ARGB32_Premultiplied)
-        return false;
-    if (target->devicePixelRatio() != 1.0 || painter.deviceTransform().type() != QTransform::TxNone)
-        return false;
+        return nullptr;
+    const QTransform& transform = painter.deviceTransform();
+    if (target->devicePixelRatio() != 1.0 || !target->isDetached() || !IsWholePixelShift(transform))
+        return nullptr;
     if (painter.testRenderHint(QPainter::Antialiasing) || painter.opacity() != 1.0 ||
         painter.compositionMode() != QPainter::CompositionMode_SourceOver)
+        return nullptr;
+    const QPoint offset(int(transform.dx()), int(transform.dy()));
+    QRect bounds = target->rect();
+    if (painter.hasClipping()) {
+        const QRegion region = painter.clipRegion().translated(offset);
+        if (region.rectCount() > 1)
+            return nullptr;
+        bounds &= region.boundingRect();
+    }
+    *shift = offset;
+    *clip = bounds;
+    return target;
+}
+
+bool ThinPolylineTarget(QPainter& painter, QImage** image, QRect* clip, QRgb* colour)
+{
+    QPoint shift;
+    QImage* target = DirectPixelTarget(painter, &shift, clip);
+    if (!target || !shift.isNull())
         return false;
     const QPen pen = painter.pen();
     if (pen.style() != Qt::SolidLine || pen.widthF() != 0.0 || pen.capStyle() != Qt::FlatCap ||
         pen.brush().style() != Qt::SolidPattern || pen.color().alpha() != 255)
         return false;
-    QRect bounds = target->rect();
-    if (painter.hasClipping()) {
-        const QRegion region = painter.clipRegion();
-        if (region.rectCount() > 1)
-            return false;
-        bounds &= region.boundingRect();
-    }
     *image = target;
-    *clip = bounds;
     *colour = pen.color().rgb();
     return true;
 }

@@ -10,6 +10,7 @@
 
 class QImage;
 class QPainter;
+class QTransform;
 
 namespace platform {
 
@@ -19,6 +20,16 @@ namespace platform {
 // begins (the painter joins it as a closed figure), a point outside the image by more
 // than one pixel, or an image too large for its arithmetic.
 bool SetThinPolylinePixels(QImage& image, const QRect& clip, const QPoint* points, int count, QRgb colour);
+
+// Whether a transformation only moves by whole pixels (and not absurdly far).
+bool IsWholePixelShift(const QTransform& transform);
+
+// The 32-bit image a painter draws on, when the pixels it would set for plain drawing can
+// be set directly: a raster painter on an image of 32 bits a pixel at one pixel a device
+// pixel, moved by whole pixels at most (the move in *shift), with no antialiasing, plain
+// source-over drawing at full opacity, and a rectangular clip or none (*clip, in the
+// image's pixels, within the image). Null otherwise.
+QImage* DirectPixelTarget(QPainter& painter, QPoint* shift, QRect* clip);
 
 // The image and clip a painter would draw such a polyline on with its current pen and
 // state, when the pixels can be set directly: a raster painter on a 32-bit image at one
