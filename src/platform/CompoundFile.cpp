@@ -404,16 +404,21 @@ bool WriteCompound(GsfOutput* sink, const CompoundStorage& root, QString* error)
     return true;
 }
 
+// What every write begins with: the tree checked and the library opened, the error
+// cleared before.
+bool StartWriting(const CompoundStorage& root, QString* error)
+{
+    if (error)
+        error->clear();
+    return CheckStorage(root, error) && InitGsf(error);
+}
+
 } // namespace
 
 bool CCompoundFile::ToBytes(const CompoundStorage& root, QByteArray& out, QString* error)
 {
     out.clear();
-    if (error)
-        error->clear();
-    if (!CheckStorage(root, error))
-        return false;
-    if (!InitGsf(error))
+    if (!StartWriting(root, error))
         return false;
     GsfRef<GsfOutput> sink(g_gsf.gsf_output_memory_new());
     if (!WriteCompound(sink.get(), root, error))
@@ -430,11 +435,7 @@ bool CCompoundFile::ToBytes(const CompoundStorage& root, QByteArray& out, QStrin
 
 bool CCompoundFile::Write(const QString& path, const CompoundStorage& root, QString* error)
 {
-    if (error)
-        error->clear();
-    if (!CheckStorage(root, error))
-        return false;
-    if (!InitGsf(error))
+    if (!StartWriting(root, error))
         return false;
     // The compound file goes straight into the temporary file, its streams in the blocks
     // they are held in, rather than being built in memory first.
