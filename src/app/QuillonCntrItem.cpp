@@ -24,6 +24,7 @@
 #include <QPainter>
 #include <QSvgRenderer>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -59,6 +60,15 @@ int ToScreenPixels(int pixels, int dotsPerMeter)
     return int(std::lround(inches * CQuillonCntrItem::SCREEN_DPI));
 }
 
+// The bytes a picture of size takes decoded in format (32 bits a pixel when the reader
+// names none), its lines padded to whole 32-bit words as QImage keeps them.
+qint64 PixelBytesOf(QSize size, QImage::Format format)
+{
+    const int bits = format == QImage::Format_Invalid ? 32 : QImage::toPixelFormat(format).bitsPerPixel();
+    const qint64 line = (qint64(size.width()) * std::max(bits, 1) + 31) / 32 * 4;
+    return line * size.height();
+}
+
 bool SideFits(int side) { return side >= 1 && side <= CQuillonCntrItem::MAX_PICTURE_SIDE; }
 
 bool CoordinateFits(int32_t value)
@@ -76,7 +86,7 @@ CQuillonCntrItem::~CQuillonCntrItem() = default;
 
 // ---- The picture -------------------------------------------------------------------------
 
-bool CQuillonCntrItem::SetPicture(const QByteArray& data)
+bool CQuillonCntrItem::SetPicture(const QByteArray& data, qint64 pixelBytes)
 {
     if (data.isEmpty() || data.size() > MAX_PICTURE_BYTES)
         return false;
@@ -93,8 +103,10 @@ bool CQuillonCntrItem::SetPicture(const QByteArray& data)
         const QSize size = reader.size();
         if (!size.isValid() || !SideFits(size.width()) || !SideFits(size.height()))
             return false;
+        if (PixelBytesOf(size, reader.imageFormat()) > pixelBytes)
+            return false;
         QImage image;
-        if (!reader.read(&image) || image.isNull())
+        if (!reader.read(&image) || image.isNull() || image.sizeInBytes() > pixelBytes)
             return false;
         const QSize screen(ToScreenPixels(image.width(), image.dotsPerMeterX()),
                            ToScreenPixels(image.height(), image.dotsPerMeterY()));

@@ -13,6 +13,7 @@
 #include <QSize>
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <stdexcept>
 
@@ -46,9 +47,12 @@ public:
 
     // ---- The picture ---------------------------------------------------------------------
     // Takes data as the item's picture; false (the item unchanged) when it is no PNG,
-    // JPEG, BMP or SVG picture that decodes, or passes the size caps.
-    bool SetPicture(const QByteArray& data);
+    // JPEG, BMP or SVG picture that decodes, or passes the size caps, or when its decoded
+    // pixels would take more than pixelBytes (a picture that would is not decoded).
+    bool SetPicture(const QByteArray& data, qint64 pixelBytes = std::numeric_limits<qint64>::max());
     bool HasPicture() const { return !m_pictureData.isEmpty(); }
+    // The bytes the picture's decoded pixels take (an SVG keeps none).
+    qint64 GetPixelBytes() const { return m_image.sizeInBytes(); }
     const QByteArray& GetPictureData() const { return m_pictureData; }
     // The picture's own size in screen pixels: its pixels at its resolution (96 dots
     // per inch when it states none), an SVG at its default size.

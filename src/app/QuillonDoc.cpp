@@ -29,6 +29,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <utility>
 
 namespace {
 
@@ -316,10 +317,23 @@ std::vector<IEmbeddedItem*> CQuillonDoc::GetEmbeddedItems() const
     return items;
 }
 
+qint64 CQuillonDoc::SetPictureBudget(qint64 bytes)
+{
+    return std::exchange(s_nPictureBudget, std::max<qint64>(bytes, 0));
+}
+
+qint64 CQuillonDoc::PicturePixelBytes() const
+{
+    qint64 bytes = 0;
+    for (const auto& item : m_items)
+        bytes += item->GetPixelBytes();
+    return bytes;
+}
+
 CQuillonCntrItem* CQuillonDoc::AddPictureItem(const QByteArray& data)
 {
     auto item = std::make_unique<CQuillonCntrItem>(this);
-    if (!item->SetPicture(data))
+    if (!item->SetPicture(data, std::max<qint64>(s_nPictureBudget - PicturePixelBytes(), 0)))
         return nullptr;
     item->m_nItemNumber = m_nNextItemNumber++;
     CQuillonCntrItem* added = item.get();
@@ -537,9 +551,13 @@ bool CQuillonDoc::LoadContents(const QByteArray& data, QString* reason, const pl
 
 void CQuillonDoc::AttachPictures(const platform::CompoundStorage* root)
 {
-    // Every number names one storage: a second item of the same number is left out.
+    // Every number names one storage: a second item of the same number is left out. The
+    // pictures are decoded in the list's order while their pixels fit the budget left; a
+    // picture past it is not decoded, so a file of many large pictures cannot take the
+    // memory.
     std::vector<uint32_t> taken;
     std::vector<std::unique_ptr<CQuillonCntrItem>> shown;
+    qint64 budgetLeft = s_nPictureBudget;
     for (std::unique_ptr<CQuillonCntrItem>& item : m_items) {
         const uint32_t number = item->m_nItemNumber;
         if (!item->IsReadable() || std::find(taken.begin(), taken.end(), number) != taken.end())
@@ -547,8 +565,10 @@ void CQuillonDoc::AttachPictures(const platform::CompoundStorage* root)
         taken.push_back(number);
         const platform::CompoundStorage* storage = root ? root->FindStorage(ItemStorageName(number)) : nullptr;
         const QByteArray* picture = storage ? storage->FindStream(PictureStreamName()) : nullptr;
-        if (picture && item->SetPicture(*picture))
+        if (picture && item->SetPicture(*picture, budgetLeft)) {
+            budgetLeft -= item->GetPixelBytes();
             shown.push_back(std::move(item));
+        }
     }
     m_nItemsLeftOut += int(m_items.size() - shown.size());
     m_items = std::move(shown);

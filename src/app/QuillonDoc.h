@@ -114,12 +114,19 @@ public:
     std::vector<CQuillonCntrItem*> GetItems() const override;
     std::vector<IEmbeddedItem*> GetEmbeddedItems() const override;
     // The item is numbered for its storage, sized to its picture and marks the document
-    // modified.
+    // modified; nullptr when the picture cannot be taken, or when its decoded pixels
+    // would take the document's pictures past the budget.
     CQuillonCntrItem* AddPictureItem(const QByteArray& data) override;
     void DeleteItem(CQuillonCntrItem* item) override;
     // How many embedded objects the file last read held that cannot be shown or kept
     // here (other programs' objects, pictures that do not decode or are too large).
     int GetItemsLeftOut() const { return m_nItemsLeftOut; }
+    // The decoded pixels all pictures of one document may take together: on reading, the
+    // pictures past it are left out and counted. Each picture's own caps stand beside it.
+    static constexpr qint64 DEFAULT_PICTURE_BUDGET = qint64(256) * 1024 * 1024;
+    static qint64 GetPictureBudget() { return s_nPictureBudget; }
+    // Sets the budget of every document from now on; the budget that was set before.
+    static qint64 SetPictureBudget(qint64 bytes);
 
     // ---- Operations on the current acquisition ------------------------------------------
     bool CanEditData(const QString& region, int cycle) const override;
@@ -234,6 +241,10 @@ private:
     // The pictures of the items read, from their storages; items without one are left out.
     void AttachPictures(const platform::CompoundStorage* root);
 
+    // The pixel bytes the document's pictures take now.
+    qint64 PicturePixelBytes() const;
+
+    static inline qint64 s_nPictureBudget = DEFAULT_PICTURE_BUDGET;
     std::vector<IDocumentView*> m_views;
     int m_nItemsLeftOut = 0;
     QString m_strItemsLeftOutPath; // the file they are in

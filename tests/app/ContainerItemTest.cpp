@@ -394,3 +394,40 @@ TEST_F(ContainerItemTest, APictureWhoseRectangleNumberOrStorageCannotBeUsedIsLef
         app->GetDocTemplate()->CloseDocument(opened);
     }
 }
+
+TEST_F(ContainerItemTest, PicturesPastTheDocumentsPixelBudgetAreLeftOutUndecodedWithTheMessageAndNotPasted)
+{
+    // A small budget stands for the real one: five pictures of 100 x 100 pixels (40,000
+    // bytes each decoded) under a budget of 100,000 bytes.
+    struct BudgetGuard {
+        qint64 old = CQuillonDoc::SetPictureBudget(CQuillonDoc::DEFAULT_PICTURE_BUDGET);
+        ~BudgetGuard() { CQuillonDoc::SetPictureBudget(old); }
+    } guard;
+    const QByteArray square = Picture(QSize(100, 100), Qt::green);
+    CQuillonDoc written;
+    written.m_acquisitions.push_back(CQuillonDoc::CreateAcquisition(ACQUISITION_TYPE_SURVEY, 0));
+    written.m_nCurrent = 0;
+    for (int i = 0; i < 5; ++i)
+        ASSERT_NE(written.AddPictureItem(square), nullptr);
+    const QString path = Path("many.qln");
+    QString error;
+    ASSERT_TRUE(written.WriteDocumentFile(path, &error)) << error.toStdString();
+
+    CQuillonDoc::SetPictureBudget(100000);
+    prompts.Clear();
+    auto* opened = static_cast<CQuillonDoc*>(app->OpenDocumentFile(path));
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(opened->GetAcquisitionCount(), 1);
+    ASSERT_EQ(opened->GetItems().size(), 2u);
+    EXPECT_EQ(opened->GetItems()[1]->m_nItemNumber, 2u);
+    EXPECT_EQ(opened->GetItemsLeftOut(), 3);
+    ASSERT_EQ(prompts.MessageCount(), 1u);
+    EXPECT_TRUE(prompts.LastMessage().text.contains(QStringLiteral("holds 3 embedded objects that cannot be shown")))
+        << prompts.LastMessage().text.toStdString();
+
+    // A paste past what is left is refused; a small one still fits.
+    EXPECT_EQ(opened->AddPictureItem(square), nullptr);
+    EXPECT_EQ(opened->GetItems().size(), 2u);
+    EXPECT_NE(opened->AddPictureItem(Picture(QSize(10, 10), Qt::green)), nullptr);
+    app->GetDocTemplate()->CloseDocument(opened);
+}
