@@ -3,6 +3,7 @@
 //     fuzz_make_seeds tests/fixtures/fuzz
 #include "FuzzTarget.h"
 
+#include "acquisition/AESAlignment.h"
 #include "acquisition/AESDepthProfile.h"
 #include "acquisition/AESMultiplex.h"
 #include "acquisition/AESSurvey.h"
@@ -58,6 +59,74 @@ std::unique_ptr<CAESSurvey> SmallSurvey()
     return survey;
 }
 
+// A region of the small survey's data, named and placed at start.
+std::unique_ptr<CAESSurvey> SeedRegion(const char* name, float start)
+{
+    std::unique_ptr<CAESSurvey> survey = SmallSurvey();
+    survey->m_strName = QString::fromLatin1(name);
+    survey->m_fStartEnergy = start;
+    survey->m_fEndEnergy = start + 10.0f;
+    return survey;
+}
+
+// A complete multiplex of the regions Cu and C over two cycles, with their results.
+std::unique_ptr<CAESMultiplex> SmallMultiplex()
+{
+    auto multiplex = std::make_unique<CAESMultiplex>();
+    multiplex->DeleteRegions();
+    multiplex->m_nRegions = 0;
+    multiplex->AddRegion(SeedRegion("Cu", 100.0f));
+    multiplex->AddRegion(SeedRegion("C", 120.0f));
+    multiplex->m_nCycles = 2;
+    multiplex->ComputePeakToPeak();
+    multiplex->m_bComplete = true;
+    return multiplex;
+}
+
+// A complete interval profile of the regions Cu and C over two cycles, one of them
+// before the sputter.
+std::unique_ptr<CAESDepthProfile> SmallDepthProfile()
+{
+    auto profile = std::make_unique<CAESDepthProfile>();
+    profile->DeleteRegions();
+    profile->m_nRegions = 0;
+    for (const auto& [name, start] : {std::pair{"Cu", 100.0f}, std::pair{"C", 120.0f}}) {
+        std::unique_ptr<CAESSurvey> survey = SeedRegion(name, start);
+        CAESSurvey::Curve* second = survey->AddCurve();
+        for (int i = 0; i < 11; ++i)
+            second->Set(float(900 + 11 * i), i);
+        profile->AddRegion(std::move(survey));
+    }
+    profile->m_nCycles = 2;
+    profile->m_nPreSputterCycles = 1;
+    profile->m_fSputterMinutes = 0.5f;
+    profile->BuildRawCurves(true);
+    profile->m_bComplete = true;
+    return profile;
+}
+
+// A completed alignment window with a marker.
+std::unique_ptr<CAESAlignment> SmallAlignment()
+{
+    auto alignment = std::make_unique<CAESAlignment>(100.0f, 110.0f, 1.0f, 10.0f);
+    alignment->m_bComplete = true;
+    alignment->m_markerList.Add(std::make_unique<CMarker>(QStringLiteral("C1"), 104.0f, 0.0f, true));
+    return alignment;
+}
+
+// The serialised document of one acquisition of its kind.
+QByteArray OneAcquisitionContents(std::unique_ptr<CAcquisition> acquisition)
+{
+    CQuillonDoc document;
+    document.m_nAcquisitionType = CQuillonDoc::AcquisitionTypeOf(*acquisition);
+    document.m_acquisitions.push_back(std::move(acquisition));
+    document.m_pointLabels = QStringList{QStringLiteral("1")};
+    document.m_nCurrent = 0;
+    return document.StoreContents();
+}
+
+// A two-point survey document as a compound file and as a plain archive, and a plain
+// document of each other kind.
 bool DocumentSeeds()
 {
     CQuillonDoc document;
@@ -68,7 +137,10 @@ bool DocumentSeeds()
     const QByteArray contents = document.StoreContents();
     QByteArray image;
     return CDocumentFile::ToBytes(contents, image) && Save("document", "survey.qln", image)
-        && Save("document", "survey-plain.qln", contents);
+        && Save("document", "survey-plain.qln", contents)
+        && Save("document", "alignment-plain.qln", OneAcquisitionContents(SmallAlignment()))
+        && Save("document", "multiplex-plain.qln", OneAcquisitionContents(SmallMultiplex()))
+        && Save("document", "depth-profile-plain.qln", OneAcquisitionContents(SmallDepthProfile()));
 }
 
 bool CompoundFileSeeds()
@@ -178,46 +250,18 @@ bool ElementTableSeeds()
     return Save("element_table", "elem_aes.tbl", text.Bytes());
 }
 
-} // namespace
-
 // A multiplex of two regions and a depth profile of two cycles of the same regions.
 bool RegionTextSeeds()
 {
-    auto region = [](const char* name, float start) {
-        std::unique_ptr<CAESSurvey> survey = SmallSurvey();
-        survey->m_strName = QString::fromLatin1(name);
-        survey->m_fStartEnergy = start;
-        survey->m_fEndEnergy = start + 10.0f;
-        return survey;
-    };
-    CAESMultiplex multiplex;
-    multiplex.DeleteRegions();
-    multiplex.AddRegion(region("Cu", 100.0f));
-    multiplex.AddRegion(region("C", 120.0f));
-    multiplex.m_nCycles = 2;
-    multiplex.ComputePeakToPeak();
-    multiplex.m_bComplete = true;
     platform::CTextFile multiplexText;
-    multiplex.ExportText(multiplexText);
-
-    CAESDepthProfile profile;
-    profile.DeleteRegions();
-    profile.m_nRegions = 0;
-    for (const auto& [name, start] : {std::pair{"Cu", 100.0f}, std::pair{"C", 120.0f}}) {
-        std::unique_ptr<CAESSurvey> survey = region(name, start);
-        CAESSurvey::Curve* second = survey->AddCurve();
-        for (int i = 0; i < 11; ++i)
-            second->Set(float(900 + 11 * i), i);
-        profile.AddRegion(std::move(survey));
-    }
-    profile.m_nCycles = 2;
-    profile.BuildRawCurves(true);
-    profile.m_bComplete = true;
+    SmallMultiplex()->ExportText(multiplexText);
     platform::CTextFile profileText;
-    profile.ExportText(profileText);
+    SmallDepthProfile()->ExportText(profileText);
     return Save("region_text", "multiplex.txt", multiplexText.Bytes())
            && Save("region_text", "depth_profile.txt", profileText.Bytes());
 }
+
+} // namespace
 
 int main(int argc, char** argv)
 {

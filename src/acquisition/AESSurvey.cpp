@@ -200,7 +200,9 @@ float CAESSurvey::GetAcquisitionMinutes() const
     const CSystemControl* control = AcquisitionControl();
     const double sweepDelay = control ? control->m_dSweepDelay.load() : 0.0;
     const int sweeps = m_nSweeps;
-    const float ms = static_cast<float>((sweeps - 1) * 300) + m_fTimePerStep * static_cast<float>(m_nPoints * sweeps);
+    // In floating point: the points times the sweeps of a long run pass the int range.
+    const float ms = (static_cast<float>(sweeps) - 1.0f) * 300.0f
+                     + m_fTimePerStep * static_cast<float>(m_nPoints) * static_cast<float>(sweeps);
     return static_cast<float>(static_cast<double>(ms) + sweepDelay) / 60000.0f;
 }
 

@@ -4,6 +4,7 @@
 
 #include "acquisition/CurveCommand.h"
 #include "acquisition/CurveProcessing.h"
+#include "acquisition/StoredCounts.h"
 #include "graph/Graph.h"
 
 using platform::CArchive;
@@ -236,8 +237,8 @@ void CAlignment::Serialize(CArchive& ar)
     ar >> version;
     QString name = ar.ReadString();
     ar >> points >> lastStored >> processed;
-    if (points < 0)
-        throw platform::CArchiveException(platform::CArchiveException::badCount, "negative point count");
+    CheckStoredCount(points, 0, MOST_STORED_POINTS, "alignment point count");
+    CheckStoredCount(lastStored, -1, MOST_STORED_POINTS, "alignment's last stored point");
     CurveArray raw = ReadCurveArray(ar);
     CurveArray processedCurves = ReadCurveArray(ar);
     std::lock_guard<std::recursive_mutex> lock(DataMutex());

@@ -7,6 +7,7 @@
 #include "acquisition/AcquisitionInstrument.h"
 #include "acquisition/CurveArray.h"
 #include "acquisition/CurveProcessing.h"
+#include "acquisition/StoredCounts.h"
 #include "graph/DepthProfileGraph.h"
 #include "graph/ViewOptions.h"
 #include "instrument/SystemControl.h"
@@ -674,8 +675,10 @@ void CDepthProfile::Serialize(CArchive& ar)
         ar >> reserved;
     }
     ar >> processed;
-    if (regions < 0)
-        throw platform::CArchiveException(platform::CArchiveException::badCount, "negative region count");
+    // The regions in use are checked against the region list when that is read.
+    CheckStoredCount(regions, 0, INT32_MAX, "depth-profile region count");
+    CheckStoredCount(cycles, 0, MOST_STORED_CYCLES, "depth-profile cycle count");
+    CheckStoredCount(preSputter, 0, MOST_STORED_CYCLES, "depth-profile pre-sputter cycle count");
     CurveList raw = ReadCurveArray(ar);
     CurveList processedCurves = ReadCurveArray(ar);
     std::lock_guard<std::recursive_mutex> lock(DataMutex());

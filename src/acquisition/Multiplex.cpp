@@ -7,6 +7,7 @@
 #include "acquisition/AESSurvey.h"
 #include "acquisition/AcquisitionInstrument.h"
 #include "acquisition/CurveArray.h"
+#include "acquisition/StoredCounts.h"
 #include "graph/Graph.h"
 #include "graph/TextAnnotation.h"
 #include "graph/ViewOptions.h"
@@ -642,8 +643,9 @@ void CMultiplex::Serialize(CArchive& ar)
     }
     int32_t version = 0, regions = 0, cycles = 0, processed = 0;
     ar >> version >> regions >> cycles >> processed;
-    if (regions < 0)
-        throw platform::CArchiveException(platform::CArchiveException::badCount, "negative region count");
+    // The regions in use are checked against the region list when that is read.
+    CheckStoredCount(regions, 0, INT32_MAX, "multiplex region count");
+    CheckStoredCount(cycles, 0, MOST_STORED_CYCLES, "multiplex cycle count");
     ResultArray raw = ReadCurveArray(ar);
     ResultArray processedResults = ReadCurveArray(ar);
     std::lock_guard<std::recursive_mutex> lock(DataMutex());

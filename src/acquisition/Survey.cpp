@@ -4,6 +4,7 @@
 
 #include "acquisition/CurveCommand.h"
 #include "acquisition/CurveProcessing.h"
+#include "acquisition/StoredCounts.h"
 #include "graph/Graph.h"
 #include "graph/TextAnnotation.h"
 #include "graph/ViewOptions.h"
@@ -444,8 +445,9 @@ void CSurvey::Serialize(CArchive& ar)
     ar >> version;
     QString name = ar.ReadString();
     ar >> points >> sweeps >> lastStored >> processed;
-    if (points < 0)
-        throw platform::CArchiveException(platform::CArchiveException::badCount, "negative point count");
+    CheckStoredCount(points, 0, MOST_STORED_POINTS, "survey point count");
+    CheckStoredCount(sweeps, 0, MOST_STORED_SWEEPS, "survey sweep count");
+    CheckStoredCount(lastStored, -1, MOST_STORED_POINTS, "survey's last stored point");
     CurveArray raw = ReadCurveArray(ar);
     CurveArray processedCurves = ReadCurveArray(ar);
     std::lock_guard<std::recursive_mutex> lock(DataMutex());

@@ -4,6 +4,7 @@
 
 #include "acquisition/AESSurvey.h"
 #include "acquisition/DepthProfile.h"
+#include "acquisition/StoredCounts.h"
 #include "graph/GraphTypes.h"
 #include "platform/NumberFormat.h"
 
@@ -487,12 +488,15 @@ void CDepthProfileGraph::Serialize(platform::CArchive& ar)
     int32_t version = 0, cycles = 0, preSputter = 0, markDepthZero = 0;
     double ignored = 0.0;
     ar >> version >> cycles >> preSputter >> ignored >> ignored >> markDepthZero;
+    CheckStoredCount(cycles, 0, MOST_STORED_CYCLES, "depth-profile graph cycle count");
+    CheckStoredCount(preSputter, 0, MOST_STORED_CYCLES, "depth-profile graph pre-sputter cycle count");
     m_nCycles = cycles;
     m_nPreSputterCycles = preSputter;
     m_bMarkDepthZero = markDepthZero != 0;
     if (version >= 1) {
         int32_t axisCycles = 0, autoAxis = 0;
         ar >> axisCycles >> autoAxis;
+        CheckStoredCount(axisCycles, 0, MOST_STORED_CYCLES, "depth-profile graph axis cycle count");
         m_nAxisCycles = axisCycles;
         m_bAutoAxisCycles = autoAxis != 0;
     } else {

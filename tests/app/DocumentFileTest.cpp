@@ -3,9 +3,14 @@
 // and truncated files refused with a message; failed saves; the export beside a save.
 #include "DocumentFixture.h"
 
+#include "acquisition/AESAlignment.h"
+#include "acquisition/AESDepthProfile.h"
+#include "acquisition/AESMultiplex.h"
 #include "acquisition/AESSurvey.h"
 #include "acquisition/AcquisitionTypes.h"
+#include "acquisition/StoredCounts.h"
 #include "app/DocumentFile.h"
+#include "graph/DepthProfileGraph.h"
 #include "instrument/SystemControl.h"
 #include "platform/Archive.h"
 #include "platform/CompoundFile.h"
@@ -193,6 +198,107 @@ TEST(DocumentFile, DamagedAndTruncatedFilesAreRefusedWithAMessage)
     EXPECT_FALSE(opened.LoadContents(contents.left(contents.size() - 1)));
     EXPECT_EQ(opened.GetAcquisitionCount(), 3);
     EXPECT_EQ(opened.m_pointLabels, document.m_pointLabels);
+}
+
+// Every count and index an acquisition's block stores is held to what the program can
+// take (the cycle list, the drawing's arithmetic, the sweep loops): a document of each
+// kind with one of them past it, as one changed byte gives, is refused as damaged and
+// changes nothing; the largest and smallest counts a run can leave are read.
+TEST(DocumentFile, ACountOrIndexPastWhatTheProgramTakesRefusesTheDocumentAsDamaged)
+{
+    testsupport::ScopedPrompts prompts;
+    const auto region = [] {
+        auto survey = std::make_unique<CAESSurvey>(100.0f, 104.0f, 1.0f, 10.0f, 2);
+        survey->m_strName = QStringLiteral("Cu");
+        return survey;
+    };
+    const auto profile = [](CAcquisition& a) -> CAESDepthProfile& {
+        auto& p = static_cast<CAESDepthProfile&>(a);
+        if (p.GetRegionListSize() == 0)
+            p.AddRegion(std::make_unique<CAESSurvey>(100.0f, 104.0f, 1.0f, 10.0f, 2));
+        p.m_nCycles = 4;
+        p.m_nPreSputterCycles = 1;
+        return p;
+    };
+    const auto multiplex = [&](CAcquisition& a) -> CAESMultiplex& {
+        auto& m = static_cast<CAESMultiplex&>(a);
+        m.DeleteRegions();
+        m.m_nRegions = 0;
+        m.AddRegion(region());
+        m.m_nCycles = 3;
+        return m;
+    };
+    const struct {
+        const char* what;
+        int type;
+        std::function<void(CAcquisition&)> change;
+        bool read;
+    } cases[] = {
+        {"pre-sputter cycles -2147483647", ACQUISITION_TYPE_DEPTH_PROFILE,
+         [&](CAcquisition& a) { profile(a).m_nPreSputterCycles = -2147483647; }, false},
+        {"pre-sputter cycles past any run", ACQUISITION_TYPE_DEPTH_PROFILE,
+         [&](CAcquisition& a) { profile(a).m_nPreSputterCycles = MOST_STORED_CYCLES + 1; }, false},
+        {"profile cycles -1", ACQUISITION_TYPE_DEPTH_PROFILE, [&](CAcquisition& a) { profile(a).m_nCycles = -1; }, false},
+        {"profile cycles 2147483647", ACQUISITION_TYPE_DEPTH_PROFILE,
+         [&](CAcquisition& a) { profile(a).m_nCycles = 2147483647; }, false},
+        {"graph axis cycles -5", ACQUISITION_TYPE_DEPTH_PROFILE,
+         [&](CAcquisition& a) { profile(a).GetProfileGraph()->SetAxisCycles(-5); }, false},
+        {"region sweeps -3", ACQUISITION_TYPE_DEPTH_PROFILE,
+         [&](CAcquisition& a) { profile(a).GetRegion(0)->m_nSweeps = -3; }, false},
+        {"multiplex cycles -2147483648", ACQUISITION_TYPE_MULTIPLEX,
+         [&](CAcquisition& a) { multiplex(a).m_nCycles = INT32_MIN; }, false},
+        {"multiplex regions -1", ACQUISITION_TYPE_MULTIPLEX, [&](CAcquisition& a) { multiplex(a).m_nRegions = -1; },
+         false},
+        {"region points 2147483647", ACQUISITION_TYPE_MULTIPLEX,
+         [&](CAcquisition& a) { multiplex(a).GetRegion(0)->m_nPoints = 2147483647; }, false},
+        {"survey points -1", ACQUISITION_TYPE_SURVEY, [](CAcquisition& a) { static_cast<CAESSurvey&>(a).m_nPoints = -1; },
+         false},
+        {"survey sweeps 2147483647", ACQUISITION_TYPE_SURVEY,
+         [](CAcquisition& a) { static_cast<CAESSurvey&>(a).m_nSweeps = 2147483647; }, false},
+        {"survey's last stored point -2", ACQUISITION_TYPE_SURVEY,
+         [](CAcquisition& a) { static_cast<CAESSurvey&>(a).m_nLastStored = -2; }, false},
+        {"alignment points past any sweep", ACQUISITION_TYPE_ALIGNMENT,
+         [](CAcquisition& a) { static_cast<CAESAlignment&>(a).m_nPoints = MOST_STORED_POINTS + 1; }, false},
+        {"alignment's last stored point 2147483647", ACQUISITION_TYPE_ALIGNMENT,
+         [](CAcquisition& a) { static_cast<CAESAlignment&>(a).m_nLastStored = 2147483647; }, false},
+        // What runs can leave is read.
+        {"every cycle before the sputter", ACQUISITION_TYPE_DEPTH_PROFILE,
+         [&](CAcquisition& a) { profile(a).m_nPreSputterCycles = 4; }, true},
+        {"the most cycles", ACQUISITION_TYPE_DEPTH_PROFILE,
+         [&](CAcquisition& a) { profile(a).m_nCycles = MOST_STORED_CYCLES; }, true},
+        {"no cycles and no regions", ACQUISITION_TYPE_MULTIPLEX,
+         [&](CAcquisition& a) {
+             multiplex(a).m_nCycles = 0;
+             static_cast<CAESMultiplex&>(a).m_nRegions = 0;
+         },
+         true},
+        {"a redraw pending and the most sweeps", ACQUISITION_TYPE_SURVEY,
+         [](CAcquisition& a) {
+             static_cast<CAESSurvey&>(a).m_nLastStored = -1;
+             static_cast<CAESSurvey&>(a).m_nSweeps = MOST_STORED_SWEEPS;
+         },
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CQuillonDoc written;
+        written.m_nAcquisitionType = c.type;
+        written.m_acquisitions.push_back(CQuillonDoc::CreateAcquisition(c.type, TECHNIQUE_AES));
+        written.m_pointLabels = QStringList{QStringLiteral("1")};
+        written.m_nCurrent = 0;
+        c.change(*written.m_acquisitions[0]);
+        const QByteArray contents = written.StoreContents();
+        CQuillonDoc read;
+        QString reason;
+        EXPECT_EQ(read.LoadContents(contents, &reason), c.read) << reason.toStdString();
+        if (c.read) {
+            EXPECT_EQ(read.GetAcquisitionCount(), 1);
+        } else {
+            EXPECT_EQ(reason, platform::LoadStringResource(CQuillonDoc::IDS_READ_DAMAGED));
+            EXPECT_EQ(read.GetAcquisitionCount(), 0);
+        }
+    }
+    EXPECT_EQ(prompts.MessageCount(), 0u);
 }
 
 // A save that fails half-way (the file-size limit) or cannot start (the folder is a
