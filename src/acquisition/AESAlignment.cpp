@@ -4,6 +4,7 @@
 
 #include "acquisition/AcquisitionInstrument.h"
 #include "acquisition/AcquisitionOptions.h"
+#include "acquisition/CurveArray.h"
 #include "acquisition/SettingsDialogs.h"
 #include "instrument/SystemControl.h"
 #include "platform/NumberFormat.h"
@@ -116,7 +117,7 @@ void CAESAlignment::SaveDefaults()
 
 int CAESAlignment::EnergyToIndex(float energy) const
 {
-    return static_cast<int>((energy - m_fLowerLimit) / m_fEvPerStep);
+    return StepsOf(energy - m_fLowerLimit, m_fEvPerStep);
 }
 
 float CAESAlignment::IndexToEnergy(int index) const

@@ -7,6 +7,7 @@
 
 #include "acquisition/AcquisitionInstrument.h"
 #include "acquisition/AcquisitionOptions.h"
+#include "acquisition/CurveArray.h"
 #include "acquisition/CurveProcessing.h"
 #include "acquisition/ElementLines.h"
 #include "acquisition/SettingsDialogs.h"
@@ -188,7 +189,7 @@ int CAESSurvey::EditSettings()
     return result;
 }
 
-int CAESSurvey::EnergyToIndex(float energy) const { return static_cast<int>((energy - m_fStartEnergy) / m_fEvPerStep); }
+int CAESSurvey::EnergyToIndex(float energy) const { return StepsOf(energy - m_fStartEnergy, m_fEvPerStep); }
 
 float CAESSurvey::IndexToEnergy(int index) const
 {

@@ -1,5 +1,6 @@
 // The alignment's raw-data edit and shift through their dialogs.
 #include "acquisition/AESAlignment.h"
+#include "acquisition/CurveArray.h"
 #include "acquisition/DataEditDialogs.h"
 #include "platform/NumberFormat.h"
 #include "platform/Prompts.h"
@@ -27,7 +28,7 @@ int CAESAlignment::ShiftData(const QString&, int, float* shift, bool* recordAsPr
     if (record) {
         ApplyProcessing(platform::QFormatC("Shift %g", double(amount)), true);
     } else {
-        ShiftRawCurves(DataMutex(), m_rawCurves, 0, static_cast<int>(amount / m_fEvPerStep));
+        ShiftRawCurves(DataMutex(), m_rawCurves, 0, StepsOf(amount, m_fEvPerStep));
         ReplayHistory(true);
     }
     if (shift)

@@ -3,6 +3,7 @@
 
 #include "acquisition/Acquisition.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -44,6 +45,16 @@ int SweepPointCount(float lower, float upper, float evPerStep)
     if (!std::isfinite(points) || std::fabs(points) > kPointLimit)
         return 0;
     return static_cast<int>(points);
+}
+
+int StepsOf(float amount, float evPerStep, bool round)
+{
+    float steps = amount / evPerStep;
+    if (!std::isfinite(steps))
+        return 0;
+    if (round)
+        steps = steps >= 0.0f ? steps + 0.5f : steps - 0.5f;
+    return static_cast<int>(std::clamp(steps, -kPointLimit, kPointLimit));
 }
 
 SurveyCurve SweepCurveOf(const CData<float>* data)

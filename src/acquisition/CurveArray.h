@@ -29,6 +29,11 @@ SurveyDataState DataStateOf(const CAcquisition& acquisition);
 // one beyond any window the settings allow.
 int SweepPointCount(float lower, float upper, float evPerStep);
 
+// How many steps of evPerStep lie in amount: the quotient truncated toward zero (with
+// round, rounded half away from zero) and held to +-1e8, far past any curve; 0 when the
+// quotient is no number, as with a step of 0 eV from a settings file or a document.
+int StepsOf(float amount, float evPerStep, bool round = false);
+
 // A value read from the settings, held to its dialog's range low..high: outside it the
 // value gives way to fallback, or to preset when fallback lies outside too.
 template <typename T>

@@ -1,6 +1,7 @@
 // Reading and applying the curve commands of the processing history.
 #include "acquisition/CurveCommand.h"
 
+#include "acquisition/CurveArray.h"
 #include "acquisition/CurveProcessing.h"
 #include "platform/NumberFormat.h"
 
@@ -52,11 +53,7 @@ std::optional<CurveCommand> ParseCurveCommand(const QString& line)
     return command;
 }
 
-int ShiftPointsFor(float shift, float evPerStep)
-{
-    const float points = shift / evPerStep;
-    return static_cast<int>(shift >= 0 ? points + 0.5f : points - 0.5f);
-}
+int ShiftPointsFor(float shift, float evPerStep) { return StepsOf(shift, evPerStep, true); }
 
 void RunCurveCommand(const CurveCommand& command, const CData<float>& input, CData<float>& output, int shiftPoints)
 {

@@ -1,6 +1,7 @@
 // The survey's raw-data edit and shift through their dialogs.
 #include "acquisition/AESSurvey.h"
 #include "acquisition/ContinueEditDialogs.h"
+#include "acquisition/CurveArray.h"
 #include "acquisition/DataEditDialogs.h"
 #include "platform/NumberFormat.h"
 #include "platform/Prompts.h"
@@ -39,7 +40,7 @@ int CAESSurvey::ShiftData(const QString& region, int curve, float* shift, bool* 
         ApplyProcessing(command, true);
     } else {
         // Whole points, truncated toward zero (the recorded command rounds).
-        ShiftRawCurves(DataMutex(), m_rawCurves, curve, static_cast<int>(amount / m_fEvPerStep));
+        ShiftRawCurves(DataMutex(), m_rawCurves, curve, StepsOf(amount, m_fEvPerStep));
         ReplayHistory(true);
     }
     return result;

@@ -2,6 +2,7 @@
 // and the checks on OK.
 #include "dialogs/DlgShiftData.h"
 
+#include "acquisition/CurveArray.h"
 #include "dialogs/DialogButtons.h"
 #include "instrument/DialogRoutines.h"
 #include "platform/NumberFormat.h"
@@ -17,11 +18,24 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
+
+namespace {
+
+// The scroll bar's span in steps: half the range over the step, held to +-1e8; 0 when
+// that is no number, as with a step of 0 eV from a settings file or a document.
+float ScrollSpan(float lower, float upper, float step)
+{
+    const float positions = (upper - lower) * 0.5f / step;
+    return std::isfinite(positions) ? std::clamp(positions, -1.0e8f, 1.0e8f) : 0.0f;
+}
+
+} // namespace
 
 CDlgShiftData::CDlgShiftData(int callerFlag, float lower, float upper, float step, QWidget* parent)
     : CDialogExt(IDD, parent), m_fMinShift((lower - upper) * 0.25f), m_fMaxShift((upper - lower) * 0.25f),
       m_nCallerFlag(callerFlag), m_fLower(lower), m_fUpper(upper), m_fStep(step),
-      m_fScrollPositions((upper - lower) * 0.5f / step)
+      m_fScrollPositions(ScrollSpan(lower, upper, step))
 {
     setObjectName(QStringLiteral("IDD_225"));
     setWindowTitle(QStringLiteral("Shift Data"));
@@ -67,7 +81,7 @@ CDlgShiftData::~CDlgShiftData() = default;
 
 int CDlgShiftData::ScrollPositionOf(float shift) const
 {
-    return static_cast<int>(static_cast<float>(static_cast<int>(shift / m_fStep)) + m_fScrollPositions * 0.5f);
+    return static_cast<int>(static_cast<float>(StepsOf(shift, m_fStep)) + m_fScrollPositions * 0.5f);
 }
 
 void CDlgShiftData::showEvent(QShowEvent* event)

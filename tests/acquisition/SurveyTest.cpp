@@ -3,12 +3,15 @@
 // concentration scan and the archive block.
 #include "SurveyTestSupport.h"
 
+#include "acquisition/AESAlignment.h"
 #include "acquisition/CurveTestSupport.h"
+#include "acquisition/DataEditDialogs.h"
 #include "acquisition/ElementLines.h"
 #include "graph/Graph.h"
 #include "graph/TextAnnotation.h"
 #include "graph/ViewOptions.h"
 #include "platform/Archive.h"
+#include "platform/Prompts.h"
 #include "platform/StringTable.h"
 
 #include <cmath>
@@ -374,4 +377,39 @@ TEST_F(SurveyFixture, TheArchiveBlockReadsBackWhatWasStored)
     CAESSurvey broken;
     CArchive shortArchive(shortBlock);
     EXPECT_THROW(broken.Serialize(shortArchive), platform::CArchiveException);
+}
+
+// A step of 0 eV, as a settings file or a document can hold, gives no number of steps:
+// energies map to point 0 and a shift of the raw data moves nothing, in the survey and
+// the alignment alike (the quotient is infinite, and its conversion to int undefined).
+TEST(SurveyShift, AZeroStepGivesNoStepsWhereverAnEnergyOrShiftIsCountedInSteps)
+{
+    SetDataEditDialogs(nullptr, [](int, float, float, float, float& shift, bool& transformed) {
+        shift = 2.0f;
+        transformed = false; // the raw data move
+        return platform::IDOK;
+    });
+    CAESSurvey survey(100.0f, 104.0f, 1.0f, 10.0f, 1);
+    Fill(survey, {{1, 2, 3, 4, 5}});
+    CAESAlignment alignment(100.0f, 104.0f, 1.0f, 10.0f);
+    EXPECT_EQ(survey.EnergyToIndex(103.0f), 3);
+    EXPECT_EQ(alignment.EnergyToIndex(103.0f), 3);
+    survey.m_fEvPerStep = 0.0f;
+    alignment.m_fEvPerStep = 0.0f;
+    for (float energy : {103.0f, 100.0f, 90.0f}) {
+        EXPECT_EQ(survey.EnergyToIndex(energy), 0) << energy;
+        EXPECT_EQ(alignment.EnergyToIndex(energy), 0) << energy;
+    }
+    float shift = 0.0f;
+    bool record = false;
+    EXPECT_EQ(survey.ShiftData(QString(), ALL_CURVES, &shift, &record), 1);
+    EXPECT_EQ(alignment.ShiftData(QString(), 0, &shift, &record), 1);
+    SetDataEditDialogs(nullptr, nullptr);
+    const CData<float>* raw = survey.GetRawCurve(0);
+    ASSERT_NE(raw, nullptr);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(raw->GetAt(i), float(i + 1)) << i;
+    // A huge shift over a tiny step is held, not converted past the int range.
+    survey.m_fEvPerStep = 1.0e-30f;
+    EXPECT_EQ(survey.EnergyToIndex(2000.0f), 100000000);
 }
