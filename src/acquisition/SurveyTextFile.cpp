@@ -86,6 +86,7 @@ public:
     Result Next(QString& line, QString& error)
     {
         ++m_number;
+        m_lineStart = m_file.Position();
         switch (m_file.ReadLine(line, SURVEY_TEXT_LINE_CHARS)) {
         case CTextFile::ReadResult::Ok:
             return Result::Line;
@@ -98,11 +99,19 @@ public:
         return Result::Failed;
     }
 
+    // Puts the line last read back, for the next reader.
+    void Unread()
+    {
+        m_file.Seek(m_lineStart);
+        --m_number;
+    }
+
     int Number() const { return m_number; }
 
 private:
     CTextFile& m_file;
     int m_number;
+    qsizetype m_lineStart = 0;
 };
 
 // The count rate a row's counts over all sweeps stand for.
@@ -193,6 +202,10 @@ bool ReadBlock(CTextFile& file, SurveyTextContents& contents, QString& error, in
     }
     if (result == BlockLines::Result::Failed)
         return false;
+    // The next curve's header, met where an empty line would end the block, is the next
+    // block's first line.
+    if (result == BlockLines::Result::Line && line.contains(QLatin1Char(';')))
+        lines.Unread();
     contents.endEnergy = static_cast<float>(energy);
 
     // The point count the survey derives from the range must be a number of points.

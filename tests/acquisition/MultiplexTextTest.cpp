@@ -142,6 +142,25 @@ TEST_F(MultiplexText, TheReaderSkipsEveryLineWithAColonOrSemicolonBeforeTheNames
     EXPECT_EQ(multiplex.GetRegionNames(), (QStringList{QStringLiteral("Cu1"), QStringLiteral("C")}));
 }
 
+TEST_F(MultiplexText, ABlockWithoutItsEmptyLineEndsAtTheNextBlocksHeaderWhichStartsTheNextBlock)
+{
+    QByteArray blocks = kBlocks;
+    blocks.replace("102\t100\r\n\r\nElement C;", "102\t100\r\nElement C;");
+    ASSERT_NE(blocks, kBlocks);
+    CTextFile file = Contents("Cycles 2; Regions 2; AES;\r\nCu1\tC\t\r\n2000\t25.5\t\r\n" + blocks);
+    CAESMultiplex multiplex;
+    ASSERT_TRUE(multiplex.ImportText(file));
+    EXPECT_EQ(prompts.MessageCount(), 0u);
+    ASSERT_EQ(multiplex.GetRegionCount(), 2);
+    const CAESSurvey& cu = *multiplex.GetRegion(0);
+    EXPECT_EQ(cu.GetEndEnergy(), 102.0f);
+    ASSERT_EQ(cu.GetRawCurve(0)->GetCount(), 3);
+    const CAESSurvey& c = *multiplex.GetRegion(1);
+    EXPECT_EQ(c.m_strName, QStringLiteral("C"));
+    EXPECT_EQ(c.GetStartEnergy(), 270.5f);
+    ASSERT_EQ(c.GetRawCurve(0)->GetCount(), 2);
+}
+
 TEST_F(MultiplexText, TheReaderRefusesAMalformedFileAndLeavesTheMultiplexEmpty)
 {
     const QByteArray names = "Cu1\tC\t\r\n";
