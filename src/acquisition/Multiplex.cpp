@@ -602,7 +602,7 @@ void CMultiplex::OnRegionDataEdited()
 int CMultiplex::ShiftData(const QString& region, int curve, float* shift, bool* recordAsProcessing)
 {
     return ShiftRegion(
-        region, QString(), curve, shift, recordAsProcessing,
+        region, region, curve, shift, recordAsProcessing,
         [&](float amount) {
             RecordProcessing(platform::QFormatC("Shift %g ", double(amount)) + region);
             UpdateGraph();

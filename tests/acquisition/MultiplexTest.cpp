@@ -5,6 +5,7 @@
 
 #include "acquisition/AESDepthProfile.h"
 #include "acquisition/AESMultiplex.h"
+#include "acquisition/DataEditDialogs.h"
 #include "graph/ViewOptions.h"
 #include "platform/Archive.h"
 
@@ -231,6 +232,40 @@ TEST_F(MultiplexTest, AShiftOfOneRegionCarriesTheOthersAlongAsProcessed)
     float shift = 1.0f;
     bool record = true;
     EXPECT_EQ(Filled()->ShiftData(QStringLiteral("N"), 0, &shift, &record), 2);
+}
+
+TEST_F(MultiplexTest, ARecordedShiftOfOneRegionCurveNamesTheRegionInTheRegionsOwnHistory)
+{
+    muxOptions.loadRegions = false;
+    SetDataEditDialogs(nullptr, [](int, float, float, float, float& shift, bool& transformed) {
+        shift = 2.0f;
+        transformed = true;
+        return platform::IDOK;
+    });
+    auto multiplex = Filled();
+    auto region = std::make_unique<CAESSurvey>(250, 254, 1, 20, 1);
+    region->m_strName = QStringLiteral("Cu");
+    CSurvey::Curve* curve = region->AddCurve();
+    for (int i = 0; i < 5; ++i)
+        curve->Set(float(10 * i), i);
+    CAESSurvey& cu = *region;
+    multiplex->AddRegion(std::move(region));
+    multiplex->ComputePeakToPeak();
+    multiplex->m_bComplete = true;
+
+    float shift = 0.0f;
+    bool record = true;
+    EXPECT_EQ(multiplex->ShiftData(QStringLiteral("Cu"), 0, &shift, &record), 1);
+    SetDataEditDialogs(nullptr, nullptr);
+    EXPECT_EQ(multiplex->GetHistory(), QStringLiteral("Shift 2 Cu\n"));
+    EXPECT_EQ(cu.GetHistory(), QStringLiteral("Shift 2 Cu:0\n"));
+    // The region's history replayed gives the shifted curve again.
+    std::vector<float> shifted;
+    for (int i = 0; i < 5; ++i)
+        shifted.push_back(cu.GetProcessedCurve(0)->GetAt(i));
+    cu.ReplayHistory(true);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(cu.GetProcessedCurve(0)->GetAt(i), shifted[size_t(i)]) << i;
 }
 
 TEST_F(MultiplexTest, ARegionAnswersForItsOwnEndpointMarkersInBothRegionKinds)
