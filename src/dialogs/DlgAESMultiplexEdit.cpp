@@ -129,8 +129,10 @@ void CDlgAESMultiplexEdit::LoadSelection()
     }
     const CEditedRegion& region = *m_pCurrentRegion;
     m_pRegionGroup->setTitle(region.m_strName);
-    m_rows.lower->setText(platform::QFormatC("%.2f", double(region.GetStartEnergy())));
-    m_rows.upper->setText(platform::QFormatC("%.2f", double(region.GetEndEnergy())));
+    m_strLowerShown = platform::QFormatC("%.2f", double(region.GetStartEnergy()));
+    m_strUpperShown = platform::QFormatC("%.2f", double(region.GetEndEnergy()));
+    m_rows.lower->setText(m_strLowerShown);
+    m_rows.upper->setText(m_strUpperShown);
     m_rows.shift->setText(region.m_fShift == 0.0f ? QString() : platform::QFormatC("%.2f", double(region.m_fShift)));
     m_pRegionGroup->setEnabled(true);
     m_pRemove->setEnabled(true);
@@ -163,8 +165,8 @@ bool CDlgAESMultiplexEdit::TestCurrentRegion()
     const float end = measured->GetEndEnergy();
     float lower = m_pCurrentRegion->GetStartEnergy();
     float upper = m_pCurrentRegion->GetEndEnergy();
-    if (!ValidateEditRange(m_rows.lower, lower, start, end, QStringLiteral("Lower Limit")) ||
-        !ValidateEditRange(m_rows.upper, upper, lower, end, QStringLiteral("Upper Limit")))
+    if (!ValidateEditRange(m_rows.lower, lower, start, end, QStringLiteral("Lower Limit"), m_strLowerShown) ||
+        !ValidateEditRange(m_rows.upper, upper, lower, end, QStringLiteral("Upper Limit"), m_strUpperShown))
         return false;
     m_pCurrentRegion->SetStartEnergy(lower);
     m_pCurrentRegion->SetEndEnergy(upper);

@@ -79,4 +79,8 @@ private:
     QPushButton* m_pRemove = nullptr;     // 41
     QGroupBox* m_pRegionGroup = nullptr;  // 1811
     EnergyEditRows m_rows;
+    // The current region's limits as shown (rounded): a field left so keeps its limit as
+    // stored.
+    QString m_strLowerShown;
+    QString m_strUpperShown;
 };

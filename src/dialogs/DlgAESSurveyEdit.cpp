@@ -28,8 +28,10 @@ CDlgAESSurveyEdit::CDlgAESSurveyEdit(float lower, float upper, QWidget* parent)
     m_upper = rows.upper;
     m_shift = rows.shift;
     m_limitControls = rows.limitControls;
-    m_lower->setText(platform::QFormatC("%.2f", double(lower)));
-    m_upper->setText(platform::QFormatC("%.2f", double(upper)));
+    m_strLowerShown = platform::QFormatC("%.2f", double(lower));
+    m_strUpperShown = platform::QFormatC("%.2f", double(upper));
+    m_lower->setText(m_strLowerShown);
+    m_upper->setText(m_strUpperShown);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);
     AddOkCancelHelpButtons(*this, *layout);
@@ -52,8 +54,8 @@ void CDlgAESSurveyEdit::accept()
         float upper = m_fUpperLimit;
         // The upper limit may not lie below the lower one: a reversed crop would leave
         // a curve of negative length.
-        if (!ValidateEditRange(m_lower, lower, 0.0f, HIGHEST_ENERGY, QStringLiteral("Lower Limit")) ||
-            !ValidateEditRange(m_upper, upper, lower, HIGHEST_ENERGY, QStringLiteral("Upper Limit")))
+        if (!ValidateEditRange(m_lower, lower, 0.0f, HIGHEST_ENERGY, QStringLiteral("Lower Limit"), m_strLowerShown) ||
+            !ValidateEditRange(m_upper, upper, lower, HIGHEST_ENERGY, QStringLiteral("Upper Limit"), m_strUpperShown))
             return;
         m_fLowerLimit = lower;
         m_fUpperLimit = upper;

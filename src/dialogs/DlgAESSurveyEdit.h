@@ -34,4 +34,7 @@ private:
     QLineEdit* m_upper = nullptr;
     QLineEdit* m_shift = nullptr;
     QList<QWidget*> m_limitControls;
+    // The limits' texts as shown (rounded): a field left so keeps its limit as stored.
+    QString m_strLowerShown;
+    QString m_strUpperShown;
 };

@@ -81,9 +81,11 @@ float GetWindowFloat(const QWidget* window)
     return ReadFloatFromText(GetWindowTextOf(window).left(kWindowTextLimit));
 }
 
-bool ValidateEditRange(QWidget* edit, float& value, float minimum, float maximum, const QString& name)
+namespace {
+
+// The range check of the number read from edit (or standing for its text).
+bool CheckEditRange(QWidget* edit, float read, float& value, float minimum, float maximum, const QString& name)
 {
-    const float read = GetWindowFloat(edit);
     const QString minimumText = platform::QFormatG(minimum);
     const QString maximumText = platform::QFormatG(maximum);
     if (read < minimum || read > maximum) {
@@ -99,6 +101,20 @@ bool ValidateEditRange(QWidget* edit, float& value, float minimum, float maximum
     }
     value = read;
     return true;
+}
+
+} // namespace
+
+bool ValidateEditRange(QWidget* edit, float& value, float minimum, float maximum, const QString& name)
+{
+    return CheckEditRange(edit, GetWindowFloat(edit), value, minimum, maximum, name);
+}
+
+bool ValidateEditRange(QWidget* edit, float& value, float minimum, float maximum, const QString& name,
+                       const QString& shown)
+{
+    const float read = GetWindowTextOf(edit) == shown ? value : GetWindowFloat(edit);
+    return CheckEditRange(edit, read, value, minimum, maximum, name);
 }
 
 bool ValidateEditRange(QWidget* edit, int& value, int minimum, int maximum, const QString& name)

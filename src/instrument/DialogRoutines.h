@@ -33,6 +33,12 @@ float GetWindowFloat(const QWidget* window);
 // edit gets the focus with its whole text selected, value keeps its old content and the
 // result is false.
 bool ValidateEditRange(QWidget* edit, float& value, float minimum, float maximum, const QString& name = QString());
+// The same check of a field that was given a stored value as the text shown (rounded,
+// such as "%.2f"): while the field still holds exactly that text, the number checked is
+// value itself, which stays as stored; so an unchanged field is neither refused nor
+// changed by its rounding.
+bool ValidateEditRange(QWidget* edit, float& value, float minimum, float maximum, const QString& name,
+                       const QString& shown);
 // The int form: the float check with the bounds as floats; an accepted value is stored
 // truncated toward zero.
 bool ValidateEditRange(QWidget* edit, int& value, int minimum, int maximum, const QString& name = QString());

@@ -147,6 +147,20 @@ TEST_F(ContinueEditDialogsTest, SurveyEditChecksTheLimitsWithoutAShift)
     }
 }
 
+TEST_F(ContinueEditDialogsTest, SurveyEditKeepsUnchangedLimitsAsStoredNotAsShown)
+{
+    CDlgAESSurveyEdit dialog(100.126f, 899.994f);
+    dialog.show();
+    EXPECT_EQ(Child<QLineEdit>(dialog, "IDC_1001")->text(), QStringLiteral("100.13"));
+    EXPECT_EQ(Child<QLineEdit>(dialog, "IDC_1008")->text(), QStringLiteral("899.99"));
+    Child<QLineEdit>(dialog, "IDC_1008")->setText(QStringLiteral("700"));
+    Click(dialog, "IDOK");
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(prompts.MessageCount(), 0u);
+    EXPECT_EQ(dialog.m_fLowerLimit, 100.126f); // unchanged: no crop by the rounding
+    EXPECT_EQ(dialog.m_fUpperLimit, 700.0f);
+}
+
 TEST_F(ContinueEditDialogsTest, ContinueAndEditAnswerCancelWithoutADialogWhenThereIsNoData)
 {
     int opened = 0;

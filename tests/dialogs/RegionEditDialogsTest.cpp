@@ -134,6 +134,32 @@ TEST_F(RegionEditDialogsTest, MultiplexEditNarrowsARegionWithinItsMeasuredRange)
     }
 }
 
+TEST_F(RegionEditDialogsTest, AnUnchangedOkKeepsLimitsWithMoreDecimalsThanShownAndAnEditedOneIsRead)
+{
+    // 100.004 and 199.996 show as "100.00" and "200.00", both outside the measured range.
+    const auto measured = Region("Cu", 100.004f, 199.996f, 1);
+    CDlgAESMultiplexEdit dialog({measured.get()});
+    dialog.AddRegion(*measured);
+    dialog.show();
+    EXPECT_EQ(Text(dialog, 1001), QStringLiteral("100.00"));
+    EXPECT_EQ(Text(dialog, 1008), QStringLiteral("200.00"));
+    Click(dialog, "IDOK");
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(prompts.MessageCount(), 0u);
+    EXPECT_EQ(dialog.FindRegion(QStringLiteral("Cu"))->GetStartEnergy(), 100.004f);
+    EXPECT_EQ(dialog.FindRegion(QStringLiteral("Cu"))->GetEndEnergy(), 199.996f);
+
+    // A field typed again, even to the text it showed, is read as typed.
+    CDlgAESMultiplexEdit typed({measured.get()});
+    typed.AddRegion(*measured);
+    typed.show();
+    Type(typed, 1008, QStringLiteral("200.0"));
+    Click(typed, "IDOK");
+    EXPECT_TRUE(typed.isVisible());
+    ASSERT_EQ(prompts.MessageCount(), 1u);
+    EXPECT_TRUE(prompts.LastMessage().text.contains(QLatin1String("Upper Limit")));
+}
+
 TEST_F(RegionEditDialogsTest, MultiplexEditKeepsARefusedRegionSelectedAndEachCopysShift)
 {
     const auto cu = Region("Cu", 100.0f, 200.0f, 1);
