@@ -218,12 +218,13 @@ int CAESAlignment::RunSweeps()
 
 void CAESAlignment::OnAcquisitionComplete()
 {
-    CAlignment::OnAcquisitionComplete();
+    CompleteRunState(true);
     if (CSystemControl* control = AcquisitionControl())
         SystemGunProperties().RefreshAndCopyTo(*control, m_gunProperties);
     ReplayHistory(true);
     if (AcquisitionOptions().GetAutoDiffSmoothAlignments())
         ApplyAutoDiffSmooth();
+    m_bAcquiring = false;
 }
 
 // ---- Graph --------------------------------------------------------------------------------

@@ -167,9 +167,10 @@ int CAESDepthProfile::FinishAcquisition() { return FinishRun(); }
 
 void CAESDepthProfile::OnAcquisitionComplete()
 {
-    CDepthProfile::OnAcquisitionComplete();
+    CompleteProfileRun();
     CopyGunPropertiesToRegions();
     ReplayHistory(true);
+    m_bAcquiring = false;
 }
 
 void CAESDepthProfile::LoadGunProperties()

@@ -178,6 +178,8 @@ int CAESMultiplex::FinishAcquisition() { return FinishRun(); }
 
 void CAESMultiplex::OnAcquisitionComplete()
 {
+    // The acquiring flag stays set: the multiplex's run clears it after the results and
+    // the history that follow this step.
     CompleteRunState(true);
     CopyGunPropertiesToRegions();
     ReplayHistory(true);

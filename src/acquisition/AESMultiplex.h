@@ -52,7 +52,8 @@ public:
     int StartNextPoint(CQuillonDoc* notifyTarget) override;
     int FinishAcquisition() override;
     // The base step, the gun properties into every region, the history replayed, then the
-    // automatic differentiate and smooth when the option asks for it.
+    // automatic differentiate and smooth when the option asks for it. The acquiring flag
+    // stays set: the run's end clears it after its results and replay that follow.
     void OnAcquisitionComplete() override;
     // The text and DIF forms (MultiplexText.cpp): the header, the optional lines, the
     // region names and results and one survey block per region; the probe of the

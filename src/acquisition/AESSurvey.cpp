@@ -333,13 +333,11 @@ int CAESSurvey::RunSweeps()
 
 void CAESSurvey::OnAcquisitionComplete()
 {
-    if (m_pParent)
-        CompleteRunState(false);
-    else
-        CSurvey::OnAcquisitionComplete();
+    CompleteRunState(!m_pParent);
     ReplayHistory(true);
     if (AcquisitionOptions().GetAutoDiffSmoothSurveys() && !IsDifferentiated() && !m_pParent)
         ApplyAutoDiffSmooth();
+    m_bAcquiring = false;
 }
 
 void CAESSurvey::SetTargetCurrent(double amperes)

@@ -116,12 +116,18 @@ void CAcquisition::SetViewProcessed(bool viewProcessed) { m_bViewProcessed = vie
 bool CAcquisition::GetViewProcessed() const { return m_bViewProcessed; }
 void CAcquisition::UpdateGraph() {}
 
-void CAcquisition::OnAcquisitionComplete() { CompleteRunState(true); }
+void CAcquisition::OnAcquisitionComplete()
+{
+    CompleteRunState(true);
+    m_bAcquiring = false;
+}
 
 void CAcquisition::CompleteRunState(bool reportEmissionTrip)
 {
     StampTime();
-    m_bAcquiring = false;
+    // The acquiring flag stays set: the family's completion clears it once its own work
+    // (the history replay, the options it reads) is done, so that no run or edit can start
+    // on the data before.
     m_bComplete = true;
     // The flag stays set: it belongs to the run that just ended.
     if (m_bEmissionTrip && reportEmissionTrip)

@@ -155,8 +155,9 @@ public:
     virtual bool GetViewProcessed() const;
     // 44: gives the graph the current curves and scales; base nothing.
     virtual void UpdateGraph();
-    // 45: the completion step every family runs first: time stamp, acquiring off, holds
-    // data on, and message 160 when the run's emission reading was over the limit.
+    // 45: the completion of a run: the base step (CompleteRunState), then the family's own
+    // work; the acquiring flag goes off last, when that work is done and before the run's
+    // end is reported (a report may start the next point or run).
     virtual void OnAcquisitionComplete();
 
     // The names of the regions in use, in order (a multiplex or depth profile); none for
@@ -238,8 +239,9 @@ public:
     bool m_bAutoDiffSmooth = false;                // not stored
 
 protected:
-    // The base completion step; a region leaves the report of an emission trip to its
-    // parent, which reports it once for the whole run.
+    // The base completion step: time stamp, holds data on, and message 160 when the run's
+    // emission reading was over the limit (a region leaves that report to its parent, which
+    // reports it once for the whole run). The acquiring flag is the caller's to clear.
     void CompleteRunState(bool reportEmissionTrip);
     // Message 160: the emission was over its limit during the run.
     static void ShowEmissionTrip();

@@ -503,6 +503,12 @@ int CDepthProfile::FinishRun()
 
 void CDepthProfile::OnAcquisitionComplete()
 {
+    CompleteProfileRun();
+    m_bAcquiring = false;
+}
+
+void CDepthProfile::CompleteProfileRun()
+{
     CompleteRunState(true);
     LoadGunProperties();
     m_nCurrentRegion = -1;

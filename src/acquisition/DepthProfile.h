@@ -70,7 +70,7 @@ public:
     int EditContinue(float* additional) override;
     void SetViewProcessed(bool viewProcessed) override;
     // The completion: the base step, the gun properties, the counters at -1, the curves
-    // rebuilt.
+    // rebuilt; then the acquiring flag off.
     void OnAcquisitionComplete() override;
 
     // ---- The depth profile's own operations ---------------------------------------------
@@ -149,6 +149,9 @@ protected:
     void DeleteProcessedValues() override;
     void DeleteAllValues() override;
     void ResetValues() override { ResetRawCurves(); }
+    // The completion's work without clearing the acquiring flag (the completion does that
+    // last).
+    void CompleteProfileRun();
     // StartNextPoint's and FinishAcquisition's work.
     int ContinueNextPoint();
     int FinishRun();

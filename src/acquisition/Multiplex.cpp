@@ -413,6 +413,9 @@ void CMultiplex::CompleteRun(bool instrumentOff)
     ComputePeakToPeak();
     ReplayHistory(true);
     UpdateGraph();
+    // Idle only now that the completion's work is done, and before the document hears of
+    // the end (it may start the next point).
+    m_bAcquiring = false;
     SendProgress(m_pNotifyTarget, platform::PROGRESS_STEP);
     SetMessageText(QStringLiteral("Multiplex Complete"));
 }
@@ -562,6 +565,7 @@ int CMultiplex::FinishRun()
     ComputePeakToPeak();
     ReplayHistory(true);
     UpdateGraph();
+    m_bAcquiring = false;
     SetMessageText(QStringLiteral("Multiplex Complete"));
     return 1;
 }
@@ -601,6 +605,8 @@ void CMultiplex::OnRegionDataEdited()
 
 int CMultiplex::ShiftData(const QString& region, int curve, float* shift, bool* recordAsProcessing)
 {
+    // The region's survey is asked with its name, so a shift its own history records
+    // names the region it shifted.
     return ShiftRegion(
         region, region, curve, shift, recordAsProcessing,
         [&](float amount) {

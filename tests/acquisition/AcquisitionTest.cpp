@@ -1,6 +1,10 @@
 // The acquisition base: history replay on a small vector-backed acquisition, stop
 // requests seen by a worker, the base archive block, endpoint markers, the automatic
 // differentiate-and-smooth step, the completion step and the texts sent to the main window.
+#include "acquisition/AESAlignment.h"
+#include "acquisition/AESDepthProfile.h"
+#include "acquisition/AESMultiplex.h"
+#include "acquisition/AESSurvey.h"
 #include "acquisition/Acquisition.h"
 #include "acquisition/AcquisitionOptions.h"
 #include "platform/Clock.h"
@@ -14,6 +18,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -508,4 +513,50 @@ TEST(AcquisitionBase, NeutralBehaviours)
     EXPECT_EQ(acquisition.m_nStopRequest.load(), STOP_NONE);
     EXPECT_TRUE(HasStringResource(IDS_TARGET_CURRENT_NOT_READ));
     EXPECT_TRUE(LoadStringResource(IDS_TARGET_CURRENT_NOT_READ).endsWith(QLatin1String("turned on. ")));
+}
+
+namespace {
+
+// An acquisition of a kind that notes, for every command its completion replays, whether
+// it still counted as acquiring then.
+template <typename Kind>
+class ReplayWatch : public Kind {
+public:
+    bool ApplyProcessing(const QString& command, bool redraw) override
+    {
+        acquiringDuringReplay.push_back(this->m_bAcquiring.load());
+        return Kind::ApplyProcessing(command, redraw);
+    }
+    std::vector<bool> acquiringDuringReplay;
+};
+
+template <typename Kind>
+void ExpectAcquiringUntilTheCompletionsWorkIsDone(const std::function<void(Kind&)>& complete, const char* kind)
+{
+    SCOPED_TRACE(kind);
+    ReplayWatch<Kind> acquisition;
+    acquisition.SetHistory(QStringLiteral("Scale 2\n"));
+    acquisition.m_bAcquiring = true;
+    complete(acquisition);
+    ASSERT_FALSE(acquisition.acquiringDuringReplay.empty());
+    for (bool acquiring : acquisition.acquiringDuringReplay)
+        EXPECT_TRUE(acquiring);
+    EXPECT_FALSE(acquisition.m_bAcquiring);
+    EXPECT_TRUE(acquisition.m_bComplete);
+}
+
+} // namespace
+
+TEST(AcquisitionRun, EveryKindCountsAsAcquiringUntilItsCompletionHasReplayedTheHistory)
+{
+    testsupport::ScopedPrompts prompts;
+    ExpectAcquiringUntilTheCompletionsWorkIsDone<CAESSurvey>([](CAESSurvey& a) { a.OnAcquisitionComplete(); },
+                                                             "survey");
+    ExpectAcquiringUntilTheCompletionsWorkIsDone<CAESAlignment>([](CAESAlignment& a) { a.OnAcquisitionComplete(); },
+                                                                "alignment");
+    ExpectAcquiringUntilTheCompletionsWorkIsDone<CAESDepthProfile>(
+        [](CAESDepthProfile& a) { a.OnAcquisitionComplete(); }, "depth profile");
+    // A multiplex replays once more after its completion step, in its run's end.
+    ExpectAcquiringUntilTheCompletionsWorkIsDone<CAESMultiplex>([](CAESMultiplex& a) { a.FinishAcquisition(); },
+                                                                "multiplex");
 }
