@@ -1,10 +1,13 @@
 // Marker-list export and import of 10^4 and 10^5 markers, the file's text written into
-// memory and read back from it: the time per marker stays the same (linear).
+// memory and read back from it, and the copy of a list: the time per marker stays the
+// same (linear).
 #include "graph/MarkerListFile.h"
 
 #include "platform/TextFile.h"
 
 #include <benchmark/benchmark.h>
+
+#include <memory>
 
 namespace {
 
@@ -29,18 +32,28 @@ QByteArray MakeFile(int n)
     return file.Bytes();
 }
 
+// The list of n markers as the file of MakeFile imports; nullptr, the state told, when
+// it cannot be made.
+std::unique_ptr<CMarkerList> MakeList(benchmark::State& state, int n)
+{
+    platform::CTextFile source;
+    source.SetContents(MakeFile(n));
+    auto list = ImportMarkers(source);
+    if (!list || list->GetCount() != n) {
+        state.SkipWithError("the list could not be made");
+        return nullptr;
+    }
+    return list;
+}
+
 } // namespace
 
 static void BM_MarkerListExport(benchmark::State& state)
 {
     const int n = static_cast<int>(state.range(0));
-    platform::CTextFile source;
-    source.SetContents(MakeFile(n));
-    const auto list = ImportMarkers(source);
-    if (!list || list->GetCount() != n) {
-        state.SkipWithError("the list could not be made");
+    const auto list = MakeList(state, n);
+    if (!list)
         return;
-    }
     for (auto _ : state) {
         platform::CTextFile file;
         ExportMarkers(file, *list);
@@ -65,5 +78,22 @@ static void BM_MarkerListImport(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * n);
 }
 BENCHMARK(BM_MarkerListImport)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+static void BM_MarkerListCopy(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    const auto list = MakeList(state, n);
+    if (!list)
+        return;
+    for (auto _ : state) {
+        CMarkerList copy;
+        copy.Copy(*list);
+        if (copy.GetCount() != n)
+            state.SkipWithError("the copy did not take every marker");
+        benchmark::DoNotOptimize(copy.GetCount());
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_MarkerListCopy)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

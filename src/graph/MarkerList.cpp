@@ -3,6 +3,8 @@
 
 #include "graph/GraphTypes.h"
 
+#include <QSet>
+
 #include <algorithm>
 
 namespace {
@@ -99,8 +101,16 @@ void CMarkerList::Copy(const CMarkerList& source)
     if (&source == this)
         return;
     RemoveAll();
-    for (const auto& marker : source.m_markers)
-        Add(std::make_unique<CMarker>(*marker));
+    // The labels copied so far, so each marker's label test takes constant time and a
+    // long list copies in linear time.
+    QSet<QString> labels;
+    labels.reserve(qsizetype(source.m_markers.size()));
+    for (const auto& marker : source.m_markers) {
+        if (labels.contains(marker->m_label))
+            continue;
+        labels.insert(marker->m_label);
+        m_markers.push_front(std::make_unique<CMarker>(*marker));
+    }
 }
 
 CMarker* CMarkerList::Advance(Position& position, bool first, bool activeOnly)
