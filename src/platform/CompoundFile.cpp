@@ -433,7 +433,8 @@ bool CCompoundFile::ToBytes(const CompoundStorage& root, QByteArray& out, QStrin
     return true;
 }
 
-bool CCompoundFile::Write(const QString& path, const CompoundStorage& root, QString* error)
+bool CCompoundFile::Write(const QString& path, const CompoundStorage& root, QString* error, ExistingFile existing,
+                          QString* savedPath)
 {
     if (!StartWriting(root, error))
         return false;
@@ -468,7 +469,7 @@ bool CCompoundFile::Write(const QString& path, const CompoundStorage& root, QStr
             }
             return ok;
         },
-        error);
+        existing, savedPath, error);
 }
 
 namespace {
