@@ -159,8 +159,11 @@ int RemoveStaleTemporaries(const QString& target)
     const int folder = ::open(QFile::encodeName(info.absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder < 0)
         return 0;
-    DIR* listing = ::fdopendir(::dup(folder));
+    const int listed = ::fcntl(folder, F_DUPFD_CLOEXEC, 0);
+    DIR* listing = listed >= 0 ? ::fdopendir(listed) : nullptr;
     if (!listing) {
+        if (listed >= 0)
+            ::close(listed);
         ::close(folder);
         return 0;
     }
@@ -224,7 +227,8 @@ bool SaveFileAtomically(const QString& path, const ContentsWriter& write, Existi
     }
     // The lock belongs to the open file, which this second descriptor keeps open (and so
     // locked) until the file has its place: closing the written one is checked first.
-    const int lock = ::dup(fd);
+    // Like the first, it is closed in programs started meanwhile.
+    const int lock = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
     int code = lock < 0 ? errno : 0;
     QString why;
     const auto failed = [&](int reason, bool closeWritten) {

@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <cstring>
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <memory>
 #include <mutex>
 #include <unistd.h>
@@ -443,7 +444,7 @@ bool CCompoundFile::Write(const QString& path, const CompoundStorage& root, QStr
     return SaveFileAtomically(
         path,
         [&](int fd, QString* why) {
-            const int own = ::dup(fd);
+            const int own = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
             FILE* file = own >= 0 ? ::fdopen(own, "wb") : nullptr;
             if (!file) {
                 if (own >= 0)
