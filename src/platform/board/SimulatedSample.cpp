@@ -9,14 +9,7 @@ namespace platform::board {
 
 namespace {
 
-struct AugerLine {
-    SampleElement element;
-    double energyEv;
-    double strength;  // peak height as a fraction of the local background, pure element
-    double widthEv;   // the line's own full width at half maximum
-};
-
-constexpr AugerLine LINES[] = {
+constexpr SimulatedAugerLine LINES[] = {
     {SampleElement::Cu, 60, 0.10, 3},      {SampleElement::Cu, 776, 0.04, 4},
     {SampleElement::Cu, 849, 0.08, 4},     {SampleElement::Cu, 920, 0.12, 4},
     {SampleElement::C, 272, 0.15, 8},      {SampleElement::O, 483, 0.04, 6},
@@ -57,6 +50,13 @@ double SecondaryTail(double energyEv)
 double Gaussian(double x, double sigma) { return std::exp(-0.5 * (x / sigma) * (x / sigma)); }
 
 } // namespace
+
+std::span<const SimulatedAugerLine> SimulatedAugerLines() { return LINES; }
+
+double RecordedLineSigmaEv(const SimulatedAugerLine& line)
+{
+    return std::hypot(ANALYZER_RESOLUTION * line.energyEv, line.widthEv) / FWHM_PER_SIGMA;
+}
 
 SampleLayer SampleLayer::Make(double thicknessNm, std::initializer_list<std::pair<SampleElement, double>> parts)
 {
@@ -109,11 +109,10 @@ double SimulatedSample::Yield(double energyEv, double primaryEv) const
     double y = ELASTIC_HEIGHT * Gaussian(energyEv - primaryEv, elasticSigma);
     if (energyEv < primaryEv) {
         y += Background(energyEv, primaryEv) + SecondaryTail(energyEv);
-        for (const AugerLine& line : LINES) {
+        for (const SimulatedAugerLine& line : LINES) {
             if (line.energyEv >= primaryEv)
                 continue;
-            const double resolution = ANALYZER_RESOLUTION * line.energyEv;
-            const double sigma = std::hypot(resolution, line.widthEv) / FWHM_PER_SIGMA;
+            const double sigma = RecordedLineSigmaEv(line);
             const double offset = energyEv - line.energyEv;
             if (std::fabs(offset) > 6 * sigma)
                 continue;
