@@ -21,8 +21,15 @@ constexpr SimulatedAugerLine LINES[] = {
 
 constexpr double ANALYZER_RESOLUTION = 0.006; // full width as a fraction of E
 constexpr double FWHM_PER_SIGMA = 2.3548200450309493;
-constexpr double ELASTIC_HEIGHT = 3.0;
+constexpr double ELASTIC_HEIGHT = 2.4;
 constexpr double ELASTIC_WIDTH = 0.0025;      // sigma as a fraction of Ep
+// The losses just below the elastic peak (plasmons, interband transitions): a shoulder
+// that sets in over 1.5 elastic widths below Ep and falls off over 40 eV. With it the
+// elastic peak stands about 3 times above the loss region 50 eV below it, as the
+// alignment's multiplier search at the window's lower edge expects.
+constexpr double LOSS_SHOULDER_HEIGHT = 1.12;
+constexpr double LOSS_SHOULDER_DECAY_EV = 40;
+constexpr double LOSS_SHOULDER_ONSET = 1.5;  // in elastic widths
 constexpr double TAIL_HEIGHT = 1.54;          // secondary tail at its maximum
 constexpr double TAIL_PEAK_EV = 10;
 constexpr double LOSS_WIDTH = 0.08;           // fall of the background below Ep, fraction of Ep
@@ -38,6 +45,13 @@ double Background(double energyEv, double primaryEv)
 {
     static const double norm = BackgroundShape(1.0 / 3.0);
     return BackgroundShape(energyEv / primaryEv) / norm;
+}
+
+// The loss shoulder at loss = Ep - E > 0 eV.
+double LossShoulder(double lossEv, double elasticSigmaEv)
+{
+    const double onset = lossEv / (LOSS_SHOULDER_ONSET * elasticSigmaEv);
+    return LOSS_SHOULDER_HEIGHT * std::exp(-lossEv / LOSS_SHOULDER_DECAY_EV) * (1 - std::exp(-onset * onset));
 }
 
 // The tail of the secondary electrons, peaking at 10 eV and gone by about 100 eV.
@@ -109,6 +123,11 @@ double SimulatedSample::Yield(double energyEv, double primaryEv) const
     double y = ELASTIC_HEIGHT * Gaussian(energyEv - primaryEv, elasticSigma);
     if (energyEv < primaryEv) {
         y += Background(energyEv, primaryEv) + SecondaryTail(energyEv);
+        // Beyond 20 decay lengths (e^-20) the shoulder is nothing; spectra there are
+        // left exactly as they were.
+        const double loss = primaryEv - energyEv;
+        if (loss < 20 * LOSS_SHOULDER_DECAY_EV)
+            y += LossShoulder(loss, elasticSigma);
         for (const SimulatedAugerLine& line : LINES) {
             if (line.energyEv >= primaryEv)
                 continue;
