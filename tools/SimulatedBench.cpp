@@ -104,6 +104,9 @@ void CSimulatedBench::ReadyBeam()
     m_control->SetFilamentCurrent(0.78, true);
     m_control->BeamOn(true);
     m_control->WaitMilliseconds(30000);
+    // One reading, as the gun pane takes them, so the documents record the emission.
+    bool overLimit = false;
+    m_control->ReadEmissionCurrent(overLimit, CSystemControl::EMISSION_READ_GUN_PANEL);
 }
 
 bool CSimulatedBench::SetBeamVoltsDirect(double volts)
