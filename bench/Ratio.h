@@ -4,7 +4,9 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <chrono>
+#include <cstddef>
 #include <cstdio>
 #include <vector>
 
@@ -18,21 +20,33 @@ double Seconds(F&& work)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// The median over rounds of subject's time divided by reference's time; one untimed
-// run of each first warms caches and allocators.
+// The medians over rounds of subject's time divided by each reference's time, the
+// references and then the subject run in turn in each round; one untimed run of each
+// first warms caches and allocators.
+template <typename Subject, typename... References>
+std::array<double, sizeof...(References)> MedianRatios(int rounds, Subject&& subject, References&&... references)
+{
+    subject();
+    (references(), ...);
+    std::array<std::vector<double>, sizeof...(References)> ratios;
+    for (int r = 0; r < rounds; ++r) {
+        const std::array<double, sizeof...(References)> referenceTimes = {Seconds(references)...};
+        const double measured = Seconds(subject);
+        for (std::size_t i = 0; i < referenceTimes.size(); ++i)
+            ratios[i].push_back(measured / std::max(referenceTimes[i], 1e-9));
+    }
+    std::array<double, sizeof...(References)> medians{};
+    for (std::size_t i = 0; i < ratios.size(); ++i) {
+        std::sort(ratios[i].begin(), ratios[i].end());
+        medians[i] = ratios[i][ratios[i].size() / 2];
+    }
+    return medians;
+}
+
 template <typename Subject, typename Reference>
 double MedianRatio(Subject&& subject, Reference&& reference, int rounds)
 {
-    subject();
-    reference();
-    std::vector<double> ratios;
-    for (int r = 0; r < rounds; ++r) {
-        const double reference1 = Seconds(reference);
-        const double measured = Seconds(subject);
-        ratios.push_back(measured / std::max(reference1, 1e-9));
-    }
-    std::sort(ratios.begin(), ratios.end());
-    return ratios[ratios.size() / 2];
+    return MedianRatios(rounds, subject, reference)[0];
 }
 
 inline void Print(const char* name, double value, double goal)
