@@ -48,7 +48,9 @@ std::unique_ptr<CQuillonDoc> MakeDocument(int surveys = SURVEYS, int points = PO
 // alone. The open ratio is the first benchmark of the program, so that it runs in the same
 // state of the process whether it runs alone or with all the others: what they leave in
 // the heap (its size, its free blocks, where the next 20 MB land) moves the open's time and
-// the read's differently. Its rounds are short, so it takes more of them.
+// the read's differently. Its rounds are short, so it takes more of them, and both sides
+// are timed by the thread's processor time: they read a file in the page cache and wait on
+// nothing, and the time they would wait for a processor on a loaded machine stays out.
 constexpr int RATIO_SURVEYS = 100;
 constexpr int RATIO_POINTS = 50000;
 constexpr int RATIO_ROUNDS = 15;
@@ -64,7 +66,7 @@ void BM_OpenRatio(benchmark::State& state)
     }
     for (auto _ : state) {
         benchratio::Print("open",
-                          benchratio::MedianRatio(
+                          benchratio::MedianRatio<benchratio::ThreadCpuClock>(
                               [&] {
                                   CQuillonDoc opened;
                                   opened.OnOpenDocument(path);
