@@ -120,6 +120,9 @@ public:
     bool IsSweeping() const override { return m_bAcquiring; }
     float EnergyOfPoint(int index) const override { return IndexToEnergy(index); }
     int PointOfEnergy(float energy) const override { return EnergyToIndex(energy); }
+    float StartEnergy() const override { return GetStartEnergy(); }
+    float EndEnergy() const override { return GetEndEnergy(); }
+    float EnergyStep() const override { return GetEvPerStep(); }
     QString RegionName() const override { return m_strName; }
     SurveyDataState DataState() const override;
     const CMarkerList& Markers() const override { return m_markerList; }

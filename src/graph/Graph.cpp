@@ -210,6 +210,18 @@ void CGraph::SerializeAESTail(CArchive& ar)
     ar >> version >> ignored >> ignored;
 }
 
+void CGraph::SerializeSweepBlock(CArchive& ar, float low, float high)
+{
+    CGraph::Serialize(ar);
+    if (ar.IsStoring()) {
+        ar << int32_t(0) << 0.0f << 0.0f << low << high;
+        return;
+    }
+    int32_t version = 0;
+    float ignored = 0.0f;
+    ar >> version >> ignored >> ignored >> ignored >> ignored;
+}
+
 bool CGraph::Draw(CDC*, CRect, CRect, int) { return false; }
 
 bool CGraph::DrawIncremental(CDC*) { return false; }

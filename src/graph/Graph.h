@@ -126,6 +126,10 @@ protected:
                              bool skipMiddleGrid = false) const;
     // The AES graphs' block tail: version 0 and two reserved floats (read and discarded).
     static void SerializeAESTail(platform::CArchive& ar);
+    // A sweep graph's block (survey, alignment): the base block, then version 0, two
+    // reserved floats and the value axis low..high. Reading discards all but the base
+    // block: the axis is computed again when the acquisition attaches.
+    void SerializeSweepBlock(platform::CArchive& ar, float low, float high);
 
     CAnnotationList m_annotations;
     LineStyle m_axisStyle{platform::PS_SOLID, 1, 0};
