@@ -10,7 +10,7 @@
 
 #include <QString>
 
-class ISurveyGraphSource : public ISweepGraphSource {
+class ISurveyGraphSource : public virtual ISweepGraphSource {
 public:
     // The shown set: the processed curves when they are viewed, else the raw ones.
     virtual int ShownCurveCount() const = 0;
