@@ -3,6 +3,7 @@
 #include "app/StartCheck.h"
 #include "automation/AutomationControl.h"
 #include "links/MapLink.h"
+#include "platform/AtomicFile.h"
 #include "platform/Prompts.h"
 #include "platform/SingleInstance.h"
 #include "platform/UiBridge.h"
@@ -16,6 +17,10 @@
 
 int main(int argc, char* argv[])
 {
+    // A save past the file-size limit then fails as any other save, and the program with
+    // every other document stays up.
+    platform::IgnoreFileSizeSignal();
+
     // The application takes its own options (-style, -platform, ...) off the command line
     // first; what remains is the program's: a document path or a server switch.
     QApplication qtApplication(argc, argv);
