@@ -1,4 +1,6 @@
-# Kivra: `make run` builds and starts the program on the simulated instrument,
+# Kivra: `make run` builds the program and its set-up, installs the starter element table
+# and the sample documents into the settings folder where it has none, and starts the
+# program on the simulated instrument,
 # `make test` builds the sanitizer build and runs every test, `make tsan` runs them under
 # ThreadSanitizer, `make fuzz` runs every fuzz target for FUZZ_SECONDS, `make bench` runs the
 # benchmarks.
@@ -23,7 +25,7 @@ deps:
 
 build: deps
 	cmake -S . -B $(BUILD_RUN) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-	cmake --build $(BUILD_RUN) --target kivra -j $(JOBS)
+	cmake --build $(BUILD_RUN) --target kivra kivra_setup_data -j $(JOBS)
 
 run: build
 	@if [ -z "$$DISPLAY" ] && [ -z "$$WAYLAND_DISPLAY" ] && [ -z "$$QT_QPA_PLATFORM" ]; then \
@@ -31,6 +33,7 @@ run: build
 	  echo "  xvfb-run -a make run"; \
 	  exit 1; \
 	fi
+	./$(BUILD_RUN)/tools/kivra_setup $(BUILD_RUN)/setup
 	KIVRA_BOARD=$${KIVRA_BOARD:-sim} ./$(BUILD_RUN)/kivra
 
 test: deps
@@ -75,7 +78,7 @@ fuzz-seeds: deps
 bench: deps
 	cmake -S . -B $(BUILD_BENCH) -G Ninja -DCMAKE_BUILD_TYPE=Release
 	cmake --build $(BUILD_BENCH) -j $(JOBS)
-	@for b in $(BUILD_BENCH)/bench/bench_*; do echo "== $$b"; $$b || exit 1; done
+	@for b in $(BUILD_BENCH)/bench/bench_*; do [ -f $$b ] && [ -x $$b ] || continue; echo "== $$b"; $$b || exit 1; done
 
 clean:
 	rm -rf $(BUILD_RUN) $(BUILD_TEST) $(BUILD_BENCH) $(BUILD_TSAN) $(BUILD_FUZZ)

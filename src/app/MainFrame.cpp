@@ -9,6 +9,7 @@
 #include "app/CommandIds.h"
 #include "app/CycleComboButton.h"
 #include "app/MainMenus.h"
+#include "app/ProgramIcon.h"
 #include "app/QuillonApp.h"
 #include "app/QuillonDoc.h"
 #include "app/QuillonView.h"
@@ -17,6 +18,7 @@
 #include "instrument/PaneDlgElectronGunControl.h"
 #include "instrument/PaneElectronGunControl.h"
 #include "instrument/SystemControl.h"
+#include "platform/Conversations.h"
 #include "platform/DocTemplate.h"
 #include "platform/Messages.h"
 #include "platform/NumberFormat.h"
@@ -37,6 +39,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPointer>
 #include <QStatusBar>
 #include <QStyle>
 #include <QStyleOptionTitleBar>
@@ -105,6 +108,8 @@ CMainFrame::CMainFrame(CQuillonApp& app, QWidget* parent) : QMainWindow(parent),
 {
     setObjectName(QStringLiteral("mainFrame"));
     setWindowTitle(platform::LoadStringResource(CQuillonApp::IDR_MAINFRAME));
+    // The main window carries the program's own icon, each document window the document's.
+    setWindowIcon(ProgramWindowIcon());
     setAcceptDrops(true);
 
     m_mdiArea = new QMdiArea(this);
@@ -388,18 +393,30 @@ platform::LRESULT CMainFrame::OnAcquisitionProgress(platform::WPARAM document, p
 
 platform::LRESULT CMainFrame::OnAutomationAcquisitionSaved(platform::WPARAM document)
 {
+    // A conversation that waits for the mapping program runs the window's events, and the
+    // document may be the one whose end of run waits there: it closes once no wait runs,
+    // after the closes put off before it.
+    QPointer<CMainFrame> self(this);
+    platform::RunOutsideConversationWaits([self, document] {
+        if (self)
+            self->CloseAutomationDocument(document);
+    });
+    return 1;
+}
+
+void CMainFrame::CloseAutomationDocument(platform::WPARAM document)
+{
     // The message is posted, so the document may have gone meanwhile: only an open one is
     // closed.
     platform::CDocTemplate* docTemplate = m_app.GetDocTemplate();
     if (!docTemplate)
-        return 1;
+        return;
     for (platform::CDocument* open : docTemplate->GetDocuments()) {
         if (reinterpret_cast<platform::WPARAM>(dynamic_cast<CQuillonDoc*>(open)) == document) {
             docTemplate->CloseDocument(open);
             break;
         }
     }
-    return 1;
 }
 
 void CMainFrame::SetMessageText(const QString& text)
@@ -559,6 +576,7 @@ QWidget* CMainFrame::CreateDocumentFrame(platform::CDocument& document)
     frame->setAttribute(Qt::WA_DeleteOnClose);
     frame->setProperty(DOCUMENT_PROPERTY, QVariant::fromValue(static_cast<void*>(&document)));
     frame->setWindowTitle(document.GetTitle());
+    frame->setWindowIcon(DocumentWindowIcon());
     // A document renamed by Save As renames its windows, and the main window's title
     // follows; so it does when the window is maximised or restored.
     connect(frame, &QWidget::windowTitleChanged, this, [this] { UpdateFrameTitle(); });
@@ -661,9 +679,10 @@ void CMainFrame::ApplyFrameTitle()
     const platform::CDocument* document = GetActiveDocument();
     const QMdiSubWindow* child = ActiveChild();
     QString shown = title;
-    // A maximised document window shows its document in brackets, as its own title bar is gone.
+    // A maximised document window shows its own title (the document's, numbered when the
+    // document has several windows) in brackets, as its own title bar is gone.
     if (document && child && child->isMaximized())
-        shown = title + QStringLiteral(" - [") + document->GetTitle() + QLatin1Char(']');
+        shown = title + QStringLiteral(" - [") + child->windowTitle() + QLatin1Char(']');
     else if (document)
         shown = title + QStringLiteral(" - ") + document->GetTitle();
     if (windowTitle() != shown)

@@ -227,9 +227,10 @@ bool CDepthProfileGraph::Draw(CDC* pDC, CRect area, CRect zoom, int)
         }
     }
 
-    // Ten value steps; only concentrations carry numbers (at 20, 40, 60 and 80 %).
+    // Ten value steps; only concentrations carry numbers (at 20, 40, 60 and 80 %), and
+    // only once there are values to scale them to.
     const SurveyDataState state = m_pProfile->DataState();
-    const bool concentrations = state.viewProcessed && state.atomicConcentration;
+    const bool concentrations = state.viewProcessed && state.atomicConcentration && RegionHasData(0);
     const int height = xAxisY - top;
     pDC->SelectObject(gridPen);
     for (int j = 1; j <= 10; ++j) {

@@ -145,7 +145,7 @@ TEST_F(DocumentTest, TheViewDrawsTheSweepInFrontOfThePreviousOneAndTheElasticPea
     EXPECT_TRUE(Columns(picture, plot, IsGrey).empty());
     const std::vector<int> centre = Columns(picture, plot, IsCentre);
     ASSERT_FALSE(centre.empty());
-    // The peak's top (the counting saturates on it) is centred on the line.
+    // The peak's top is centred on the line.
     std::vector<std::pair<int, int>> tops; // column, topmost curve pixel
     for (int x : Columns(picture, plot, IsCurvePixel)) {
         for (int y = 0; y < picture.height(); ++y) {
