@@ -8,10 +8,13 @@
 #include "platform/WindowState.h"
 #include "support/Controls.h"
 #include "support/FileBytes.h"
+#include "support/HeldClock.h"
 
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+
+#include <optional>
 
 using testsupport::Child;
 using testsupport::Click;
@@ -71,7 +74,6 @@ TEST_F(AutomationRunTest, AScheduleRunsToItsEndAndSavesItsAcquisition)
 
 TEST_F(AutomationRunTest, StopNowCancelsEachKindAndTheRun)
 {
-    SteppingClock stepping(clock);
     struct Case {
         const char* what;
         QString lines;
@@ -85,16 +87,25 @@ TEST_F(AutomationRunTest, StopNowCancelsEachKindAndTheRun)
          QStringLiteral("Acquisition Event:\ntmpl - 001\n")},
     };
     for (const Case& c : cases) {
-        platform::SetClock(c.slowWaits ? static_cast<platform::IClock*>(&stepping) : &clock);
+        // A stage or sputter event stays in its first wait, an acquisition at its first
+        // read, until it has been stopped.
+        std::optional<testsupport::HeldClock> held;
+        if (c.slowWaits)
+            held.emplace(clock);
         LoadSchedule(c.lines);
         CAutomationEvent* event = control->Schedule().GetAt(0);
-        ASSERT_TRUE(control->StartRun()) << c.what;
         const bool acquisition = event->GetType() == AUTOMATION_EVENT_ACQUISITION;
+        if (acquisition)
+            HoldAcquisitionReads();
+        ASSERT_TRUE(control->StartRun()) << c.what;
         ASSERT_TRUE(testsupport::PumpUntil([&] {
             return control->GetCurrentEvent() == event && (!acquisition || app->m_bAcquiring) &&
                    (event->GetType() != AUTOMATION_EVENT_SPUTTER || CSputter::IsAnyRunning());
         })) << c.what;
         control->StopNow();
+        if (held)
+            held->Release();
+        LetReadsGo();
         ASSERT_TRUE(RunEnds()) << c.what;
         EXPECT_FALSE(event->m_bDone) << c.what;
         EXPECT_FALSE(event->m_bCancel) << c.what;
@@ -113,7 +124,6 @@ TEST_F(AutomationRunTest, StopNowCancelsEachKindAndTheRun)
             app->GetDocTemplate()->CloseDocument(document);
         }
     }
-    platform::SetClock(&clock);
 }
 
 TEST_F(AutomationRunTest, PauseEndsTheRunAfterTheAcquisitionAndRunStartsAgainAtTheFirst)
@@ -130,9 +140,12 @@ TEST_F(AutomationRunTest, PauseEndsTheRunAfterTheAcquisitionAndRunStartsAgainAtT
     auto* list = Child<QListWidget>(*dialog, "IDC_1584");
     ASSERT_EQ(list->count(), 2);
 
+    // Pause while the acquisition runs (held at its first read until then).
+    HoldAcquisitionReads();
     Click(*dialog, "IDC_1585");
     ASSERT_TRUE(testsupport::PumpUntil([&] { return app->m_bAcquiring.load(); }));
     Click(*dialog, "IDC_1483");
+    LetReadsGo();
     ASSERT_TRUE(RunEnds());
     const QString saved = Path(QStringLiteral("out/tmpl - 001.qln"));
     EXPECT_TRUE(QFile::exists(saved));
@@ -167,6 +180,8 @@ TEST_F(AutomationRunTest, OnlyItsOwnAcquisitionEndsAnEventAndTheBoardServesOneRu
 {
     LoadSchedule(QStringLiteral("Acquisition\n,%1\n").arg(templatePath));
     auto* event = dynamic_cast<CAutomationEventAcquisition*>(control->Schedule().GetAt(0));
+    // The acquisition stays at its first read while the test looks at the run.
+    HoldAcquisitionReads();
     ASSERT_TRUE(control->StartRun());
     ASSERT_TRUE(testsupport::PumpUntil([&] { return app->m_bAcquiring.load(); }));
     CQuillonDoc* running = OpenDocument(templatePath);
@@ -191,6 +206,7 @@ TEST_F(AutomationRunTest, OnlyItsOwnAcquisitionEndsAnEventAndTheBoardServesOneRu
     EXPECT_FALSE(app->CanCloseMainWindow());
     EXPECT_EQ(prompts.LastMessage().text, platform::LoadStringResource(62202));
 
+    LetReadsGo();
     ASSERT_TRUE(RunEnds());
     EXPECT_TRUE(QFile::exists(Path(QStringLiteral("out/tmpl - 001.qln"))));
     EXPECT_TRUE(event->m_bDone);
@@ -253,16 +269,18 @@ TEST_F(AutomationRunTest, EventsThatCannotRunEndAsCancelled)
 
 TEST_F(AutomationRunTest, TheSchedulerGoesWithARunStillGoing)
 {
-    SteppingClock stepping(clock);
-    platform::SetClock(&stepping);
+    // The stage stays in its first wait until the application's end tells the run to quit.
+    testsupport::HeldClock held(clock);
+    CAutomationControl* run = control;
+    held.ReleaseWhen([run] { return run->IsQuitting(); });
     LoadSchedule(QStringLiteral("Stage LS\npark\nSputter\n,1,\n"));
     control->ShowAutomationDialog();
     ASSERT_TRUE(control->StartRun());
     ASSERT_TRUE(testsupport::PumpUntil([&] { return control->GetCurrentEvent() != nullptr; }));
+    ASSERT_TRUE(held.AwaitWorker());
     EXPECT_FALSE(app->CanCloseMainWindow());
     // The application goes all the same: the run is cancelled and joined first.
     app.reset();
     control = nullptr;
     EXPECT_FALSE(CSputter::IsAnyRunning());
-    platform::SetClock(&clock);
 }
