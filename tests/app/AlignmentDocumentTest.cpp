@@ -39,11 +39,10 @@ TEST_F(DocumentTest, AStartOpensAnAlignmentThatSweepsUntilStoppedAndHasNoExport)
         [&] {
             std::lock_guard<std::recursive_mutex> lock(alignment->DataMutex());
             return alignment->GetPreviousSweep() && alignment->GetPreviousSweep()->GetCount() == 20;
-        },
-        60000));
+        }));
     ASSERT_TRUE(alignment->m_bAcquiring);
     ASSERT_TRUE(document.OnCmdMsg(ID_ACQUISITION_STOP_AT_END));
-    ASSERT_TRUE(testsupport::PumpUntil([&] { return !app->m_bAcquiring; }, 60000));
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return !app->m_bAcquiring; }));
     EXPECT_TRUE(alignment->m_bComplete);
     EXPECT_EQ(alignment->GetRawCurveCount(), 1);
     EXPECT_EQ(alignment->GetRawCurve(0)->GetCount(), 20);
@@ -145,7 +144,7 @@ TEST_F(DocumentTest, TheViewDrawsTheSweepInFrontOfThePreviousOneAndTheElasticPea
     for (int upTo : {30, 70}) {
         SCOPED_TRACE(upTo);
         holdAt(upTo);
-        ASSERT_TRUE(testsupport::PumpUntil([&] { return simulator->IsReadHeld(); }, 60000));
+        ASSERT_TRUE(testsupport::PumpUntil([&] { return simulator->IsReadHeld(); }));
         QCoreApplication::processEvents();
         ASSERT_EQ(alignment->m_nLastStored, upTo);
         const QImage picture = view->Picture();
@@ -172,7 +171,7 @@ TEST_F(DocumentTest, TheViewDrawsTheSweepInFrontOfThePreviousOneAndTheElasticPea
     }
     simulator->HoldReadsWhile({});
     ASSERT_TRUE(document.OnCmdMsg(ID_ACQUISITION_STOP_AT_END));
-    ASSERT_TRUE(testsupport::PumpUntil([&] { return !app->m_bAcquiring; }, 60000));
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return !app->m_bAcquiring; }));
     ASSERT_TRUE(alignment->m_bComplete);
 
     // Finished: no grey, and at 2 kV the elastic peak stands on the green centre line.

@@ -116,7 +116,7 @@ TEST_F(AutomationRunTest, StopNowCancelsEachKindAndTheRun)
         EXPECT_FALSE(log.contains(QStringLiteral("Schedule Completed"))) << c.what;
         EXPECT_TRUE(log.contains(c.logStart)) << c.what;
         if (acquisition) {
-            ASSERT_TRUE(testsupport::PumpUntil([&] { return !app->m_bAcquiring; }, 60000));
+            ASSERT_TRUE(testsupport::PumpUntil([&] { return !app->m_bAcquiring; }));
             CQuillonDoc* document = OpenDocument(templatePath);
             ASSERT_NE(document, nullptr) << "the template stays open";
             EXPECT_FALSE(QFile::exists(Path(QStringLiteral("out/tmpl - 001.qln"))));
@@ -260,7 +260,7 @@ TEST_F(AutomationRunTest, EventsThatCannotRunEndAsCancelled)
         }
     }
     // The unsaved acquisition's document stays open and modified.
-    ASSERT_TRUE(testsupport::PumpUntil([&] { return !app->m_bAcquiring; }, 60000));
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return !app->m_bAcquiring; }));
     CQuillonDoc* document = OpenDocument(templatePath);
     ASSERT_NE(document, nullptr);
     EXPECT_TRUE(document->IsModified());

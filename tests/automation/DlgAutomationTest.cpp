@@ -110,7 +110,7 @@ TEST_F(DlgAutomationTest, WhatIsEnabledIdleAndRunning)
     Click(*dialog, "IDC_1596");
     EXPECT_EQ(Enabled(), QString());
     held.Release();
-    ASSERT_TRUE(testsupport::PumpUntil([&] { return !control->IsRunThreadActive(); }, 30000));
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return !control->IsRunThreadActive(); }));
     EXPECT_EQ(Enabled(), idle);
     // The stage LS looks at its cancel after every half second.
     EXPECT_LE(clock.NowMicroseconds() - stoppedAt, 500000);

@@ -262,7 +262,7 @@ TEST_F(ConversationsTest, AMalformedFrameClosesOnlyItsConnection)
         socket.write(c.bytes);
         ASSERT_TRUE(socket.waitForBytesWritten(2000));
         // The bad connection is cut off (a stalled one by the frame time-out) ...
-        EXPECT_TRUE(PumpUntil([&] { return socket.state() == QLocalSocket::UnconnectedState; }, 3000));
+        EXPECT_TRUE(PumpUntil([&] { return socket.state() == QLocalSocket::UnconnectedState; }));
         // ... having reached the callback with nothing but its connect.
         for (size_t i = before; i < service.received.size(); ++i)
             EXPECT_EQ(service.received[i].type, XTYP_CONNECT);
@@ -362,7 +362,7 @@ TEST_F(ConversationsTest, APeerOfAnotherUserIsRefused)
     const bool started = PumpUntil([&] {
         struct pollfd p { ready[0], POLLIN, 0 };
         return ::poll(&p, 1, 0) > 0;
-    }, 5000);
+    });
     ::chmod(folder.constData(), 0700);
     ::chmod(runtime.constData(), 0700);
     // The program does not talk to a service of another user.
