@@ -3,6 +3,7 @@
 #include "app/StartCheck.h"
 #include "automation/AutomationControl.h"
 #include "links/MapLink.h"
+#include "platform/AtomicFile.h"
 #include "platform/Prompts.h"
 #include "platform/SingleInstance.h"
 #include "platform/UiBridge.h"
@@ -15,6 +16,10 @@
 
 int main(int argc, char* argv[])
 {
+    // A save past the file-size limit then fails as any other save, and the program with
+    // every other document stays up.
+    platform::IgnoreFileSizeSignal();
+
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
         arguments.append(QString::fromLocal8Bit(argv[i]));

@@ -42,11 +42,12 @@ bool CDocumentFile::Write(const QString& path, const QByteArray& contents, QStri
     return platform::CCompoundFile::Write(path, DocumentStorage(contents), error);
 }
 
-bool CDocumentFile::Write(const QString& path, const QByteArray& contents, Storages storages, QString* error)
+bool CDocumentFile::Write(const QString& path, const QByteArray& contents, Storages storages, QString* error,
+                          platform::ExistingFile existing, QString* savedPath)
 {
     platform::CompoundStorage root = DocumentStorage(contents);
     root.storages = std::move(storages);
-    return platform::CCompoundFile::Write(path, root, error);
+    return platform::CCompoundFile::Write(path, root, error, existing, savedPath);
 }
 
 CDocumentFile::ReadStatus CDocumentFile::Read(const QString& path, QByteArray& contents, QString* error,

@@ -32,7 +32,10 @@ public:
     // Writes the document file through a temporary file beside path that is then renamed
     // over it: on failure the old file is left whole and *error says why.
     static bool Write(const QString& path, const QByteArray& contents, QString* error = nullptr);
-    static bool Write(const QString& path, const QByteArray& contents, Storages storages, QString* error);
+    // With KeepAndNumber no file is replaced: the first free name of path is taken and
+    // *savedPath receives it.
+    static bool Write(const QString& path, const QByteArray& contents, Storages storages, QString* error,
+                      platform::ExistingFile existing = platform::ExistingFile::Replace, QString* savedPath = nullptr);
     // Reads the serialised document of the file at path into contents; with CannotOpen
     // and Damaged, contents is empty and *error says why. With root, a compound file's
     // whole storage tree is kept there (it is empty for a plain file).

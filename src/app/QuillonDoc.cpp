@@ -683,7 +683,8 @@ bool CQuillonDoc::OnOpenDocument(const QString& path)
     return true;
 }
 
-bool CQuillonDoc::WriteDocumentFile(const QString& path, QString* error)
+bool CQuillonDoc::WriteDocumentFile(const QString& path, QString* error, platform::ExistingFile existing,
+                                    QString* savedPath)
 {
     CDocumentFile::Storages storages;
     for (const auto& item : m_items) {
@@ -691,7 +692,7 @@ bool CQuillonDoc::WriteDocumentFile(const QString& path, QString* error)
         storage.name = ItemStorageName(item->m_nItemNumber);
         storage.SetStream(PictureStreamName(), item->GetPictureData());
     }
-    return CDocumentFile::Write(path, StoreContents(), std::move(storages), error);
+    return CDocumentFile::Write(path, StoreContents(), std::move(storages), error, existing, savedPath);
 }
 
 bool CQuillonDoc::SaveDocumentFile(const QString& path)

@@ -7,6 +7,7 @@
 #include "app/QuillonCntrItem.h"
 #include "app/UpdateHints.h"
 #include "app/ViewDocument.h"
+#include "platform/AtomicFile.h"
 #include "platform/Document.h"
 #include "platform/Messages.h"
 #include "platform/draw/Geometry.h"
@@ -157,7 +158,11 @@ public:
     bool LoadContents(const QByteArray& data, QString* reason = nullptr, const platform::CompoundStorage* root = nullptr);
     // Writes the document file (the "Contents" stream and the pictures' storages)
     // through a temporary file; false, the old file whole, with the reason in *error.
-    bool WriteDocumentFile(const QString& path, QString* error);
+    // With KeepAndNumber no file is replaced: the first free name of path is taken and
+    // *savedPath receives it.
+    bool WriteDocumentFile(const QString& path, QString* error,
+                           platform::ExistingFile existing = platform::ExistingFile::Replace,
+                           QString* savedPath = nullptr);
     // The acquisition type a serialised document names, or -1 when it is too short.
     static int StoredAcquisitionType(const QByteArray& data);
 

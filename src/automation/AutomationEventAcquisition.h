@@ -29,9 +29,10 @@ public:
     void WriteToSchedule(platform::CTextFile& file) override;
     void ReadScheduleData(platform::CTextFile& file) override;
     CAutomationEvent* Clone() const override;
-    // Run thread: asks the main window to open and start the template, then waits for
-    // the end of its acquisition (1) or a Stop Now (0). A template that does not open or
-    // start, and a save that fails, end the event as cancelled.
+    // Run thread: forgets the file saved by an earlier execution, asks the main window to
+    // open and start the template, then waits for the end of its acquisition (1) or a
+    // Stop Now (0). A template that does not open or start, and a save that fails, end
+    // the event as cancelled.
     int Execute(CAutomationControl& control) override;
     // UI thread: the end of an acquisition; only the one this event started is taken
     // (saved when asked, its document's close posted, the event released). Non-zero then.
@@ -43,9 +44,12 @@ public:
     platform::LRESULT StartTemplateAcquisition() override;
     // Tells the started acquisition (when its document is still open) to stop now; 1.
     platform::LRESULT CancelTemplateAcquisition() override;
-    // Writes the document's archive to save folder + save-file name + ".qln" (through a
-    // temporary file); the document takes the path and it joins the recent files. A
-    // failure is told with the path and the reason, the document left open and modified.
+    // Writes the document file (as File > Save does: the compound file with the pictures,
+    // through a temporary file) to save folder + save-file name + ".qln", or, when a file
+    // of that name is there, to the first free "NAME (2).qln", "NAME (3).qln", ...: no
+    // file is ever replaced. The saved file path, the document's path and the recent
+    // files get the name written. A failure is told with the path and the reason, the
+    // document left open and modified.
     bool SaveAcquisitionFile();
 
     // Rebuilds the save-file name at the present local time of the program's clock,

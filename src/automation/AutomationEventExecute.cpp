@@ -15,11 +15,10 @@
 #include "platform/DocTemplate.h"
 #include "platform/Prompts.h"
 #include "platform/StringTable.h"
-#include "platform/TextFile.h"
+#include "platform/AtomicFile.h"
 #include "platform/UiBridge.h"
 #include "platform/WindowState.h"
 
-#include <QFileInfo>
 
 #include <chrono>
 #include <thread>
@@ -96,6 +95,8 @@ int CAutomationEventSputter::Execute(CAutomationControl& control)
 
 int CAutomationEventAcquisition::Execute(CAutomationControl& control)
 {
+    // The log's end of this event names only a file this execution wrote.
+    m_strSavedFilePath.clear();
     m_bSaveFailed = false;
     m_pControl = &control;
     m_bBusy = true;
@@ -177,8 +178,12 @@ bool CAutomationEventAcquisition::SaveAcquisitionFile()
     if (!m_pDocument || !m_pControl)
         return false;
     const QString path = m_pControl->GetSaveFolder() + BuildSaveFileName() + QStringLiteral(".qln");
+    // Written as File > Save writes a document (the compound file with its pictures), but
+    // never over a file already there: an earlier run's or another event's document stays
+    // and this one takes the first free name.
     QString error;
-    if (!platform::SaveFileAtomically(path, m_pDocument->StoreContents(), &error)) {
+    QString saved;
+    if (!m_pDocument->WriteDocumentFile(path, &error, platform::ExistingFile::KeepAndNumber, &saved)) {
         // The document stays open and modified, so nothing of it is lost.
         m_pDocument->SetModifiedFlag(true);
         const QString text =
@@ -186,7 +191,7 @@ bool CAutomationEventAcquisition::SaveAcquisitionFile()
         platform::AppMessageBox(CAutomationControl::OwnerWindow(), text, platform::MB_OK | platform::MB_ICONEXCLAMATION);
         return false;
     }
-    m_strSavedFilePath = QFileInfo(path).absoluteFilePath();
+    m_strSavedFilePath = saved;
     m_pDocument->SetPathName(m_strSavedFilePath);
     platform::CWindowState::AddRecentFile(m_strSavedFilePath);
     m_pDocument->SetModifiedFlag(false);

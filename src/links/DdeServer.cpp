@@ -16,7 +16,7 @@
 
 namespace {
 
-std::atomic<int> g_executeTimeoutMs{30000};
+std::atomic<int> g_executeTimeoutMs{maplink::EXECUTE_TIMEOUT_MS};
 
 // The decimal integer at the start of text (after white space), 0 when it does not start
 // with one, held within the range of an int.

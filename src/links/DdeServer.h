@@ -29,6 +29,10 @@ constexpr unsigned IDS_SERVICE_NAME = 138; // "Quillon"
 constexpr int FILENAME_BLOCK_BYTES = 1024;  // advise data of "Filename"; also the most of an Open execute read
 constexpr int MOVE_BEAM_BLOCK_BYTES = 33;   // the poke of a point index
 constexpr int REGISTRATION_BLOCK_BYTES = 60; // the executes "Start", "StartStandalone", "Register"
+// How long an execute to the mapping program waits for its answer.
+constexpr int EXECUTE_TIMEOUT_MS = 30000;
+// How long the beam is given to settle after a move before its point is acquired.
+constexpr int BEAM_SETTLE_MS = 500;
 // The most points a request may ask for (a map of 64 x 64); more, or fewer than one,
 // refuse the request.
 constexpr int MAX_REQUESTED_POINTS = 4096;
@@ -72,8 +76,8 @@ public:
     bool IsRegistered() const { return m_bRegistered; }
     const QString& ResultFileName() const { return m_strResultFileName; }
 
-    // How long an execute to the mapping program may wait for its answer (30,000 ms);
-    // tests shorten it.
+    // How long an execute to the mapping program may wait for its answer
+    // (maplink::EXECUTE_TIMEOUT_MS); tests shorten it.
     static void SetExecuteTimeoutMs(int ms);
     static int ExecuteTimeoutMs();
 

@@ -16,7 +16,6 @@ namespace {
 
 constexpr unsigned IDS_SAVE_FOR_MAP = 125;
 constexpr unsigned IDS_PATH_TOO_LONG_FOR_MAP = 62900;
-constexpr int BEAM_SETTLE_MS = 500;
 
 QWidget* MainWindow()
 {
@@ -44,9 +43,9 @@ bool CMapLink::MoveBeam(int index)
     // wait: nothing else runs meanwhile.
     CQuillonApp* app = GetQuillonApp();
     if (app && app->m_pSystemControl)
-        app->m_pSystemControl->WaitMilliseconds(BEAM_SETTLE_MS);
+        app->m_pSystemControl->WaitMilliseconds(maplink::BEAM_SETTLE_MS);
     else
-        platform::Clock().BusyWaitMilliseconds(BEAM_SETTLE_MS);
+        platform::Clock().BusyWaitMilliseconds(maplink::BEAM_SETTLE_MS);
     return moved;
 }
 

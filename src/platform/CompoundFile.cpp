@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <cstring>
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <memory>
 #include <mutex>
 #include <unistd.h>
@@ -433,7 +434,8 @@ bool CCompoundFile::ToBytes(const CompoundStorage& root, QByteArray& out, QStrin
     return true;
 }
 
-bool CCompoundFile::Write(const QString& path, const CompoundStorage& root, QString* error)
+bool CCompoundFile::Write(const QString& path, const CompoundStorage& root, QString* error, ExistingFile existing,
+                          QString* savedPath)
 {
     if (!StartWriting(root, error))
         return false;
@@ -442,7 +444,7 @@ bool CCompoundFile::Write(const QString& path, const CompoundStorage& root, QStr
     return SaveFileAtomically(
         path,
         [&](int fd, QString* why) {
-            const int own = ::dup(fd);
+            const int own = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
             FILE* file = own >= 0 ? ::fdopen(own, "wb") : nullptr;
             if (!file) {
                 if (own >= 0)
@@ -468,7 +470,7 @@ bool CCompoundFile::Write(const QString& path, const CompoundStorage& root, QStr
             }
             return ok;
         },
-        error);
+        existing, savedPath, error);
 }
 
 namespace {

@@ -3,6 +3,8 @@
 // temporary file beside the target, read whole with every failure reported.
 #pragma once
 
+#include "platform/AtomicFile.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -66,9 +68,12 @@ public:
     // The file image of a storage tree; false (with a message in *error) when a name is
     // empty, too long, holds NUL, '/', '\\', ':' or '!', or repeats within one storage.
     static bool ToBytes(const CompoundStorage& root, QByteArray& out, QString* error = nullptr);
-    // Writes the tree to path through a temporary file in the same folder that is then
-    // renamed over path. On failure the old file is left as it was and *error says why.
-    static bool Write(const QString& path, const CompoundStorage& root, QString* error = nullptr);
+    // Writes the tree to path through a temporary file in the same folder that then takes
+    // its place (SaveFileAtomically: replacing a file of that name, or with KeepAndNumber
+    // taking the first free name, which *savedPath receives). On failure the old file is
+    // left as it was and *error says why.
+    static bool Write(const QString& path, const CompoundStorage& root, QString* error = nullptr,
+                      ExistingFile existing = ExistingFile::Replace, QString* savedPath = nullptr);
 
     // Reads a file image. Ok fills root; any other status leaves root empty and puts a
     // message in *error.

@@ -3,24 +3,33 @@
 // every size bounded. A malformed frame closes only its own connection.
 #include "platform/Conversations.h"
 
+#include "platform/ConversationWire.h"
 #include "platform/LittleEndianFrame.h"
 #include "platform/LocalSocketIo.h"
 #include "platform/Paths.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
+#include <QEvent>
+#include <QEventLoop>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QPointer>
 #include <QSocketNotifier>
+#include <QThread>
 #include <QTimer>
+#include <QWindow>
 #include <QtEndian>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <deque>
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -32,26 +41,11 @@ namespace platform {
 
 namespace {
 
-constexpr uint32_t FRAME_MAGIC = 0x3143444B; // "KDC1" on the wire
-// Frames a client sends.
-constexpr uint8_t KIND_CONNECT = 1;
-constexpr uint8_t KIND_EXECUTE = 2;
-constexpr uint8_t KIND_POKE = 3;
-constexpr uint8_t KIND_REQUEST = 4;
-constexpr uint8_t KIND_ADVSTART = 5;
-constexpr uint8_t KIND_ADVSTOP = 6;
-// Frames a server sends.
-constexpr uint8_t KIND_REPLY = 16;
-constexpr uint8_t KIND_ADVDATA = 17;
-
-constexpr int HASH_LENGTH = 32;
-// magic, kind, id, flags, two names, format, answer, data length: the rest is the data.
-constexpr uint32_t MAX_FRAME_PAYLOAD = 4 + 1 + 4 + 1 + 2 * (2 + 2 * MAX_DDE_NAME_UNITS) + 4 + 4 + 4 + MAX_DDE_DATA_BYTES;
-// Conversations an instance serves at once; more are refused.
-constexpr size_t MAX_SERVER_CONNECTIONS = 32;
+using namespace wire;
 
 std::atomic<int> g_connectMs{ConversationTimeouts{}.connectMs};
 std::atomic<int> g_frameMs{ConversationTimeouts{}.frameMs};
+std::atomic<int> g_idleMs{ConversationTimeouts{}.idleMs};
 
 // One frame, either way. Which fields travel depends on the kind.
 struct Frame {
@@ -238,15 +232,103 @@ uint32_t TypeOfKind(uint8_t kind)
 }
 
 // Connects a new non-blocking socket to the service socket at path within the connect
-// time.
-bool ConnectToService(const QString& path, ScopedFd& socket)
+// time. While the listener's backlog is full, pause (when given) runs between the tries.
+bool ConnectToService(const QString& path, ScopedFd& socket, const std::function<void(int ms)>& pause = {})
 {
     sockaddr_un address;
     if (path.isEmpty() || !ToSocketAddress(path, address))
         return false;
     socket.fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    return socket.fd >= 0 && ConnectWithin(socket.fd, address, QDeadlineTimer(g_connectMs.load()));
+    if (socket.fd < 0)
+        return false;
+    const QDeadlineTimer deadline(g_connectMs.load());
+    if (!pause)
+        return ConnectWithin(socket.fd, address, deadline);
+    for (;;) {
+        if (::connect(socket.fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0)
+            return true;
+        if (errno == EINTR)
+            continue;
+        if (errno != EAGAIN || deadline.hasExpired())
+            return false;
+        pause(5);
+    }
 }
+
+// User input to the program's windows, taken and dropped while a conversation waits for
+// its answer on the windows' thread; a modal window opened meanwhile gets its own.
+class UserInputHold final : public QObject {
+public:
+    UserInputHold()
+    {
+        QCoreApplication* app = QCoreApplication::instance();
+        m_active = app && QThread::currentThread() == app->thread();
+        if (!m_active)
+            return; // another thread has no windows
+        if (qobject_cast<QGuiApplication*>(app))
+            m_modalAtStart = QGuiApplication::modalWindow();
+        app->installEventFilter(this);
+    }
+    ~UserInputHold() override
+    {
+        if (m_active)
+            QCoreApplication::instance()->removeEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (!IsUserInput(*event))
+            return false;
+        if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+            QWindow* modal = QGuiApplication::modalWindow();
+            if (modal && modal != m_modalAtStart)
+                return false;
+        }
+        event->ignore(); // a close asked for by the user does not happen
+        return true;
+    }
+
+private:
+    static bool IsUserInput(const QEvent& event)
+    {
+        switch (event.type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::NonClientAreaMouseButtonPress:
+        case QEvent::NonClientAreaMouseButtonRelease:
+        case QEvent::NonClientAreaMouseButtonDblClick:
+        case QEvent::NonClientAreaMouseMove:
+        case QEvent::Wheel:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::Shortcut:
+        case QEvent::InputMethod:
+        case QEvent::ContextMenu:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        case QEvent::TouchCancel:
+        case QEvent::TabletPress:
+        case QEvent::TabletMove:
+        case QEvent::TabletRelease:
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::Drop:
+            return true;
+        case QEvent::Close:
+            return event.spontaneous(); // from the window's title bar, not from the program
+        default:
+            return false;
+        }
+    }
+
+    bool m_active = false;
+    QPointer<QWindow> m_modalAtStart;
+};
 
 } // namespace
 
@@ -254,9 +336,10 @@ void SetConversationTimeouts(const ConversationTimeouts& timeouts)
 {
     g_connectMs.store(qMax(1, timeouts.connectMs));
     g_frameMs.store(qMax(1, timeouts.frameMs));
+    g_idleMs.store(qMax(1, timeouts.idleMs));
 }
 
-ConversationTimeouts GetConversationTimeouts() { return {g_connectMs.load(), g_frameMs.load()}; }
+ConversationTimeouts GetConversationTimeouts() { return {g_connectMs.load(), g_frameMs.load(), g_idleMs.load()}; }
 
 bool DdeNamesEqual(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
@@ -284,7 +367,15 @@ struct CDdeInstance::Private {
         bool peerGone = false; // the client closed; what it sent before is still handled
         QByteArray buffer;
         QTimer* timer = nullptr;
-        std::vector<std::pair<QString, uint32_t>> advises; // item, format
+        std::chrono::steady_clock::time_point heard; // when the client last sent anything
+        // The advise loops by case-folded item and format: the item as the client gave
+        // it, and when the loop was (last) started.
+        struct Advise {
+            QString item;
+            uint64_t started = 0;
+        };
+        std::map<std::pair<QString, uint32_t>, Advise> advises;
+        uint64_t nextAdvise = 0;
     };
     // The client side of one conversation.
     struct Client {
@@ -294,8 +385,11 @@ struct CDdeInstance::Private {
         QSocketNotifier* notifier = nullptr;
         QByteArray buffer;
         bool broken = false;
+        bool connecting = true; // the server has not said yes yet
         bool delivering = false;
         std::deque<Frame> pending; // advise data not yet given to the callback
+        uint32_t awaited = 0;       // the transaction whose reply is waited for
+        std::optional<Frame> reply; // its reply, once it came
     };
 
     CDdeInstance* self = nullptr;
@@ -307,6 +401,10 @@ struct CDdeInstance::Private {
     std::map<QString, QLocalServer*> services; // by case-folded name
     std::map<QLocalSocket*, Served> served;
     std::map<HCONV, Client> clients;
+    // A wait for an answer in progress: its event loop and what ends it.
+    bool waiting = false;
+    QEventLoop* waitLoop = nullptr;
+    std::function<bool()> waitDone;
 
     // Transaction ids are never 0, which stands for none.
     uint32_t TakeTransactionId()
@@ -334,10 +432,31 @@ struct CDdeInstance::Private {
         socket->deleteLater();
     }
 
+    // With every place taken, the conversation silent the longest makes room once it
+    // has sent nothing for the idle time; false when none has.
+    bool MakeRoom()
+    {
+        const auto now = std::chrono::steady_clock::now();
+        const auto idle = std::chrono::milliseconds(g_idleMs.load());
+        QLocalSocket* oldest = nullptr;
+        for (const auto& entry : served) {
+            const Served& conversation = entry.second;
+            if (conversation.busy || now - conversation.heard < idle)
+                continue;
+            if (!oldest || conversation.heard < served.at(oldest).heard)
+                oldest = entry.first;
+        }
+        if (!oldest)
+            return false;
+        DropServed(oldest);
+        return true;
+    }
+
     void OnNewConnection(QLocalServer* server, const QString& service)
     {
         while (QLocalSocket* socket = server->nextPendingConnection()) {
-            if (served.size() >= MAX_SERVER_CONNECTIONS || !IsOwnUserPeer(static_cast<int>(socket->socketDescriptor()))) {
+            if (!IsOwnUserPeer(static_cast<int>(socket->socketDescriptor())) ||
+                (served.size() >= MAX_SERVER_CONNECTIONS && !MakeRoom())) {
                 socket->abort();
                 socket->deleteLater();
                 continue;
@@ -345,6 +464,7 @@ struct CDdeInstance::Private {
             Served& conversation = served[socket];
             conversation.id = nextId++;
             conversation.service = service;
+            conversation.heard = std::chrono::steady_clock::now();
             // A client that does not say its topic, or does not finish a frame, in time
             // is dropped.
             conversation.timer = new QTimer(socket);
@@ -371,10 +491,28 @@ struct CDdeInstance::Private {
         auto it = served.find(socket);
         if (it == served.end())
             return;
-        it->second.buffer.append(socket->readAll());
-        if (it->second.busy)
-            return; // the frame being handled finishes first
-        for (;;) {
+        const QByteArray arrived = socket->readAll();
+        if (!arrived.isEmpty()) {
+            it->second.buffer.append(arrived);
+            it->second.heard = std::chrono::steady_clock::now();
+        }
+        HandleFrames(socket);
+    }
+
+    // Handles the whole frames of the conversation's buffer, a bounded number of them;
+    // those left over follow after the thread's other events.
+    void HandleFrames(QLocalSocket* socket)
+    {
+        auto it = served.find(socket);
+        if (it == served.end() || it->second.busy)
+            return; // gone, or the frame being handled finishes first
+        for (int handled = 0;; ++handled) {
+            if (handled == MAX_FRAMES_PER_PASS) {
+                // The peer sent them whole: no frame time-out runs while they wait.
+                served.at(socket).timer->stop();
+                ScheduleFrames(served.at(socket).id);
+                return;
+            }
             it = served.find(socket);
             if (it == served.end())
                 return;
@@ -396,7 +534,12 @@ struct CDdeInstance::Private {
             it->second.busy = false;
             if (reply && !it->second.peerGone) {
                 socket->write(Encode(*reply));
+                // A client gone meanwhile makes the flush report it at once, and the
+                // conversation may go with it.
                 socket->flush();
+                it = served.find(socket);
+                if (it == served.end())
+                    return;
             }
             if (frame->kind == KIND_CONNECT && !it->second.connected) {
                 DropServed(socket); // the topic was refused
@@ -413,6 +556,19 @@ struct CDdeInstance::Private {
             conversation.timer->stop();
         else if (!conversation.timer->isActive())
             conversation.timer->start(g_frameMs.load());
+    }
+
+    void ScheduleFrames(HCONV id)
+    {
+        QPointer<CDdeInstance> instance(self);
+        QMetaObject::invokeMethod(
+            self, [instance, id] {
+                if (!instance)
+                    return;
+                if (QLocalSocket* socket = instance->d->SocketOf(id))
+                    instance->d->HandleFrames(socket);
+            },
+            Qt::QueuedConnection);
     }
 
     // Hands one client frame to the callback; the reply to send, if any.
@@ -442,11 +598,9 @@ struct CDdeInstance::Private {
             reply.answer = accepted ? 1 : 0;
             return reply;
         }
+        const std::pair<QString, uint32_t> loopKey(frame.first.toCaseFolded(), frame.format);
         if (frame.kind == KIND_ADVSTOP) {
-            auto& loops = conversation.advises;
-            const auto before = loops.size();
-            std::erase_if(loops, [&](const auto& loop) { return DdeNamesEqual(loop.first, frame.first) && loop.second == frame.format; });
-            const bool stopped = loops.size() != before;
+            const bool stopped = conversation.advises.erase(loopKey) != 0;
             if (stopped)
                 Call(transaction);
             reply.answer = stopped ? 1 : 0;
@@ -454,14 +608,8 @@ struct CDdeInstance::Private {
         }
         const DdeAnswer answer = Call(transaction);
         if (frame.kind == KIND_ADVSTART && answer.result != 0) {
-            if (Served* again = Find(id)) {
-                auto& loops = again->advises;
-                const bool known = std::any_of(loops.begin(), loops.end(), [&](const auto& loop) {
-                    return DdeNamesEqual(loop.first, frame.first) && loop.second == frame.format;
-                });
-                if (!known)
-                    loops.emplace_back(frame.first, frame.format);
-            }
+            if (Served* again = Find(id))
+                AddAdvise(*again, loopKey, frame.first);
         }
         reply.answer = answer.result;
         if (frame.kind == KIND_REQUEST) {
@@ -474,11 +622,34 @@ struct CDdeInstance::Private {
         return frame.wantReply ? std::optional<Frame>(reply) : std::nullopt;
     }
 
+    // One loop per item and format: a repeat replaces the loop, and past the most a
+    // conversation keeps, the loop started longest ago makes room.
+    static void AddAdvise(Served& conversation, const std::pair<QString, uint32_t>& key, const QString& item)
+    {
+        auto& loops = conversation.advises;
+        if (loops.count(key) == 0 && loops.size() >= MAX_ADVISE_LOOPS) {
+            const auto oldest = std::min_element(loops.begin(), loops.end(), [](const auto& a, const auto& b) {
+                return a.second.started < b.second.started;
+            });
+            loops.erase(oldest);
+        }
+        loops[key] = {item, conversation.nextAdvise++};
+    }
+
     Served* Find(HCONV id)
     {
         for (auto& entry : served) {
             if (entry.second.id == id)
                 return &entry.second;
+        }
+        return nullptr;
+    }
+
+    QLocalSocket* SocketOf(HCONV id)
+    {
+        for (auto& entry : served) {
+            if (entry.second.id == id)
+                return entry.first;
         }
         return nullptr;
     }
@@ -523,44 +694,97 @@ struct CDdeInstance::Private {
     }
 
     // Takes the whole frames in the buffer: advise data are kept for the callback, the
-    // reply to transaction (if any) is returned, late replies are dropped.
-    std::optional<Frame> TakeFrames(Client& client, uint32_t transaction)
+    // reply to the awaited transaction is kept for its wait, other replies (late ones)
+    // are dropped.
+    void TakeFrames(Client& client)
     {
-        std::optional<Frame> wanted;
         for (;;) {
             bool malformed = false;
             std::optional<Frame> frame = TakeFrame(client.buffer, malformed);
             if (malformed) {
                 MarkBroken(client);
                 client.buffer.clear();
-                return wanted;
+                return;
             }
             if (!frame)
-                return wanted;
+                return;
             if (frame->kind == KIND_ADVDATA)
                 client.pending.push_back(std::move(*frame));
-            else if (frame->kind == KIND_REPLY && transaction != 0 && frame->id == transaction && !wanted)
-                wanted = std::move(*frame);
+            else if (frame->kind == KIND_REPLY && client.awaited != 0 && frame->id == client.awaited && !client.reply)
+                client.reply = std::move(*frame);
         }
     }
 
-    // Waits for the reply to transaction until the deadline.
+    // Whether this thread can run its events while it waits.
+    bool CanRunEvents() const
+    {
+        QCoreApplication* app = QCoreApplication::instance();
+        return app && QThread::currentThread() == self->thread();
+    }
+
+    // Runs the thread's events, with user input held, until done() or the deadline.
+    void RunEventsUntil(const std::function<bool()>& done, const QDeadlineTimer& deadline)
+    {
+        if (done() || deadline.hasExpired())
+            return;
+        QEventLoop loop;
+        QTimer timer;
+        timer.setSingleShot(true);
+        timer.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+        timer.start(std::chrono::milliseconds(qMax<qint64>(0, deadline.remainingTime())));
+        const UserInputHold hold;
+        waiting = true;
+        waitLoop = &loop;
+        waitDone = done;
+        // Ends early only when the application quits: the wait then fails.
+        loop.exec();
+        waiting = false;
+        waitLoop = nullptr;
+        waitDone = nullptr;
+    }
+
+    // Something a wait may be waiting for has happened.
+    void WakeWaiter()
+    {
+        if (waitLoop && waitDone && waitDone())
+            waitLoop->quit();
+    }
+
+    // Waits for the reply to transaction until the deadline; the thread's events run
+    // meanwhile.
     std::optional<Frame> AwaitReply(HCONV id, uint32_t transaction, const QDeadlineTimer& deadline, DdeError& error)
     {
-        Client& client = clients.at(id);
-        for (;;) {
-            if (std::optional<Frame> reply = TakeFrames(client, transaction))
-                return reply;
-            if (client.broken) {
-                error = DdeError::ServerDied;
-                return std::nullopt;
-            }
-            if (!WaitFor(client.fd, POLLIN, deadline)) {
-                error = DdeError::Timeout;
-                return std::nullopt;
-            }
-            ReadAvailable(client);
+        {
+            Client& client = clients.at(id);
+            client.awaited = transaction;
+            client.reply.reset();
+            TakeFrames(client);
         }
+        const auto answered = [this, id] {
+            const auto it = clients.find(id);
+            return it == clients.end() || it->second.reply || it->second.broken;
+        };
+        if (CanRunEvents()) {
+            RunEventsUntil(answered, deadline);
+        } else {
+            // No event loop here: the socket alone is watched.
+            while (!answered() && WaitFor(clients.at(id).fd, POLLIN, deadline)) {
+                ReadAvailable(clients.at(id));
+                TakeFrames(clients.at(id));
+            }
+        }
+        const auto it = clients.find(id);
+        if (it == clients.end()) { // ended while the events ran
+            error = DdeError::ServerDied;
+            return std::nullopt;
+        }
+        it->second.awaited = 0;
+        std::optional<Frame> reply = std::move(it->second.reply);
+        it->second.reply.reset();
+        if (!reply)
+            error = it->second.broken ? DdeError::ServerDied : DdeError::Timeout;
+        return reply;
     }
 
     void SchedulePending(HCONV id)
@@ -583,8 +807,10 @@ struct CDdeInstance::Private {
         if (it == clients.end())
             return;
         ReadAvailable(it->second);
-        TakeFrames(it->second, 0);
-        DeliverPending(id);
+        TakeFrames(it->second);
+        WakeWaiter();
+        if (!it->second.connecting)
+            DeliverPending(id);
     }
 
     void DeliverPending(HCONV id)
@@ -689,9 +915,17 @@ HCONV CDdeInstance::Connect(const QString& service, const QString& topic)
         d->lastError = DdeError::InvalidParameter;
         return 0;
     }
+    // Not inside the wait of another: the two would nest.
+    if (d->waiting) {
+        d->lastError = DdeError::Reentrancy;
+        return 0;
+    }
     ScopedFd socket;
+    std::function<void(int)> pause;
+    if (d->CanRunEvents())
+        pause = [this](int ms) { d->RunEventsUntil([] { return false; }, QDeadlineTimer(ms)); };
     // A service of another user is never talked to.
-    if (!ConnectToService(path, socket) || !IsOwnUserPeer(socket.fd)) {
+    if (!ConnectToService(path, socket, pause) || !IsOwnUserPeer(socket.fd)) {
         d->lastError = DdeError::NoConversation;
         return 0;
     }
@@ -711,6 +945,8 @@ HCONV CDdeInstance::Connect(const QString& service, const QString& topic)
     client.topic = topic;
     client.fd = socket.fd;
     socket.fd = -1;
+    client.notifier = new QSocketNotifier(client.fd, QSocketNotifier::Read);
+    connect(client.notifier, &QSocketNotifier::activated, this, [this, id] { d->OnClientReadable(id); });
     DdeError error = DdeError::None;
     const std::optional<Frame> reply = d->AwaitReply(id, request.id, deadline, error);
     if (!reply || reply->answer == 0) {
@@ -718,9 +954,7 @@ HCONV CDdeInstance::Connect(const QString& service, const QString& topic)
         d->lastError = DdeError::NoConversation;
         return 0;
     }
-    Private::Client& made = d->clients.at(id);
-    made.notifier = new QSocketNotifier(made.fd, QSocketNotifier::Read);
-    connect(made.notifier, &QSocketNotifier::activated, this, [this, id] { d->OnClientReadable(id); });
+    d->clients.at(id).connecting = false;
     d->SchedulePending(id);
     return id;
 }
@@ -751,6 +985,11 @@ DdeResult CDdeInstance::ClientTransaction(HCONV conversation, uint32_t type, con
     }
     if (it->second.broken) {
         d->lastError = DdeError::ServerDied;
+        return result;
+    }
+    // A transaction that waits is not started inside the wait of another.
+    if (timeoutMs != TIMEOUT_ASYNC && d->waiting) {
+        d->lastError = DdeError::Reentrancy;
         return result;
     }
     Frame request;
@@ -816,8 +1055,8 @@ bool CDdeInstance::PostAdvise(const QString& topic, const QString& item)
         if (!conversation.connected || conversation.peerGone || !DdeNamesEqual(conversation.topic, topic))
             continue;
         for (const auto& loop : conversation.advises) {
-            if (item.isEmpty() || DdeNamesEqual(loop.first, item))
-                loops.push_back({conversation.id, loop.first, loop.second});
+            if (item.isEmpty() || DdeNamesEqual(loop.second.item, item))
+                loops.push_back({conversation.id, loop.second.item, loop.first.second});
         }
     }
     for (const Loop& loop : loops) {
@@ -834,18 +1073,17 @@ bool CDdeInstance::PostAdvise(const QString& topic, const QString& item)
         const DdeAnswer answer = d->Call(transaction);
         if (!answer.data || answer.data->size() > MAX_DDE_DATA_BYTES || !ValidName(answer.dataItem))
             continue;
-        for (auto& entry : d->served) {
-            if (entry.second.id != loop.id)
-                continue;
-            Frame frame;
-            frame.kind = KIND_ADVDATA;
-            frame.first = loop.item;
-            frame.second = answer.dataItem;
-            frame.format = answer.format;
-            frame.data = *answer.data;
-            entry.first->write(Encode(frame));
-            entry.first->flush();
-        }
+        QLocalSocket* socket = d->SocketOf(loop.id); // the callback may have ended it
+        if (!socket)
+            continue;
+        Frame frame;
+        frame.kind = KIND_ADVDATA;
+        frame.first = loop.item;
+        frame.second = answer.dataItem;
+        frame.format = answer.format;
+        frame.data = *answer.data;
+        socket->write(Encode(frame));
+        socket->flush(); // may end the conversation of a client gone
     }
     return true;
 }

@@ -48,6 +48,7 @@ enum class DdeError {
     NotProcessed,     // the server did not take the transaction
     Timeout,          // no answer in time
     ServerDied,       // the conversation broke
+    Reentrancy,       // a transaction of the instance is waiting for its answer already
 };
 
 // A conversation of an instance; 0 for none.
@@ -84,10 +85,12 @@ struct DdeResult {
 
 // connectMs bounds making a conversation (the socket and the server's yes or no);
 // frameMs bounds how long a server waits for the rest of a frame begun, or for a new
-// connection's connect.
+// connection's connect; a served conversation that has sent nothing for idleMs makes
+// room for a new one when every place is taken.
 struct ConversationTimeouts {
     int connectMs = 2000;
     int frameMs = 5000;
+    int idleMs = 60000;
 };
 void SetConversationTimeouts(const ConversationTimeouts& timeouts);
 ConversationTimeouts GetConversationTimeouts();
@@ -103,8 +106,17 @@ QString ConversationServicePath(const QString& service);
 
 // An instance lives on the thread that made it (the UI thread for the program): its
 // callback runs there, from that thread's event loop, and its operations are called
-// there. The frames of one connection are handled one at a time. Only peers of this
-// user are served and talked to.
+// there. The frames of one connection are handled one at a time, a bounded number in a
+// row before the thread's other events run. Only peers of this user are served and
+// talked to.
+//
+// While Connect or a transaction waits for its answer, the thread's events run: paint,
+// timers, socket input (so the callback may run for other conversations) and calls
+// other threads hand it. User input to the program's windows is taken and dropped
+// meanwhile, as a modal window does to the windows it blocks (a modal window opened
+// during the wait gets its input). A second Connect or waiting transaction of the
+// instance inside the wait is refused with DdeError::Reentrancy, never nested. An
+// instance is not deleted inside its own wait.
 class CDdeInstance : public QObject {
 public:
     using Callback = std::function<DdeAnswer(const DdeTransaction&)>;
@@ -125,6 +137,7 @@ public:
     bool UnregisterService(const QString& service);
 
     // A conversation with service on topic; 0 when it cannot be made (see GetLastError).
+    // Waits up to the connect time for the server's answer.
     HCONV Connect(const QString& service, const QString& topic);
     bool Disconnect(HCONV conversation);
     // An execute (data), poke (item, format, data), request (item, format) or advise

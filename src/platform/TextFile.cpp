@@ -2,14 +2,8 @@
 #include "platform/TextFile.h"
 
 #include <QFile>
-#include <QFileInfo>
-#include <QRandomGenerator>
 
 #include <algorithm>
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace platform {
 
@@ -93,128 +87,6 @@ QString CTextFile::Text() const
 bool CTextFile::SaveTo(const QString& path, QString* error) const
 {
     return SaveFileAtomically(path, m_data, error);
-}
-
-namespace {
-
-// The reason the system gives for an error number.
-QString SystemReason(int code) { return qt_error_string(code); }
-
-// The file a save replaces. A symbolic link is followed, so that the link stays and its
-// target gets the new contents.
-QString SaveTarget(const QString& path)
-{
-    const QFileInfo info(path);
-    if (info.isSymLink()) {
-        const QString target = info.symLinkTarget();
-        if (!target.isEmpty())
-            return target;
-    }
-    return info.absoluteFilePath();
-}
-
-// Creates a new temporary file beside target (the same folder, so the final rename stays
-// on one file system); -1 with errno set when none can be made.
-int CreateTemporaryBeside(const QString& target, QByteArray& temporaryName)
-{
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const QString suffix = QStringLiteral(".%1.tmp").arg(QRandomGenerator::global()->generate(), 8, 16,
-                                                             QLatin1Char('0'));
-        temporaryName = QFile::encodeName(target + suffix);
-        const int fd = ::open(temporaryName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST)
-            return fd;
-    }
-    errno = EEXIST;
-    return -1;
-}
-
-// Writes all of bytes to fd; false with errno set when any part of it cannot be written.
-bool WriteAll(int fd, const QByteArray& bytes)
-{
-    const char* data = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t written = ::write(fd, data, static_cast<size_t>(std::min<qsizetype>(left, 1 << 20)));
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        if (written == 0) {
-            errno = ENOSPC;
-            return false;
-        }
-        data += written;
-        left -= written;
-    }
-    return true;
-}
-
-} // namespace
-
-bool SaveFileAtomically(const QString& path, const QByteArray& bytes, QString* error)
-{
-    return SaveFileAtomically(
-        path, [&](int fd, QString*) { return WriteAll(fd, bytes); }, error);
-}
-
-bool SaveFileAtomically(const QString& path, const std::function<bool(int fd, QString* why)>& write,
-                        QString* error)
-{
-    // The new contents go to a temporary file beside the target, which is written whole,
-    // synced and closed, each step checked, before it is renamed over the target. On any
-    // failure the temporary file is removed and the old file is left as it was.
-    const QString target = SaveTarget(path);
-    QByteArray temporaryName;
-    const auto fail = [&](int code, bool created) {
-        if (created)
-            ::unlink(temporaryName.constData());
-        if (error)
-            *error = SystemReason(code);
-        return false;
-    };
-
-    const int fd = CreateTemporaryBeside(target, temporaryName);
-    if (fd < 0)
-        return fail(errno, false);
-    // A replaced file keeps its permissions; a new one gets the usual ones (0666 less the
-    // umask, as open gave it).
-    struct stat old {};
-    if (::stat(QFile::encodeName(target).constData(), &old) == 0)
-        ::fchmod(fd, old.st_mode & 07777);
-
-    QString why;
-    errno = 0;
-    if (!write(fd, &why)) {
-        const int code = errno;
-        ::close(fd);
-        ::unlink(temporaryName.constData());
-        if (error)
-            *error = why.isEmpty() ? SystemReason(code) : why;
-        return false;
-    }
-    // A file system that cannot sync (EINVAL) still has the data written; any other
-    // failure means the data may not be there.
-    if (::fsync(fd) != 0 && errno != EINVAL) {
-        const int code = errno;
-        ::close(fd);
-        return fail(code, true);
-    }
-    if (::close(fd) != 0)
-        return fail(errno, true);
-    if (::rename(temporaryName.constData(), QFile::encodeName(target).constData()) != 0)
-        return fail(errno, true);
-
-    // The rename itself is made durable by syncing the folder; a folder that cannot be
-    // synced leaves the save done.
-    const int folder = ::open(QFile::encodeName(QFileInfo(target).absolutePath()).constData(),
-                              O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder >= 0) {
-        ::fsync(folder);
-        ::close(folder);
-    }
-    return true;
 }
 
 } // namespace platform

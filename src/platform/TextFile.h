@@ -4,10 +4,10 @@
 // a temporary file beside the target, so a failed write leaves the old file as it was.
 #pragma once
 
+#include "platform/AtomicFile.h"
+
 #include <QByteArray>
 #include <QString>
-
-#include <functional>
 
 namespace platform {
 
@@ -56,15 +56,5 @@ private:
     qsizetype m_position = 0;
     QString m_path;
 };
-
-// Writes bytes to path through a temporary file beside it, written whole, synced and
-// closed (each step checked) before it is renamed over path. false (with the reason in
-// *error) on any failure; the old file is then untouched and no temporary file is left.
-bool SaveFileAtomically(const QString& path, const QByteArray& bytes, QString* error = nullptr);
-// The same with the contents written by write to the temporary file's descriptor (which
-// it leaves open): true when all of them were written; on false, *error holds the reason
-// when write gave one in *why, else the system's reason for errno.
-bool SaveFileAtomically(const QString& path, const std::function<bool(int fd, QString* why)>& write,
-                        QString* error = nullptr);
 
 } // namespace platform

@@ -2,6 +2,7 @@
 // settings file or as a copy.
 #include "settings/SettingsTree.h"
 
+#include "platform/AtomicFile.h"
 #include "platform/NumberFormat.h"
 #include "platform/Paths.h"
 #include "platform/StringTable.h"
@@ -464,7 +465,12 @@ bool CSettingsTree::SaveSettingsIfChanged()
     // Most of these saves (every start and quit among them) change nothing, and each
     // write syncs the disk twice.
     const QByteArray bytes = CSettingsIniFile::Write(m_tree);
-    return FileHolds(GetSettingsFilePath(), bytes) || Save(bytes);
+    if (FileHolds(GetSettingsFilePath(), bytes)) {
+        // Nothing is written, but what a save killed earlier left beside the file goes.
+        platform::RemoveStaleTemporaries(GetSettingsFilePath());
+        return true;
+    }
+    return Save(bytes);
 }
 
 bool CSettingsTree::Save(const QByteArray& bytes)

@@ -8,14 +8,19 @@
 #include "app/DocumentFile.h"
 #include "instrument/SystemControl.h"
 #include "platform/Archive.h"
+#include "platform/AtomicFile.h"
 #include "platform/CompoundFile.h"
 #include "platform/Prompts.h"
 #include "platform/StringTable.h"
+#include "support/ChildProgram.h"
 #include "support/FileBytes.h"
 #include "support/FileSizeLimit.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QTemporaryDir>
+
+#include <cerrno>
 
 
 using namespace doctest;
@@ -195,28 +200,74 @@ TEST(DocumentFile, DamagedAndTruncatedFilesAreRefusedWithAMessage)
     EXPECT_EQ(opened.m_pointLabels, document.m_pointLabels);
 }
 
+namespace {
+
+// A one-survey document saved as kept.qln in a folder of its own, whose next save (with a
+// long comment) is too big for a 16 KB file-size limit.
+struct SavedDocument {
+    SavedDocument()
+    {
+        document.m_acquisitions.push_back(CQuillonDoc::CreateAcquisition(ACQUISITION_TYPE_SURVEY, TECHNIQUE_AES));
+        EXPECT_TRUE(document.OnSaveDocument(path));
+        old = testsupport::ReadFileBytes(path);
+        document.m_acquisitions.front()->m_sampleProperties.m_strComment = QString(100000, QLatin1Char('x'));
+    }
+    // The file is as it was saved, and nothing of a failed save is beside it.
+    void ExpectKept() const
+    {
+        EXPECT_EQ(testsupport::ReadFileBytes(path), old);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("kept.qln")});
+    }
+    static constexpr rlim_t kLimit = 16384;
+    QTemporaryDir dir;
+    QString path = dir.filePath(QStringLiteral("kept.qln"));
+    CQuillonDoc document;
+    QByteArray old;
+};
+
+} // namespace
+
 // A save that fails half-way (the file-size limit) or cannot start (the folder is a
 // file) says so and leaves the old file whole.
 TEST(DocumentFile, AFailedSaveReportsItAndLeavesTheOldFileWhole)
 {
     testsupport::ScopedPrompts prompts;
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("kept.qln"));
-    CQuillonDoc document;
-    document.m_acquisitions.push_back(CQuillonDoc::CreateAcquisition(ACQUISITION_TYPE_SURVEY, TECHNIQUE_AES));
-    ASSERT_TRUE(document.OnSaveDocument(path));
-    const QByteArray old = testsupport::ReadFileBytes(path);
-
-    document.m_acquisitions.front()->m_sampleProperties.m_strComment = QString(100000, QLatin1Char('x'));
-    testsupport::WithFileSizeLimit(16384, [&] { EXPECT_FALSE(document.OnSaveDocument(path)); });
-    EXPECT_EQ(testsupport::ReadFileBytes(path), old);
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("kept.qln")});
+    SavedDocument saved;
+    testsupport::WithFileSizeLimit(SavedDocument::kLimit, [&] { EXPECT_FALSE(saved.document.OnSaveDocument(saved.path)); });
+    saved.ExpectKept();
     ASSERT_EQ(prompts.MessageCount(), 1u);
-    EXPECT_TRUE(prompts.LastMessage().text.contains(path));
+    EXPECT_TRUE(prompts.LastMessage().text.contains(saved.path));
 
-    EXPECT_FALSE(document.OnSaveDocument(path + QStringLiteral("/inside.qln")));
+    EXPECT_FALSE(saved.document.OnSaveDocument(saved.path + QStringLiteral("/inside.qln")));
     EXPECT_EQ(prompts.MessageCount(), 2u);
-    EXPECT_EQ(testsupport::ReadFileBytes(path), old);
+    EXPECT_EQ(testsupport::ReadFileBytes(saved.path), saved.old);
+}
+
+// The child of the test below: a program set up as the program's start sets itself up,
+// whose save runs into the file-size limit (ulimit -f).
+TEST(DocumentFile, DISABLED_ASavePastTheFileSizeLimitChild)
+{
+    platform::IgnoreFileSizeSignal();
+    testsupport::ScopedPrompts prompts;
+    SavedDocument saved;
+    testsupport::UnderFileSizeLimit(SavedDocument::kLimit, [&] { EXPECT_FALSE(saved.document.OnSaveDocument(saved.path)); });
+    ASSERT_EQ(prompts.MessageCount(), 1u);
+    EXPECT_EQ(prompts.LastMessage().text,
+              platform::LoadStringResource(CQuillonDoc::IDS_SAVE_FAILED).arg(saved.path, qt_error_string(EFBIG)));
+    saved.ExpectKept();
+}
+
+// A save past the file-size limit gives the failure message, and the program (with every
+// other document's unsaved work) stays up instead of being ended by the limit's signal.
+TEST(DocumentFile, ASavePastTheFileSizeLimitFailsAndTheProgramStaysUp)
+{
+    testsupport::ChildProgram child;
+    ASSERT_TRUE(child.Start(QCoreApplication::applicationFilePath(),
+                            {QStringLiteral("--gtest_also_run_disabled_tests"),
+                             QStringLiteral("--gtest_filter=DocumentFile.DISABLED_ASavePastTheFileSizeLimitChild")}));
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return !child.IsRunning(); }, 120000));
+    EXPECT_TRUE(child.ExitedNormally()) << "ended by a signal";
+    EXPECT_EQ(child.ExitCode(), 0);
 }
 
 TEST(DocumentFile, TheExportOnSaveGoesBesideTheDocument)

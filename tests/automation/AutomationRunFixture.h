@@ -64,14 +64,18 @@ protected:
 
     QString Path(const QString& name) const { return folder.path() + QLatin1Char('/') + name; }
     std::vector<platform::CDocument*> Documents() const { return app->GetDocTemplate()->GetDocuments(); }
-    // A one-sweep survey of 270 to 280 eV saved as a template and closed again.
-    QString MakeSurveyTemplate(const QString& name)
+    // A one-sweep survey of 270 to 280 eV (with a pasted picture, when one is given)
+    // saved as a template and closed again.
+    QString MakeSurveyTemplate(const QString& name, const QByteArray& picture = QByteArray())
     {
         app->m_nAcquisitionType = ACQUISITION_TYPE_SURVEY;
         auto* document = dynamic_cast<CQuillonDoc*>(app->OnFileNew());
         EXPECT_NE(document, nullptr);
         auto* survey = dynamic_cast<CAESSurvey*>(document->GetCurrentAcquisition());
         EXPECT_EQ(survey->SetParameters(270.0f, 280.0f, 1.0f, 20.0f, 1), 1);
+        if (!picture.isEmpty()) {
+            EXPECT_NE(document->AddPictureItem(picture), nullptr);
+        }
         const QString path = Path(name);
         EXPECT_TRUE(document->OnSaveDocument(path));
         app->GetDocTemplate()->CloseDocument(document);
@@ -104,6 +108,15 @@ protected:
     {
         platform::CTextFile log;
         return log.OpenRead(control->GetLogFilePath()) ? log.Text() : QString();
+    }
+    // Whether every document saved into the save folder has been closed.
+    bool SavedDocumentsClosed() const
+    {
+        const QString out = QFileInfo(Path(QStringLiteral("out"))).absoluteFilePath() + QLatin1Char('/');
+        for (platform::CDocument* document : app->GetDocTemplate()->GetDocuments())
+            if (QFileInfo(document->GetPathName()).absoluteFilePath().startsWith(out))
+                return false;
+        return true;
     }
     CQuillonDoc* OpenDocument(const QString& path) const
     {

@@ -2,14 +2,18 @@
 // schedule, Stop Now in each kind, pause, and what goes wrong on the way.
 #include "AutomationRunFixture.h"
 
+#include "app/DocumentFile.h"
 #include "automation/AutomationEventSputter.h"
 #include "instrument/Sputter.h"
+#include "platform/CompoundFile.h"
 #include "platform/StringTable.h"
 #include "platform/WindowState.h"
 #include "support/Controls.h"
 #include "support/FileBytes.h"
 #include "support/HeldClock.h"
 
+#include <QBuffer>
+#include <QImage>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -54,9 +58,7 @@ TEST_F(AutomationRunTest, AScheduleRunsToItsEndAndSavesItsAcquisition)
     testsupport::PumpUntil([&] { return OpenDocument(Path(QStringLiteral("out/tmpl - 001.qln"))) == nullptr; }, 5000);
 
     const QString saved = QFileInfo(Path(QStringLiteral("out/tmpl - 001.qln"))).absoluteFilePath();
-    const QByteArray bytes = testsupport::ReadFileBytes(saved);
-    ASSERT_GE(bytes.size(), 4);
-    EXPECT_EQ(bytes.left(4), QByteArray("\x01\x00\x00\x00", 4)) << "the plain archive";
+    EXPECT_TRUE(platform::CCompoundFile::HasSignature(testsupport::ReadFileBytes(saved))) << "the document file";
     EXPECT_EQ(OpenDocument(saved), nullptr) << "closed after the save";
     EXPECT_EQ(OpenDocument(templatePath), nullptr);
     EXPECT_EQ(platform::CWindowState::RecentFiles().value(0), saved);
@@ -70,6 +72,95 @@ TEST_F(AutomationRunTest, AScheduleRunsToItsEndAndSavesItsAcquisition)
     for (int row : {0, 1, 2})
         EXPECT_EQ(list->item(row)->data(CDlgAutomation::IMAGE_ROLE).toInt(), QList<int>({3, 5, 4}).at(row)) << row;
     EXPECT_TRUE(Child<QPushButton>(*dialog, "IDC_1585")->isEnabled());
+}
+
+// No automation save replaces a file: a file already there, the other event of the run
+// with the same name (no acquisition index) and the first run's documents all stay, each
+// save takes the first free numbered name, and the log names the file written while the
+// events keep their save-file name.
+TEST_F(AutomationRunTest, TwoRunsOfOneScheduleLeaveEveryDocumentOfBoth)
+{
+    const QString there = Path(QStringLiteral("out/tmpl.qln"));
+    ASSERT_TRUE(testsupport::WriteFileBytes(there, "a file of the name"));
+    const QString event = QStringLiteral("Acquisition\n,%1,,Base File Name:Yes,Acquisition Index:No,*,,,,\n").arg(templatePath);
+    LoadSchedule(event + event);
+    QStringList written;
+    for (int run = 0; run < 2; ++run) {
+        ASSERT_TRUE(control->StartRun());
+        ASSERT_TRUE(RunEnds());
+        const QString log = LogText();
+        EXPECT_TRUE(log.endsWith(QStringLiteral("Schedule Completed"))) << run;
+        for (int n = 2 * run + 2; n <= 2 * run + 3; ++n) {
+            const QString saved = QFileInfo(Path(QStringLiteral("out/tmpl (%1).qln").arg(n))).absoluteFilePath();
+            written.append(saved);
+            EXPECT_TRUE(log.contains(QStringLiteral("\nSave File Name: ") + saved + QLatin1Char('\n'))) << n;
+        }
+        for (int i = 0; i < 2; ++i) {
+            auto* acquisition = dynamic_cast<CAutomationEventAcquisition*>(control->Schedule().GetAt(i));
+            EXPECT_EQ(acquisition->GetSaveFileName(), QStringLiteral("tmpl")) << run;
+            EXPECT_EQ(acquisition->m_strSavedFilePath, written.at(2 * run + i)) << run;
+        }
+        ASSERT_TRUE(testsupport::PumpUntil([&] { return SavedDocumentsClosed(); }, 5000));
+    }
+    EXPECT_EQ(testsupport::ReadFileBytes(there), QByteArray("a file of the name"));
+    QStringList files = QDir(Path(QStringLiteral("out"))).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    EXPECT_EQ(files, (QStringList{QStringLiteral("tmpl (2).qln"), QStringLiteral("tmpl (3).qln"),
+                                  QStringLiteral("tmpl (4).qln"), QStringLiteral("tmpl (5).qln"),
+                                  QStringLiteral("tmpl.qln")}));
+    for (const QString& saved : written) {
+        QByteArray contents;
+        EXPECT_EQ(CDocumentFile::Read(saved, contents), CDocumentFile::ReadStatus::Compound) << saved.toStdString();
+    }
+    EXPECT_EQ(platform::CWindowState::RecentFiles().value(0), written.back());
+    EXPECT_EQ(prompts.MessageCount(), 0u);
+}
+
+// An automation save is the document file File > Save writes: the template's pasted
+// picture is in it and comes back when it is opened.
+TEST_F(AutomationRunTest, AnAutomationSaveKeepsTheTemplatesPictures)
+{
+    QImage image(12, 8, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray png;
+    QBuffer buffer(&png);
+    ASSERT_TRUE(buffer.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(image.save(&buffer, "PNG"));
+    const QString pictured = MakeSurveyTemplate(QStringLiteral("pictured.qln"), png);
+    LoadSchedule(QStringLiteral("Acquisition\n,%1\n").arg(pictured));
+    ASSERT_TRUE(control->StartRun());
+    ASSERT_TRUE(RunEnds());
+    const QString saved = Path(QStringLiteral("out/pictured - 001.qln"));
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return OpenDocument(saved) == nullptr; }, 5000));
+
+    auto* reopened = dynamic_cast<CQuillonDoc*>(app->OpenDocumentFile(saved));
+    ASSERT_NE(reopened, nullptr);
+    ASSERT_EQ(reopened->GetItems().size(), 1u);
+    EXPECT_EQ(reopened->GetItems()[0]->GetPictureData(), png);
+    EXPECT_TRUE(reopened->GetCurrentAcquisition()->m_bComplete);
+    app->GetDocTemplate()->CloseDocument(reopened);
+}
+
+// A run whose save fails names no file at the event's end, not the one an earlier run of
+// the same event saved.
+TEST_F(AutomationRunTest, AFailedSaveOfARerunNamesNoFileOfTheEarlierRun)
+{
+    LoadSchedule(QStringLiteral("Acquisition\n,%1\n").arg(templatePath));
+    ASSERT_TRUE(control->StartRun());
+    ASSERT_TRUE(RunEnds());
+    const QString first = QFileInfo(Path(QStringLiteral("out/tmpl - 001.qln"))).absoluteFilePath();
+    ASSERT_TRUE(LogText().contains(QStringLiteral("Save File Name: ") + first));
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return SavedDocumentsClosed(); }, 5000));
+
+    QFile blocker(Path(QStringLiteral("file")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    control->SetSaveFolder(Path(QStringLiteral("file/sub")));
+    ASSERT_TRUE(control->StartRun());
+    ASSERT_TRUE(RunEnds());
+    const QString log = LogText();
+    EXPECT_TRUE(log.endsWith(QStringLiteral("Save File Name: \n\nSchedule Imcomplete\n\n"))) << log.toStdString();
+    EXPECT_FALSE(log.contains(first));
+    EXPECT_EQ(prompts.MessageCount(), 1u) << "the failed save is told";
 }
 
 TEST_F(AutomationRunTest, StopNowCancelsEachKindAndTheRun)

@@ -2,19 +2,26 @@
 // a peer program on its own thread, the size caps, time-outs, malformed and foreign
 // peers, and the registration of a service.
 #include "platform/Conversations.h"
+#include "platform/ConversationWire.h"
 #include "support/ConversationPeer.h"
 #include "support/OtherUser.h"
 #include "support/PumpEvents.h"
+#include "support/RawFrames.h"
+#include "support/TickGaps.h"
 
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLocalSocket>
+#include <QThread>
+#include <QTimer>
 #include <QtEndian>
 
 #include <atomic>
 #include <cstring>
+#include <optional>
+#include <set>
 #include <thread>
 
 #include <csignal>
@@ -28,6 +35,7 @@
 using namespace platform;
 using testsupport::ConversationPeer;
 using testsupport::PumpUntil;
+using namespace testsupport::rawframes;
 
 namespace {
 
@@ -70,35 +78,24 @@ private:
     ConversationTimeouts m_saved;
 };
 
-QByteArray LE32(uint32_t value)
-{
-    QByteArray bytes(4, '\0');
-    qToLittleEndian(value, bytes.data());
-    return bytes;
-}
+// Another program serving "Peer", whose server holds an execute of "hold" until it is let
+// go.
+struct HoldingPeer {
+    HoldingPeer() { EXPECT_TRUE(peer.Run([](CDdeInstance& instance) { EXPECT_TRUE(instance.RegisterService(QStringLiteral("Peer"))); })); }
+    std::atomic<bool> release{false};
+    ConversationPeer peer{[this](const DdeTransaction& t) {
+        if (t.type == XTYP_EXECUTE && t.data == "hold") {
+            while (!release)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return ConversationPeer::DefaultAnswer(t);
+    }};
+};
 
-QByteArray Name(const QString& name, int claimedUnits = -1)
-{
-    QByteArray bytes(2, '\0');
-    qToLittleEndian<uint16_t>(static_cast<uint16_t>(claimedUnits < 0 ? name.size() : claimedUnits), bytes.data());
-    for (QChar c : name) {
-        bytes.append(static_cast<char>(c.unicode() & 0xff));
-        bytes.append(static_cast<char>(c.unicode() >> 8));
-    }
-    return bytes;
-}
-
-// A frame as the wire carries it: length, magic "KDC1", kind, transaction id, the rest.
-QByteArray Frame(uint8_t kind, const QByteArray& rest)
-{
-    const QByteArray payload = QByteArray("KDC1", 4) + QByteArray(1, static_cast<char>(kind)) + LE32(7) + rest;
-    return LE32(static_cast<uint32_t>(payload.size())) + payload;
-}
-
-QByteArray ConnectFrame(const QString& topic) { return Frame(1, Name(SERVICE) + Name(topic)); }
+QByteArray ConnectFrame(const QString& topic) { return testsupport::rawframes::ConnectFrame(SERVICE, topic); }
 
 // An execute wanting its answer.
-QByteArray ExecuteFrame(const QByteArray& data) { return Frame(2, QByteArray(1, '\1') + Name(QString()) + LE32(0) + LE32(data.size()) + data); }
+QByteArray ExecuteFrame(const QByteArray& data) { return TransactionFrame(2, QString(), data, true, 0); }
 
 } // namespace
 
@@ -183,16 +180,9 @@ TEST_F(ConversationsTest, EveryTransactionBothWays)
 
 TEST_F(ConversationsTest, SizeCapsAndTimeOuts)
 {
-    // The peer's server holds an execute until it is let go.
-    std::atomic<bool> release{false};
-    ConversationPeer peer([&](const DdeTransaction& t) {
-        if (t.type == XTYP_EXECUTE && t.data == "hold") {
-            while (!release)
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return ConversationPeer::DefaultAnswer(t);
-    });
-    ASSERT_TRUE(peer.Run([](CDdeInstance& instance) { EXPECT_TRUE(instance.RegisterService(QStringLiteral("Peer"))); }));
+    HoldingPeer holding;
+    ConversationPeer& peer = holding.peer;
+    std::atomic<bool>& release = holding.release;
     CDdeInstance client([](const DdeTransaction& t) { return ConversationPeer::DefaultAnswer(t); });
     const QString longest(MAX_DDE_NAME_UNITS, QLatin1Char('t'));
     const QString tooLong(MAX_DDE_NAME_UNITS + 1, QLatin1Char('t'));
@@ -378,4 +368,198 @@ TEST_F(ConversationsTest, APeerOfAnotherUserIsRefused)
     ::chmod(path.constData(), 0700);
     EXPECT_EQ(status, 0);
     EXPECT_TRUE(service.received.empty()); // the other user's connect never reached the callback
+}
+
+TEST_F(ConversationsTest, AWaitForAnAnswerRunsTheThreadsEventsAndNestsNothing)
+{
+    HoldingPeer holding;
+    ConversationPeer& peer = holding.peer;
+    std::atomic<bool>& release = holding.release;
+    // This thread's instance serves and talks, as the program's does.
+    Service service;
+    CDdeInstance& instance = service.instance;
+    const HCONV conversation = instance.Connect(QStringLiteral("Peer"), QStringLiteral("Topic"));
+    ASSERT_NE(conversation, 0u);
+
+    // Inside the wait: a second conversation and a second waiting transaction are
+    // refused, one that does not wait goes, and another program is served.
+    HCONV nested = 1;
+    std::optional<std::pair<bool, DdeError>> nestedExecute, asyncPoke;
+    DdeError nestedConnect = DdeError::None;
+    QLocalSocket other;
+    QTimer::singleShot(100, [&] {
+        nested = instance.Connect(QStringLiteral("Peer"), QStringLiteral("Topic"));
+        nestedConnect = instance.GetLastError();
+        const bool executed = instance.ClientTransaction(conversation, XTYP_EXECUTE, {}, 0, "nested", 1000).ok;
+        nestedExecute.emplace(executed, instance.GetLastError());
+        const bool poked = instance.ClientTransaction(conversation, XTYP_POKE, QStringLiteral("Item"), CF_TEXT, "async", TIMEOUT_ASYNC).ok;
+        asyncPoke.emplace(poked, instance.GetLastError());
+        other.connectToServer(ConversationServicePath(SERVICE));
+        other.write(ConnectFrame(QStringLiteral("Topic")) + ExecuteFrame("from another"));
+    });
+    const testsupport::TickGapMeter meter;
+    QElapsedTimer elapsed;
+    elapsed.start();
+    EXPECT_FALSE(instance.ClientTransaction(conversation, XTYP_EXECUTE, {}, 0, "hold", 1500).ok);
+    EXPECT_EQ(instance.GetLastError(), DdeError::Timeout);
+    const qint64 longestGap = meter.LongestGapMs();
+    EXPECT_GE(elapsed.elapsed(), 1400); // the time-out was waited whole
+    EXPECT_LT(longestGap, 200);
+    EXPECT_EQ(nested, 0u);
+    EXPECT_EQ(nestedConnect, DdeError::Reentrancy);
+    EXPECT_EQ(nestedExecute, std::make_pair(false, DdeError::Reentrancy));
+    EXPECT_EQ(asyncPoke, std::make_pair(true, DdeError::None));
+    ASSERT_EQ(service.Of(XTYP_EXECUTE).size(), 1u);
+    EXPECT_EQ(service.Of(XTYP_EXECUTE)[0].data, QByteArray("from another"));
+
+    // Once the wait is over the conversation serves again; the held answer, late, is
+    // not taken for the next one's.
+    release = true;
+    EXPECT_TRUE(instance.ClientTransaction(conversation, XTYP_EXECUTE, {}, 0, "after", 2000).ok);
+    const auto executes = peer.Received(XTYP_EXECUTE);
+    ASSERT_EQ(executes.size(), 2u);
+    EXPECT_EQ(executes[1].data, QByteArray("after"));
+    ASSERT_EQ(peer.Received(XTYP_POKE).size(), 1u);
+    EXPECT_EQ(peer.Received(XTYP_POKE)[0].data, QByteArray("async"));
+}
+
+TEST_F(ConversationsTest, AFloodOfAdviseStartsLeavesTheThreadLive)
+{
+    int starts = 0;
+    CDdeInstance service([&](const DdeTransaction& t) {
+        starts += t.type == XTYP_ADVSTART ? 1 : 0;
+        return ConversationPeer::DefaultAnswer(t);
+    });
+    ASSERT_TRUE(service.RegisterService(SERVICE));
+    constexpr int FRAMES = 20000;
+    QByteArray flood = ConnectFrame(QStringLiteral("Topic"));
+    for (int i = 0; i < FRAMES; ++i)
+        flood += TransactionFrame(5, QStringLiteral("Item %1").arg(i), {});
+    const QByteArray path = QFile::encodeName(ConversationServicePath(SERVICE));
+    // Another program writes them all as fast as the service takes them, and keeps the
+    // conversation until the test is done.
+    std::atomic<bool> done{false};
+    std::atomic<bool> written{false};
+    std::thread writer([&] {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path, path.constData(), path.size());
+        if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0) {
+            qsizetype sent = 0;
+            while (sent < flood.size()) {
+                const ssize_t n = ::send(fd, flood.constData() + sent, flood.size() - sent, MSG_NOSIGNAL);
+                if (n <= 0)
+                    break;
+                sent += n;
+            }
+            written = sent == flood.size();
+        }
+        while (!done)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        if (fd >= 0)
+            ::close(fd);
+    });
+    const testsupport::TickGapMeter meter;
+    const bool handled = PumpUntil([&] { return starts == FRAMES; }, 120000);
+    const qint64 longestGap = meter.LongestGapMs();
+    done = true;
+    writer.join();
+    EXPECT_TRUE(written);
+    EXPECT_TRUE(handled);
+    EXPECT_LT(longestGap, 200);
+}
+
+TEST_F(ConversationsTest, AdviseLoopsAreOnePerItemAndFormatAndBounded)
+{
+    Service service([](const DdeTransaction& t) {
+        DdeAnswer answer = ConversationPeer::DefaultAnswer(t);
+        if (t.type == XTYP_ADVREQ) {
+            answer.data = t.item.toUtf8();
+            answer.dataItem = t.item;
+            answer.format = t.format;
+        }
+        return answer;
+    });
+    ConversationPeer peer;
+    const int loops = static_cast<int>(wire::MAX_ADVISE_LOOPS);
+    ASSERT_TRUE(peer.Run([&](CDdeInstance& instance) {
+        const HCONV repeats = instance.Connect(SERVICE, QStringLiteral("Repeats"));
+        // The same item and format again (in another case) is the same loop; another
+        // format is another loop.
+        for (const char* item : {"Loop", "Loop", "LOOP"})
+            EXPECT_TRUE(instance.ClientTransaction(repeats, XTYP_ADVSTART, QString::fromLatin1(item), CF_TEXT, {}, 2000).ok);
+        EXPECT_TRUE(instance.ClientTransaction(repeats, XTYP_ADVSTART, QStringLiteral("Loop"), 2, {}, 2000).ok);
+        // Past the most one conversation keeps, each new loop takes the place of the
+        // one started longest ago.
+        const HCONV many = instance.Connect(SERVICE, QStringLiteral("Many"));
+        for (int i = 0; i < loops + 6; ++i)
+            EXPECT_TRUE(instance.ClientTransaction(many, XTYP_ADVSTART, QStringLiteral("Item %1").arg(i), CF_TEXT, {}, 2000).ok);
+    }));
+    EXPECT_TRUE(service.instance.PostAdvise(QStringLiteral("Repeats")));
+    EXPECT_TRUE(service.instance.PostAdvise(QStringLiteral("Many")));
+    ASSERT_TRUE(PumpUntil([&] { return peer.Received(XTYP_ADVDATA).size() >= static_cast<size_t>(2 + loops); }));
+    PumpUntil([] { return false; }, 100); // nothing more comes
+    std::multiset<std::pair<QString, uint32_t>> repeats;
+    std::set<QString> many;
+    for (const DdeTransaction& t : peer.Received(XTYP_ADVDATA)) {
+        if (t.topic == QStringLiteral("Repeats"))
+            repeats.emplace(t.dataItem, t.format);
+        else
+            many.insert(t.dataItem);
+    }
+    EXPECT_EQ(repeats, (std::multiset<std::pair<QString, uint32_t>>{{QStringLiteral("LOOP"), CF_TEXT}, {QStringLiteral("Loop"), 2}}));
+    ASSERT_EQ(many.size(), wire::MAX_ADVISE_LOOPS);
+    for (int i = 0; i < loops + 6; ++i)
+        EXPECT_EQ(many.count(QStringLiteral("Item %1").arg(i)), i < 6 ? 0u : 1u) << i;
+}
+
+TEST_F(ConversationsTest, AtTheLimitTheLongestSilentConversationMakesRoom)
+{
+    Service service;
+    std::vector<std::unique_ptr<QLocalSocket>> sockets;
+    // A conversation on its own socket, handled before the next one comes.
+    const auto open = [&] {
+        auto socket = std::make_unique<QLocalSocket>();
+        socket->connectToServer(ConversationServicePath(SERVICE));
+        EXPECT_TRUE(socket->waitForConnected(2000));
+        socket->write(ConnectFrame(QStringLiteral("Topic")));
+        const size_t before = service.Of(XTYP_CONNECT).size();
+        PumpUntil([&] { return service.Of(XTYP_CONNECT).size() > before || socket->state() != QLocalSocket::ConnectedState; });
+        return socket;
+    };
+    const auto cutOff = [](QLocalSocket& socket) {
+        return PumpUntil([&] { return socket.state() == QLocalSocket::UnconnectedState; }, 3000);
+    };
+    const auto speak = [&](QLocalSocket& socket) {
+        const size_t before = service.Of(XTYP_EXECUTE).size();
+        socket.write(ExecuteFrame("still here"));
+        return PumpUntil([&] { return service.Of(XTYP_EXECUTE).size() > before; });
+    };
+    for (size_t i = 0; i < wire::MAX_SERVER_CONNECTIONS; ++i)
+        sockets.push_back(open());
+    ASSERT_EQ(service.Of(XTYP_CONNECT).size(), wire::MAX_SERVER_CONNECTIONS);
+
+    // While none has been silent for a minute, one more is refused.
+    ASSERT_EQ(GetConversationTimeouts().idleMs, 60000);
+    auto refused = open();
+    EXPECT_TRUE(cutOff(*refused));
+    EXPECT_EQ(service.Of(XTYP_CONNECT).size(), wire::MAX_SERVER_CONNECTIONS);
+
+    // Once they have been silent long enough (shortened here), the one silent the
+    // longest makes room: not the first, which has just spoken, but the second, then
+    // the third.
+    SetConversationTimeouts({1000, 300, 50});
+    QThread::msleep(100);
+    ASSERT_TRUE(speak(*sockets[0]));
+    for (size_t next = 1; next <= 2; ++next) {
+        SCOPED_TRACE(next);
+        auto newcomer = open();
+        EXPECT_EQ(newcomer->state(), QLocalSocket::ConnectedState);
+        EXPECT_TRUE(cutOff(*sockets[next]));
+        EXPECT_TRUE(speak(*newcomer));
+        sockets.push_back(std::move(newcomer));
+    }
+    EXPECT_TRUE(speak(*sockets[0]));
+    EXPECT_TRUE(speak(*sockets[3]));
 }

@@ -346,6 +346,23 @@ TEST_F(SettingsFileTest, AFailedWriteKeepsTheOldFileAndIsToldOnce)
     EXPECT_EQ(told.size(), 2u);
 }
 
+// A temporary settings file left by a program killed during its save goes with the next
+// save, also with one that finds the file up to date and writes nothing.
+TEST_F(SettingsFileTest, ASaveRemovesTheTemporaryFilesOfAKilledSave)
+{
+    const QString folder = QFileInfo(GetSettingsFilePath()).absolutePath();
+    const QString stale = GetSettingsFilePath() + QStringLiteral(".0badcafe.tmp");
+    for (const bool changed : {true, false}) {
+        tree.SetSetting(SECTION_MISC, QStringLiteral("k"), changed ? 1 : 2);
+        if (!changed) {
+            ASSERT_TRUE(tree.SaveSettings());
+        }
+        WriteBytes(stale, QByteArray(30000, 'x'));
+        ASSERT_TRUE(tree.SaveSettingsIfChanged()) << changed;
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("kivra.ini")}) << changed;
+    }
+}
+
 // A save that would write what the file holds already leaves the file alone; any change
 // of the tree, a file changed or removed by someone else, or a rejected file to be kept
 // aside still gets the whole tree written.
