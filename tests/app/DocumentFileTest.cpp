@@ -265,7 +265,7 @@ TEST(DocumentFile, ASavePastTheFileSizeLimitFailsAndTheProgramStaysUp)
     ASSERT_TRUE(child.Start(QCoreApplication::applicationFilePath(),
                             {QStringLiteral("--gtest_also_run_disabled_tests"),
                              QStringLiteral("--gtest_filter=DocumentFile.DISABLED_ASavePastTheFileSizeLimitChild")}));
-    ASSERT_TRUE(testsupport::PumpUntil([&] { return !child.IsRunning(); }, 120000));
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return !child.IsRunning(); }));
     EXPECT_TRUE(child.ExitedNormally()) << "ended by a signal";
     EXPECT_EQ(child.ExitCode(), 0);
 }

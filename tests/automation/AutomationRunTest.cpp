@@ -100,7 +100,7 @@ TEST_F(AutomationRunTest, TwoRunsOfOneScheduleLeaveEveryDocumentOfBoth)
             EXPECT_EQ(acquisition->GetSaveFileName(), QStringLiteral("tmpl")) << run;
             EXPECT_EQ(acquisition->m_strSavedFilePath, written.at(2 * run + i)) << run;
         }
-        ASSERT_TRUE(testsupport::PumpUntil([&] { return SavedDocumentsClosed(); }, 5000));
+        ASSERT_TRUE(testsupport::PumpUntil([&] { return SavedDocumentsClosed(); }));
     }
     EXPECT_EQ(testsupport::ReadFileBytes(there), QByteArray("a file of the name"));
     QStringList files = QDir(Path(QStringLiteral("out"))).entryList(QDir::Files | QDir::Hidden, QDir::Name);
@@ -130,7 +130,7 @@ TEST_F(AutomationRunTest, AnAutomationSaveKeepsTheTemplatesPictures)
     ASSERT_TRUE(control->StartRun());
     ASSERT_TRUE(RunEnds());
     const QString saved = Path(QStringLiteral("out/pictured - 001.qln"));
-    ASSERT_TRUE(testsupport::PumpUntil([&] { return OpenDocument(saved) == nullptr; }, 5000));
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return OpenDocument(saved) == nullptr; }));
 
     auto* reopened = dynamic_cast<CQuillonDoc*>(app->OpenDocumentFile(saved));
     ASSERT_NE(reopened, nullptr);
@@ -149,7 +149,7 @@ TEST_F(AutomationRunTest, AFailedSaveOfARerunNamesNoFileOfTheEarlierRun)
     ASSERT_TRUE(RunEnds());
     const QString first = QFileInfo(Path(QStringLiteral("out/tmpl - 001.qln"))).absoluteFilePath();
     ASSERT_TRUE(LogText().contains(QStringLiteral("Save File Name: ") + first));
-    ASSERT_TRUE(testsupport::PumpUntil([&] { return SavedDocumentsClosed(); }, 5000));
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return SavedDocumentsClosed(); }));
 
     QFile blocker(Path(QStringLiteral("file")));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));

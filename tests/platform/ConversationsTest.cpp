@@ -461,7 +461,7 @@ TEST_F(ConversationsTest, AFloodOfAdviseStartsLeavesTheThreadLive)
             ::close(fd);
     });
     const testsupport::TickGapMeter meter;
-    const bool handled = PumpUntil([&] { return starts == FRAMES; }, 120000);
+    const bool handled = PumpUntil([&] { return starts == FRAMES; });
     const qint64 longestGap = meter.LongestGapMs();
     done = true;
     writer.join();
@@ -529,7 +529,7 @@ TEST_F(ConversationsTest, AtTheLimitTheLongestSilentConversationMakesRoom)
         return socket;
     };
     const auto cutOff = [](QLocalSocket& socket) {
-        return PumpUntil([&] { return socket.state() == QLocalSocket::UnconnectedState; }, 3000);
+        return PumpUntil([&] { return socket.state() == QLocalSocket::UnconnectedState; });
     };
     const auto speak = [&](QLocalSocket& socket) {
         const size_t before = service.Of(XTYP_EXECUTE).size();
