@@ -55,6 +55,13 @@ bool CAcquisition::ImportText(platform::CTextFile&) { return false; }
 bool CAcquisition::IsTextFile(platform::CTextFile&) { return false; }
 bool CAcquisition::ExportText(platform::CTextFile&) { return false; }
 bool CAcquisition::ExportDIF(platform::CTextFile&) { return false; }
+
+QString CAcquisition::TakeExportFailure()
+{
+    QString why;
+    why.swap(m_strExportFailure);
+    return why;
+}
 bool CAcquisition::ImportAlternate(platform::CTextFile&, int) { return false; }
 bool CAcquisition::IsAlternateFile(platform::CTextFile&) { return false; }
 

@@ -87,6 +87,10 @@ public:
     virtual bool IsTextFile(platform::CTextFile& file);
     virtual bool ExportText(platform::CTextFile& file);
     virtual bool ExportDIF(platform::CTextFile& file);
+    // Why the last export answered false although the kind has that export (a file that
+    // could not be written, data that cannot take the form), cleared by the reading;
+    // empty when the kind has no such export.
+    QString TakeExportFailure();
     // 14, 15: a second import form that no kind offers; false.
     virtual bool ImportAlternate(platform::CTextFile& file, int kind);
     virtual bool IsAlternateFile(platform::CTextFile& file);
@@ -248,6 +252,8 @@ protected:
     void RegisterFamily(CSurvey* self) { m_pAsSurvey = self; }
     void RegisterFamily(CMultiplex* self) { m_pAsMultiplex = self; }
     void RegisterFamily(CDepthProfile* self) { m_pAsDepthProfile = self; }
+    // An export that fails tells why (UI thread).
+    void SetExportFailure(const QString& why) { m_strExportFailure = why; }
 
 private:
     bool HistoryContains(QLatin1String text) const;
@@ -259,4 +265,5 @@ private:
     CSurvey* m_pAsSurvey = nullptr;
     CMultiplex* m_pAsMultiplex = nullptr;
     CDepthProfile* m_pAsDepthProfile = nullptr;
+    QString m_strExportFailure;
 };

@@ -133,6 +133,9 @@ bool ParseCount(const QString& text, int& value, int minimum)
 
 namespace {
 
+constexpr unsigned IDS_MERGE_NO_REGIONS = 62756;
+constexpr unsigned IDS_MERGE_NO_COMMON_STEP = 62757;
+
 // The combined axis of the regions.
 struct CombinedAxis {
     float start = 0.0f;
@@ -219,11 +222,15 @@ void MergeRegionSpectra(const std::vector<const CAESSurvey*>& regions, int spect
 } // namespace
 
 std::unique_ptr<CAESSurvey> MergeRegions(const std::vector<const CAESSurvey*>& regions, int first, int last,
-                                         const CAESGunProperties& gun, float multiplierVoltage, int64_t timeAcquired)
+                                         const CAESGunProperties& gun, float multiplierVoltage, int64_t timeAcquired,
+                                         QString* why)
 {
     CombinedAxis axis;
-    if (!CombineRegionAxes(regions, axis))
+    if (!CombineRegionAxes(regions, axis)) {
+        if (why)
+            *why = platform::LoadStringResource(regions.empty() ? IDS_MERGE_NO_REGIONS : IDS_MERGE_NO_COMMON_STEP);
         return nullptr;
+    }
     auto survey = std::make_unique<CAESSurvey>(axis.start, axis.end, axis.evPerStep, axis.msPerStep, axis.sweeps);
     survey->m_gunProperties = gun;
     survey->m_fMultiplierVoltage = multiplierVoltage;

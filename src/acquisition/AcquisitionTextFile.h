@@ -78,11 +78,12 @@ bool ParseCount(const QString& text, int& value, int minimum = 1);
 // Each curve holds half the smallest minimum of its spectra (0 when none has a value)
 // where no region lies, and each region's values in order, each repeated over the finer
 // steps it spans; later regions overwrite earlier ones where they overlap, and only the
-// values a region holds are placed. nullptr when there are no regions, the common step
-// is not above 0 or a region's step is not a whole multiple of it: the merge would put
-// the values at the wrong energies.
+// values a region holds are placed. nullptr (and the reason in *why) when there are no
+// regions, the common step is not above 0 or a region's step is not a whole multiple of
+// it: the merge would put the values at the wrong energies.
 std::unique_ptr<CAESSurvey> MergeRegions(const std::vector<const CAESSurvey*>& regions, int first, int last,
-                                         const CAESGunProperties& gun, float multiplierVoltage, int64_t timeAcquired);
+                                         const CAESGunProperties& gun, float multiplierVoltage, int64_t timeAcquired,
+                                         QString* why = nullptr);
 
 // Reads a multiplex or depth-profile text file from its position with the wait cursor on:
 // read gets the file's lines; the position is put back whatever the result, and a refusal

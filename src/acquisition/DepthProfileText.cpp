@@ -33,6 +33,7 @@ constexpr unsigned IDS_PROFILE_ROW_INVALID = 62633;
 constexpr unsigned IDS_PROFILE_ROWS_NOT_CYCLES = 62634;
 constexpr unsigned IDS_PROFILE_REGION_INVALID = 62635;
 constexpr unsigned IDS_PROFILE_REGION_MISMATCH = 62636;
+constexpr unsigned IDS_CYCLE_FILE_NOT_WRITTEN = 62755;
 
 QString Text(unsigned id) { return platform::LoadStringResource(id); }
 
@@ -285,10 +286,13 @@ bool CAESDepthProfile::ExportDIF(CTextFile& file)
     std::lock_guard<std::recursive_mutex> lock(DataMutex());
     if (first < 0 || last < first || last >= m_nCycles)
         return false;
+    QString why;
     const std::unique_ptr<CAESSurvey> combined =
-        MergeRegions(RegionsInUse(), first, last, m_gunProperties, m_fMultiplierVoltage, GetTimeAcquired());
-    if (!combined)
+        MergeRegions(RegionsInUse(), first, last, m_gunProperties, m_fMultiplierVoltage, GetTimeAcquired(), &why);
+    if (!combined) {
+        SetExportFailure(why);
         return false;
+    }
 
     // Each cycle's file is written whole through a temporary file, so a failure leaves
     // any file of that name as it was; the files written before it stay.
@@ -297,8 +301,13 @@ bool CAESDepthProfile::ExportDIF(CTextFile& file)
         CTextFile cycleFile;
         cycleFile.SetPath(path);
         combined->ExportCurveDIF(cycleFile, d - first);
-        if (!cycleFile.SaveTo(path))
+        QString reason;
+        if (!cycleFile.SaveTo(path, &reason)) {
+            SetExportFailure(platform::LoadStringResource(IDS_CYCLE_FILE_NOT_WRITTEN)
+                                 .arg(d)
+                                 .arg(QDir::toNativeSeparators(path), reason));
             return false;
+        }
     }
     return true;
 }

@@ -143,7 +143,12 @@ bool CAESMultiplex::ImportText(CTextFile& file)
 bool CAESMultiplex::ExportDIF(CTextFile& file)
 {
     std::lock_guard<std::recursive_mutex> lock(DataMutex());
+    QString why;
     const std::unique_ptr<CAESSurvey> combined =
-        MergeRegions(RegionsInUse(), 0, 0, m_gunProperties, m_fMultiplierVoltage, GetTimeAcquired());
-    return combined && combined->ExportCurveDIF(file, 0) != 0;
+        MergeRegions(RegionsInUse(), 0, 0, m_gunProperties, m_fMultiplierVoltage, GetTimeAcquired(), &why);
+    if (!combined) {
+        SetExportFailure(why);
+        return false;
+    }
+    return combined->ExportCurveDIF(file, 0) != 0;
 }

@@ -18,8 +18,9 @@
 
 namespace {
 
-// Where the differentiated-peak column starts (pixels).
-const std::vector<int> kTabStops = {60};
+// Where the columns start under the heads "Peak", "Name", "Lower" and "Upper" (pixels);
+// a line's second field, its differentiated peak, is drawn at the first of them.
+const std::vector<int> kTabStops = {60, 110, 160, 210};
 
 } // namespace
 
@@ -30,13 +31,22 @@ CDlgMarkerSelectFloating::CDlgMarkerSelectFloating(CQuillonView& view) : CDialog
     setWindowFlags(Qt::Widget);
     setAttribute(Qt::WA_StyledBackground);
     setAutoFillBackground(true);
+    // Its top-left corner follows the mouse, so the next move right or down lands on it:
+    // until a release hands it the mouse, moves (and clicks) over it reach the view.
+    SetFollowingMouse(true);
+    // What reaches it once it stops following is its own: a click on it is no click in
+    // the view beneath (which would hand it the mouse again).
+    setAttribute(Qt::WA_NoMousePropagation);
     auto* frame = new QFrame(this);
     frame->setFrameShape(QFrame::Box);
 
     auto* inner = new QVBoxLayout(frame);
     // The button 1556 has no handler of its own here.
     const ElementMarkerControls controls = AddElementMarkerControls(
-        *frame, *inner, {QStringLiteral("Name"), QStringLiteral("Dif. Peak")}, kTabStops);
+        *frame, *inner,
+        {QStringLiteral("Dif. Peak"), QStringLiteral("Peak"), QStringLiteral("Name"), QStringLiteral("Lower"),
+         QStringLiteral("Upper")},
+        kTabStops);
     m_energy = controls.energy;
     m_list = controls.list;
 
@@ -83,8 +93,15 @@ void CDlgMarkerSelectFloating::Show()
     raise();
 }
 
+void CDlgMarkerSelectFloating::SetFollowingMouse(bool following)
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents, following);
+}
+
 void CDlgMarkerSelectFloating::MoveTopLeft(const QPoint& screenPoint)
 {
+    // The view moves it only while the mouse is over the view, outside it: it follows again.
+    SetFollowingMouse(true);
     move(parentWidget() ? parentWidget()->mapFromGlobal(screenPoint) : screenPoint);
     repaint();
 }
@@ -115,6 +132,8 @@ void CDlgMarkerSelectFloating::SetEnergy(float energy)
 
 void CDlgMarkerSelectFloating::OnViewButtonUp()
 {
+    // From now on it stays where it is, so that a line of it can be picked.
+    SetFollowingMouse(false);
     raise();
     activateWindow();
     grabMouse();

@@ -29,8 +29,9 @@ public:
     void MoveTopLeft(const QPoint& screenPoint) override;
     // Shows the energy as "%.2feV", fills the list for it and keeps it.
     void SetEnergy(float energy) override;
-    // Comes to the front and grabs the mouse; the grab ends at the next button release
-    // in the dialog or when the dialog goes.
+    // Comes to the front, stops following the mouse and grabs it; the grab ends at the
+    // next button release in the dialog or when the dialog goes. The next move the view
+    // hears of (the mouse over the view again) makes it follow once more.
     void OnViewButtonUp() override;
     // Ends the grab, clears the view's pointer, and deletes the dialog once control is
     // back in the event loop.
@@ -48,6 +49,9 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    // While it follows the mouse, mouse events over it go to the view beneath.
+    void SetFollowingMouse(bool following);
+
     std::unique_ptr<CElementTable> m_pElementTable;
     CQuillonView* m_pView;
     float m_fEnergy = 0.0f;

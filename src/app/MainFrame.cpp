@@ -38,9 +38,13 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QStatusBar>
+#include <QStyle>
+#include <QStyleOptionTitleBar>
 #include <QToolBar>
 #include <QUrl>
 #include <QWidgetAction>
+
+#include <algorithm>
 
 namespace {
 
@@ -250,7 +254,7 @@ void CMainFrame::AddCommands()
         if (platform::CDocument* document = GetActiveDocument())
             OpenRegionWindow(*document, QString());
     });
-    childCommand(ID_WINDOW_CASCADE, [this] { m_mdiArea->cascadeSubWindows(); });
+    childCommand(ID_WINDOW_CASCADE, [this] { CascadeChildren(); });
     childCommand(ID_WINDOW_TILE_HORZ, [this] { TileChildren(true); });
     childCommand(ID_WINDOW_TILE_VERT, [this] { TileChildren(false); });
     childCommand(ID_WINDOW_ARRANGE, [this] { ArrangeMinimizedChildren(); });
@@ -732,6 +736,54 @@ void CMainFrame::TileChildren(bool horizontally)
             child->setGeometry(left, 0, area.width() * (i + 1) / n - left, area.height());
         }
     }
+}
+
+int CMainFrame::CaptionHeight(const QMdiSubWindow& child)
+{
+    // The band above the window's contents, as its style draws it.
+    if (const QWidget* contents = child.widget(); contents && contents->y() > 0)
+        return contents->y();
+    QStyleOptionTitleBar caption;
+    caption.initFrom(&child);
+    return child.style()->pixelMetric(QStyle::PM_TitleBarHeight, &caption, &child);
+}
+
+void CMainFrame::CascadeChildren()
+{
+    // Each window one caption lower and further right than the one behind it, the front
+    // (active) window last; each as large as the area less the offsets of the windows
+    // stepped, so every caption shows and every window keeps a useful size. When the
+    // offsets would take more than a third of the area, the steps begin again at the
+    // top-left corner.
+    QList<QMdiSubWindow*> children;
+    for (QMdiSubWindow* child : m_mdiArea->subWindowList(QMdiArea::StackingOrder)) {
+        if (child->isVisible() && !child->isMinimized())
+            children.append(child);
+    }
+    if (children.isEmpty())
+        return;
+    QMdiSubWindow* front = m_mdiArea->activeSubWindow();
+    if (front && children.removeOne(front))
+        children.append(front);
+    // A maximised window shows no caption of its own.
+    for (QMdiSubWindow* child : children) {
+        if (child->isMaximized())
+            child->showNormal();
+    }
+    const QRect area = m_mdiArea->viewport()->rect();
+    const int step = std::max(1, CaptionHeight(*children.front()));
+    const int n = static_cast<int>(children.size());
+    const int fitting = 1 + std::min(area.width(), area.height()) / 3 / step;
+    const int perRun = std::max(1, std::min(n, fitting));
+    const QSize size(area.width() - (perRun - 1) * step, area.height() - (perRun - 1) * step);
+    for (int i = 0; i < n; ++i) {
+        QMdiSubWindow* child = children[i];
+        const int offset = (i % perRun) * step;
+        child->setGeometry(QRect(QPoint(offset, offset), size));
+        child->raise();
+    }
+    if (front)
+        m_mdiArea->setActiveSubWindow(front);
 }
 
 void CMainFrame::ArrangeMinimizedChildren()

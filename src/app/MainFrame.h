@@ -154,6 +154,9 @@ private:
     void ShowRecentFileItems();
     void ShowWindowList(QMenu* windowMenu);
     void TileChildren(bool horizontally);
+    void CascadeChildren();
+    // The height of a child window's caption.
+    static int CaptionHeight(const QMdiSubWindow& child);
     void ArrangeMinimizedChildren();
     static void ToggleVisible(QWidget* widget);
 

@@ -321,9 +321,17 @@ void CQuillonDocCommands::OnExport()
     // false before any file is touched, so an existing file is never destroyed.
     platform::CTextFile file;
     file.SetPath(path);
+    if (current)
+        current->TakeExportFailure(); // nothing left over from an earlier export
     const bool exported = current && (dif ? current->ExportDIF(file) : current->ExportText(file));
     if (!exported) {
-        platform::AppMessageBox(owner, IDS_EXPORT_NOT_SUPPORTED, platform::MB_ICONINFORMATION);
+        // A kind that has the export but could not make it says why; 114 is for a kind
+        // without it.
+        const QString why = current ? current->TakeExportFailure() : QString();
+        if (why.isEmpty())
+            platform::AppMessageBox(owner, IDS_EXPORT_NOT_SUPPORTED, platform::MB_ICONINFORMATION);
+        else
+            platform::AppMessageBox(owner, why, platform::MB_OK | platform::MB_ICONEXCLAMATION);
         return;
     }
     // A DIF export that wrote its files beside the one named (the cycles of a depth

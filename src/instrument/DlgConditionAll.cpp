@@ -319,10 +319,13 @@ void CDlgConditionAll::OnTimer()
 
 bool CDlgConditionAll::ValidateFields(const ConditioningPlan& plan)
 {
-    // Only the fields of the steps that are to run: a step left out cannot fail a Start
-    // (with a gain-curve maximum below 500 V the multiplier's ending range is empty).
+    // Every field, whether its step is to run or not, so that what the operator typed (or
+    // Defaults wrote) is kept for the next time; the first invalid one ends Start with its
+    // message. Only a field whose range is empty (the multiplier's ending voltage with a
+    // gain-curve maximum below 500 V) is passed over while its step is not to run: no
+    // value could pass it, and a step left out should not stop the others.
     struct Check {
-        bool wanted;
+        bool planned;
         Field* field;
         const char* name;
     };
@@ -339,9 +342,9 @@ bool CDlgConditionAll::ValidateFields(const ConditioningPlan& plan)
         {plan.dynamic, m_analyzer, "Condition Multiplier Dynamic Mode Analyzer Voltage"},
     };
     for (const Check& check : checks) {
-        if (!check.wanted)
-            continue;
         Field& field = *check.field;
+        if (!check.planned && field.minimum > field.maximum)
+            continue;
         if (!ValidateEditRange(field.edit, m_values.*field.value, field.minimum, field.maximum,
                                QString::fromLatin1(check.name)))
             return false;

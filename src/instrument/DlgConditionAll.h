@@ -79,7 +79,8 @@ private:
                     unsigned editId, unsigned upDownId, const QString& unit, unsigned unitId,
                     double ConditioningValues::*value, double step, double minimum, double maximum);
     void OnSpin(NMUPDOWN& notify, Field& field);
-    // The fields of the steps of plan checked in order; false at the first out of range.
+    // Every field checked in order and each valid value stored (a field with an empty
+    // range only when its step is in plan); false at the first out of range.
     bool ValidateFields(const ConditioningPlan& plan);
     bool AskStop();
     void UpdateControls();

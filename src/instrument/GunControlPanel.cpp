@@ -411,6 +411,8 @@ void CGunControlPanel::OnVoltageChange()
         return;
     m_control.SetBeamVoltage(m_fBeamVoltage, true, true);
     ShowWehneltSetpoint();
+    // "2 kV" and the Wehnelt "Setpoint" follow the voltage now applied.
+    EnableControls();
 }
 
 void CGunControlPanel::OnFilamentCurrentChange()
@@ -440,6 +442,7 @@ void CGunControlPanel::OnWehneltChange()
                            QStringLiteral("Wehnelt Voltage Percent")))
         return;
     m_control.SetWehneltPercent(m_fWehneltPercent, true);
+    EnableControls();
 }
 
 void CGunControlPanel::OnSpin(NMUPDOWN& notify, const SpinRule& rule)

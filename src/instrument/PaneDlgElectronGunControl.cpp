@@ -11,6 +11,12 @@
 CPaneDlgElectronGunControl::CPaneDlgElectronGunControl(CSystemControl& control, QWidget* parent)
     : CPaneDialogExt(IDD, parent), m_control(control)
 {
+    // In the main window the pane's mnemonics ("&Voltage", "B&lank") act only while the
+    // focus is inside the pane, as a dialog's do; from anywhere else Alt and a letter
+    // open the menu bar's menu. A child of the sub-window kind gets exactly that from the
+    // shortcut rules. On its own (no parent) it is a window and its mnemonics are its own.
+    if (parent)
+        setWindowFlags(Qt::SubWindow);
     m_panel = new CGunControlPanel(this, control, CGunControlPanel::Form::Pane);
     setLayout(m_panel->Layout());
     m_idleTimer.setInterval(IDLE_UPDATE_MS);

@@ -93,3 +93,45 @@ TEST_F(AppTest, ConditioningRunsWhileTheGunIsOffAndWritesItsSectionsWhenClosed)
     EXPECT_TRUE(settings.contains("beam_conditioning_time_mins=61"));
     EXPECT_TRUE(settings.contains("condition_all_standby_on_complete=true"));
 }
+
+TEST_F(AppTest, DefaultsAndStartStoreTheValuesOfTheStepsThatDoNotRunToo)
+{
+    auto app = Started();
+    CMainFrame& frame = *app->GetMainFrame();
+    CSystemControl& control = *app->m_pSystemControl;
+    // Values of the steps Defaults leaves out, each before and as Defaults writes it.
+    using C = CSystemControl;
+    const struct {
+        double C::*value;
+        double before, defaulted;
+    } values[] = {
+        {&C::m_dMultiplierConditioningStartVoltage, 300, 0},
+        {&C::m_dMultiplierConditioningEndVoltage, 900, 1200},
+        {&C::m_dMultiplierConditioningTimeMins, 40, 20},
+        {&C::m_dFilamentExtendedConditioningTime, 200, 120},
+        {&C::m_dMultiplierConditioningDynamicMaxCountsPercent, 80, 60},
+        {&C::m_dMultiplierConditioningDynamicAnalyzerVoltage, 500, 1030},
+    };
+    for (const auto& v : values)
+        control.*v.value = v.before;
+    bool degasRan = false;
+    testsupport::ModalAnswerer<CDlgConditionAll> answerer([&](CDlgConditionAll& window) {
+        const auto button = [&](const char* name) { return window.findChild<QPushButton*>(QLatin1String(name)); };
+        button("IDC_1242")->click(); // Defaults: degas and beam, neither multiplier nor extended
+        button("IDC_1241")->click(); // Start
+        degasRan = control.m_bFilamentOn;
+        button("IDC_1241")->click(); // Stop, Yes
+        button("IDCANCEL")->click();
+    });
+    QAction* item = ConditioningItem(frame);
+    ASSERT_NE(item, nullptr);
+    item->trigger();
+    ASSERT_EQ(answerer.answered, 1);
+    EXPECT_TRUE(degasRan);
+    // The values Defaults wrote for the steps that did not run are kept and written.
+    for (const auto& v : values)
+        EXPECT_EQ(control.*v.value, v.defaulted) << v.before;
+    const QByteArray settings = testsupport::ReadFileBytes(GetSettingsFilePath());
+    for (const char* line : {"multiplier_conditioning_end_voltage=1200", "filament_extended_conditioning_time=120"})
+        EXPECT_TRUE(settings.contains(line)) << line;
+}

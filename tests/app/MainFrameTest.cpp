@@ -14,12 +14,19 @@
 #include "app/QuillonDoc.h"
 #include "app/QuillonView.h"
 #include "app/RegionComboButton.h"
+#include "instrument/PaneDlgElectronGunControl.h"
+#include "instrument/PaneElectronGunControl.h"
+#include "instrument/SystemControl.h"
 #include "platform/DocTemplate.h"
 #include "platform/WindowData.h"
 #include "support/FakePicoammeter.h"
 #include "support/PumpEvents.h"
 
 #include <QAction>
+#include <QTest>
+#include <QLineEdit>
+#include <QCheckBox>
+#include <QApplication>
 #include <QDockWidget>
 #include <QLabel>
 #include <QMdiArea>
@@ -461,6 +468,108 @@ TEST_F(MainFrameTest, NewWindowOnTheActiveDocumentTiledOneAboveTheOther)
     const QString title = document->GetTitle();
     EXPECT_EQ(listed, (QStringList{QStringLiteral("&1 ") + title, QStringLiteral("&2 ") + title}));
     EXPECT_EQ(checked, 1);
+}
+
+TEST_F(MainFrameTest, CascadeKeepsEachWindowMostOfTheAreaOneCaptionBelowTheOneBehind)
+{
+    frame->resize(1000, 800);
+    for (int i = 0; i < 2; ++i)
+        Action(ID_WINDOW_NEW)->trigger();
+    QMdiArea* area = frame->MdiArea();
+    ASSERT_EQ(area->subWindowList().size(), 3);
+    QMdiSubWindow* active = area->activeSubWindow();
+    const auto choose = [&](unsigned id) {
+        QMenu* windowMenu = OpenMenu(*frame, QStringLiteral("Window"));
+        ASSERT_NE(windowMenu, nullptr);
+        for (QAction* action : windowMenu->actions()) {
+            if (CCommandRouter::CommandId(action) == id) {
+                ASSERT_TRUE(action->isEnabled());
+                action->trigger();
+                return;
+            }
+        }
+        ADD_FAILURE() << "no item " << id;
+    };
+    choose(ID_WINDOW_CASCADE);
+    const QRect viewport = area->viewport()->rect();
+    const QList<QMdiSubWindow*> stacked = area->subWindowList(QMdiArea::StackingOrder);
+    for (int i = 0; i < stacked.size(); ++i) {
+        SCOPED_TRACE(i);
+        const QRect geometry = stacked[i]->geometry();
+        EXPECT_GE(geometry.width() * 3, viewport.width() * 2);
+        EXPECT_GE(geometry.height() * 3, viewport.height() * 2);
+        EXPECT_TRUE(viewport.contains(geometry)) << geometry.x() << "," << geometry.y();
+        if (i > 0) {
+            // One caption (the band above the window's contents) further down and right.
+            const QRect behind = stacked[i - 1]->geometry();
+            const int caption = stacked[i - 1]->widget()->y();
+            EXPECT_GT(caption, 0);
+            EXPECT_EQ(geometry.top() - behind.top(), caption);
+            EXPECT_EQ(geometry.left() - behind.left(), caption);
+            EXPECT_EQ(geometry.size(), behind.size());
+        }
+    }
+    EXPECT_EQ(stacked.back(), active); // the active window in front
+    EXPECT_EQ(area->activeSubWindow(), active);
+
+    // Tiled again, the windows fill the area once more.
+    choose(ID_WINDOW_TILE_HORZ);
+    int heights = 0;
+    for (QMdiSubWindow* child : area->subWindowList()) {
+        EXPECT_EQ(child->geometry().width(), viewport.width());
+        heights += child->geometry().height();
+    }
+    EXPECT_EQ(heights, viewport.height());
+}
+
+TEST_F(MainFrameTest, AltAndALetterOpenTheMenuAndReachTheGunPaneOnlyFromInsideIt)
+{
+    CPaneDlgElectronGunControl* pane = frame->GunControlPane()->Dialog();
+    ASSERT_NE(pane, nullptr);
+    const auto find = [&](unsigned id) { return pane->findChild<QWidget*>(QStringLiteral("IDC_%1").arg(id)); };
+    frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+    static_cast<QAbstractButton*>(find(1735))->click(); // beam on at its 2000 V
+    CSystemControl& control = *app->m_pSystemControl;
+    ASSERT_TRUE(control.m_bBeamOn);
+    ASSERT_EQ(CSystemControl::s_lastBeamVoltage.load(), 2000.0);
+
+    QWidget* view = frame->GetActiveDocView();
+    ASSERT_NE(view, nullptr);
+    const std::pair<Qt::Key, const char*> menus[] = {{Qt::Key_V, "&View"}, {Qt::Key_L, "E&lement Table"}};
+    for (const auto& [key, title] : menus) {
+        SCOPED_TRACE(title);
+        view->setFocus();
+        ASSERT_EQ(QApplication::focusWidget(), view);
+        QTest::keyClick(view, key, Qt::AltModifier);
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        EXPECT_EQ(menu->title(), QString::fromLatin1(title));
+        // The next key goes to the menu, not to the pane's fields.
+        QTest::keyClick(menu, Qt::Key_Escape);
+        if (QWidget* still = QApplication::activePopupWidget())
+            QTest::keyClick(still, Qt::Key_Escape);
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+        EXPECT_FALSE(pane->isAncestorOf(QApplication::focusWidget()));
+        EXPECT_EQ(static_cast<QLineEdit*>(find(1714))->text(), "2000");
+        EXPECT_TRUE(control.m_bBeamOn);
+        EXPECT_EQ(CSystemControl::s_lastBeamVoltage.load(), 2000.0);
+        EXPECT_FALSE(static_cast<QCheckBox*>(find(1301))->isChecked());
+    }
+
+    // "&Current" is no menu's letter: from the view it does nothing, from inside the
+    // pane it takes the focus to the current field.
+    control.FilamentOn();
+    pane->EnableControls(true);
+    ASSERT_TRUE(find(1718)->isEnabled());
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_C, Qt::AltModifier);
+    EXPECT_EQ(QApplication::focusWidget(), view);
+    find(1740)->setFocus();
+    QTest::keyClick(find(1740), Qt::Key_C, Qt::AltModifier);
+    EXPECT_EQ(QApplication::focusWidget(), find(1718));
+    control.FilamentOff();
+    control.BeamOff();
 }
 
 TEST_F(MainFrameTest, AProgressMessageFromTheWorkerReachesTheDocumentsCompletionStep)

@@ -29,6 +29,8 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include <algorithm>
+
 using namespace platform;
 
 namespace doctest {
@@ -175,6 +177,72 @@ TEST_F(MarkerDialogsViewTest, TheFloatingListFollowsTheMouseAndOkTakesItAwaySoTh
     view->OnCmdMsg(ID_EDIT_MARK_TRACK);
     EXPECT_TRUE(view->IsTracking());
     EXPECT_EQ(view->GetMarkerDialog(), nullptr);
+}
+
+TEST_F(MarkerDialogsViewTest, TheFloatingListFollowsMovesOverItselfUntilAReleaseHandsItTheMouse)
+{
+    app->m_bMarkerDialogWhileTracking = true;
+    view->OnCmdMsg(ID_EDIT_MARK_TRACK);
+    auto* floating = dynamic_cast<CDlgMarkerSelectFloating*>(view->GetMarkerDialog());
+    ASSERT_NE(floating, nullptr);
+    // Its heads, left to right; its lines stay the name and the differentiated peak.
+    std::vector<std::pair<int, QString>> heads;
+    for (const QLabel* head : floating->findChild<QWidget*>(QStringLiteral("IDC_1196"))->findChildren<QLabel*>())
+        heads.emplace_back(head->mapTo(floating, QPoint()).x(), head->text());
+    std::sort(heads.begin(), heads.end());
+    QStringList headTexts;
+    for (const auto& head : heads)
+        headTexts << head.second;
+    EXPECT_EQ(headTexts, QStringList({"Dif. Peak", "Peak", "Name", "Lower", "Upper"}));
+
+    // Moves reach the widget under the mouse as the window system hands them to the main
+    // window; after the first one the mouse lies on the list's top-left corner.
+    QWidget* window = view->window();
+    ASSERT_NE(window->windowHandle(), nullptr);
+    const auto moveTo = [&](const QPoint& inView) { QTest::mouseMove(window->windowHandle(), view->mapTo(window, inView)); };
+    const auto energy = [&] { return floating->findChild<QLabel*>(QStringLiteral("IDC_1807"))->text(); };
+    const QPoint start = PixelAt(900.0f);
+    moveTo(start);
+    ASSERT_EQ(floating->pos(), start);
+    const QString first = energy();
+    QPoint at = start;
+    QString previous = first;
+    for (const QPoint step : {QPoint(1, 0), QPoint(0, 1), QPoint(1, 1), QPoint(12, 0), QPoint(12, 5)}) {
+        SCOPED_TRACE(step.x() * 100 + step.y());
+        at += step;
+        moveTo(at);
+        EXPECT_EQ(floating->pos(), at);
+        if (step.x() > 4) { // a few pixels right: a point or more further along
+            EXPECT_NE(energy(), previous);
+            previous = energy();
+        }
+    }
+    EXPECT_NE(energy(), first);
+    EXPECT_EQ(floating->List()->Lines().front().count(QLatin1Char('\t')), 1);
+
+    // A release hands it the mouse; then it stays put, and so does the cursor.
+    QTest::mousePress(window->windowHandle(), Qt::LeftButton, Qt::NoModifier, view->mapTo(window, at));
+    QTest::mouseRelease(window->windowHandle(), Qt::LeftButton, Qt::NoModifier, view->mapTo(window, at));
+    EXPECT_EQ(QWidget::mouseGrabber(), floating);
+    const QString held = energy();
+    const int cursor = view->GetCursorIndex();
+    moveTo(at + QPoint(30, 20));
+    EXPECT_EQ(floating->pos(), at);
+    EXPECT_EQ(energy(), held);
+    EXPECT_EQ(view->GetCursorIndex(), cursor);
+    // The next release, over the list, ends the grab; the list keeps still under the mouse
+    // so that a line can be picked.
+    QTest::mousePress(window->windowHandle(), Qt::LeftButton, Qt::NoModifier, view->mapTo(window, at + QPoint(30, 20)));
+    QTest::mouseRelease(window->windowHandle(), Qt::LeftButton, Qt::NoModifier, view->mapTo(window, at + QPoint(30, 20)));
+    EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+    moveTo(at + QPoint(40, 30));
+    EXPECT_EQ(floating->pos(), at);
+    // Back over the view, it follows the mouse again.
+    const QPoint back = at - QPoint(40, 10);
+    moveTo(back);
+    EXPECT_EQ(floating->pos(), back);
+    moveTo(back + QPoint(6, 6));
+    EXPECT_EQ(floating->pos(), back + QPoint(6, 6));
 }
 
 TEST_F(MarkerDialogsViewTest, EditMarkersFromTheMenuEditsTheSurveysMarkersAndReplaysTheHistory)

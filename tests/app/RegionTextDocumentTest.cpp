@@ -1,18 +1,17 @@
 // Multiplex and depth-profile documents through the File menu's Export and Import and the
 // export on save: the text form written and read back as the right kind, the merged DIF
-// file and its refusal (message 114, no file), and the depth profile's cycle files, which
-// leave the file named untouched.
+// file and its refusal (told why, no file), and the depth profile's cycle files, which
+// leave the file named untouched, and a cycle file that cannot be written.
 #include "DocumentFixture.h"
 
 #include "acquisition/AESDepthProfile.h"
 #include "acquisition/AESMultiplex.h"
 #include "acquisition/AESSurvey.h"
 #include "app/CommandIds.h"
-#include "app/QuillonDocCommands.h"
-#include "platform/StringTable.h"
 #include "support/FileBytes.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 using namespace doctest;
@@ -103,12 +102,15 @@ TEST_F(RegionTextDocumentTest, AMultiplexIsExportedImportedAndSavedWithItsText)
     EXPECT_EQ(imported->GetRegionNames(), (QStringList{QStringLiteral("Cu"), QStringLiteral("C")}));
     EXPECT_EQ(imported->GetResult(1)->GetAt(0), multiplex.GetResult(1)->GetAt(0));
 
-    // Steps of 1 and 0.37 eV have no common step: message 114 and no file.
+    // Steps of 1 and 0.37 eV have no common step: that is what the message says (a
+    // multiplex does have a DIF form), and no file is written.
     multiplex.GetRegion(1)->m_fEvPerStep = 0.37f;
     prompts.Clear();
     Export(document, Path("refused"), 2);
     ASSERT_EQ(prompts.MessageCount(), 1u);
-    EXPECT_EQ(prompts.LastMessage().text, platform::LoadStringResource(CQuillonDocCommands::IDS_EXPORT_NOT_SUPPORTED));
+    EXPECT_EQ(prompts.LastMessage().text,
+              "The regions cannot be written as one DIF file: their energy steps have no common step that each is "
+              "a whole multiple of.");
     EXPECT_FALSE(QFile::exists(Path("refused.dif")));
 
     // A refused import leaves the document's multiplex as it was.
@@ -160,6 +162,23 @@ TEST_F(RegionTextDocumentTest, ADepthProfileIsImportedAndExportsItsCyclesBesideT
     EXPECT_TRUE(testsupport::ReadFileBytes(Path("run1.dif")).startsWith("TABLE\r\n"));
     EXPECT_TRUE(testsupport::ReadFileBytes(Path("run2.dif")).startsWith("TABLE\r\n"));
     EXPECT_FALSE(QFile::exists(Path("run0.dif")));
+
+    // A cycle file that cannot be written (its name is taken by a folder) is named with
+    // the reason; the cycle before it stays written.
+    ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("cut2.dif")));
+    prompts.Clear();
+    Export(document, Path("cut.dif"), 2);
+    ASSERT_EQ(prompts.MessageCount(), 1u);
+    const QString told = prompts.LastMessage().text;
+    EXPECT_TRUE(told.startsWith(QStringLiteral("The DIF file of cycle 2 could not be written to ") +
+                                QDir::toNativeSeparators(Path("cut2.dif")) + QStringLiteral(".\n")))
+        << told.toStdString();
+    EXPECT_TRUE(told.endsWith(QStringLiteral("\nThe files of the cycles before it were kept."))) << told.toStdString();
+    const QStringList lines = told.split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_FALSE(lines[1].isEmpty()); // the reason
+    EXPECT_TRUE(testsupport::ReadFileBytes(Path("cut1.dif")).startsWith("TABLE\r\n"));
+    EXPECT_TRUE(QFileInfo(Path("cut2.dif")).isDir());
 
     CQuillonDoc& other = NewDocumentOf(*app, ACQUISITION_TYPE_SURVEY);
     prompts.Clear();

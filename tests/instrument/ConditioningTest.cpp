@@ -666,33 +666,49 @@ TEST_F(ConditioningTest, UpDownsStepWithinTheirLimitsAndDefaultsRefillTheFields)
     EXPECT_FALSE(Enabled(1833));
 }
 
-TEST_F(ConditioningTest, StartChecksOnlyTheFieldsOfTheStepsThatRun)
+TEST_F(ConditioningTest, StartChecksEveryFieldButAnEmptyRangeOfAStepThatDoesNotRun)
 {
-    // A gain-curve maximum below 500 V leaves the multiplier's ending range empty.
+    // A gain-curve maximum below 500 V leaves the multiplier's ending range empty: with the
+    // multiplier not chosen its ending voltage (1200) is passed over without a word.
     control->m_dGainCurveMaximumVoltage = 400;
     Open();
-    SetText(1806, "1");
     Click(1241);
     EXPECT_EQ(prompts.MessageCount(), 0u);
     EXPECT_EQ(State(), CONDITION_STATE_DEGAS);
     Click(1241); // Stop, Yes
     ASSERT_EQ(State(), CONDITION_STATE_CANCELLED);
 
-    // A field of a chosen step out of range stops Start with its message.
-    prompts.Clear();
-    SetText(1780, "721");
-    Click(1241);
-    ASSERT_EQ(prompts.MessageCount(), 1u);
-    EXPECT_EQ(prompts.LastMessage().text, "You have entered a value outside the range for Condition Beam Time. Please "
-                                          "enter a value between 5 and 720.");
-    EXPECT_EQ(State(), CONDITION_STATE_CANCELLED);
-    SetText(1780, "60");
-    Check(1304, true);
-    prompts.Clear();
-    Click(1241);
-    ASSERT_EQ(prompts.MessageCount(), 1u);
-    EXPECT_EQ(prompts.LastMessage().text, "You have entered a value outside the range for Condition Multiplier End "
-                                          "Voltage. Please enter a value between 500 and 400.");
+    // Any other field out of range stops Start with its message, chosen or not, and the
+    // fields before it keep what was typed.
+    struct Case {
+        unsigned edit;
+        const char* text;
+        bool chooseMultiplier;
+        const char* message;
+    };
+    const Case cases[] = {
+        {1780, "721", false, "Condition Beam Time. Please enter a value between 5 and 720."},
+        {1806, "1", false, "Condition Multiplier Time. Please enter a value between 10 and 720."},
+        {1833, "301", false, "Filament Extended Conditioning Time. Please enter a value between 5 and 300."},
+        {1823, "19", false, "Condition Multiplier Dynamic Mode Max Counts Percent. Please enter a value between 20 "
+                            "and 100."},
+        {1802, "1200", true, "Condition Multiplier End Voltage. Please enter a value between 500 and 400."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.edit);
+        const QString before = Text(c.edit);
+        SetText(1793, "33");
+        SetText(c.edit, c.text);
+        Check(1304, c.chooseMultiplier);
+        prompts.Clear();
+        Click(1241);
+        ASSERT_EQ(prompts.MessageCount(), 1u);
+        EXPECT_EQ(prompts.LastMessage().text,
+                  QStringLiteral("You have entered a value outside the range for ") + c.message);
+        EXPECT_EQ(State(), CONDITION_STATE_CANCELLED);
+        EXPECT_EQ(dialog->m_values.degasMinutes, 33.0); // the first field, checked and kept
+        SetText(c.edit, before);
+    }
     EXPECT_FALSE(control->m_bFilamentOn);
 }
 

@@ -174,6 +174,36 @@ TEST_F(PanelTest, BeamOnOffAnd2kV)
     EXPECT_EQ(prompts.MessageCount(), 0u);
 }
 
+TEST_F(PanelTest, TwoKilovoltsShowsPressedOnlyWhileTheLastAppliedVoltageIs2000)
+{
+    ShowPane();
+    Click(1735); // on at the set-point, 2000 V
+    ASSERT_TRUE(Button(1737)->isChecked());
+    // Each change of the voltage field, typed key by key or pasted whole, moves the button.
+    struct Case {
+        bool typed;
+        const char* text;
+        bool pressed;
+    };
+    const Case cases[] = {
+        {true, "2500", false}, {true, "2000", true}, {false, "1999", false},
+        {false, "2000", true}, {true, "", false},    {false, "20000", false}, // refused: stays at 0 V
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        c.typed ? Type(1714, QString::fromLatin1(c.text)) : Paste(1714, QString::fromLatin1(c.text));
+        EXPECT_EQ(Button(1737)->isChecked(), c.pressed);
+        EXPECT_EQ(Enabled(1741), c.pressed); // the Wehnelt "Setpoint" at exactly 2000 V
+    }
+    // Released, the first click takes the beam to 2000 V.
+    prompts.Clear();
+    Type(1714, QStringLiteral("2500"));
+    Click(1737);
+    EXPECT_EQ(CSystemControl::s_lastBeamVoltage.load(), 2000.0);
+    EXPECT_EQ(Text(1714), "2000");
+    EXPECT_TRUE(Button(1737)->isChecked());
+}
+
 TEST_F(PanelTest, TypingIntoTheVoltageFieldAppliesEveryChange)
 {
     ShowPane();
