@@ -1,4 +1,6 @@
-# Kivra: `make run` builds and starts the program on the simulated instrument,
+# Kivra: `make run` builds the program and its set-up, installs the starter element table
+# and the sample documents into the settings folder where it has none, and starts the
+# program on the simulated instrument,
 # `make test` builds the sanitizer build and runs every test, `make tsan` runs them under
 # ThreadSanitizer, `make fuzz` runs every fuzz target for FUZZ_SECONDS, `make bench` runs the
 # benchmarks, `make stress` runs the whole suite N times on a loaded machine.
@@ -25,7 +27,7 @@ deps:
 
 build: deps
 	cmake -S . -B $(BUILD_RUN) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-	cmake --build $(BUILD_RUN) --target kivra -j $(JOBS)
+	cmake --build $(BUILD_RUN) --target kivra kivra_setup_data -j $(JOBS)
 
 run: build
 	@if [ -z "$$DISPLAY" ] && [ -z "$$WAYLAND_DISPLAY" ] && [ -z "$$QT_QPA_PLATFORM" ]; then \
@@ -33,6 +35,7 @@ run: build
 	  echo "  xvfb-run -a make run"; \
 	  exit 1; \
 	fi
+	./$(BUILD_RUN)/tools/kivra_setup $(BUILD_RUN)/setup
 	KIVRA_BOARD=$${KIVRA_BOARD:-sim} ./$(BUILD_RUN)/kivra
 
 test: deps

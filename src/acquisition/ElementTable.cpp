@@ -10,12 +10,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <atomic>
 
 namespace {
 
 constexpr unsigned IDS_ELEMENT_TABLE_OPEN_FAILED = 113;
+constexpr unsigned IDS_ELEMENT_TABLE_FOLDER_MISSING = 62801;
 constexpr unsigned IDS_DEFAULT_ELEMENT_TABLE = 131;
 const QString kFileNameKey = QStringLiteral("aes_element_table_file_name");
 
@@ -126,8 +128,16 @@ bool CElementTable::Load(const QString& name)
         m_strFileName = name;
         return true;
     }
-    platform::AppMessageBoxFormat(nullptr, IDS_ELEMENT_TABLE_OPEN_FAILED, name, QString(),
-                                  platform::MB_OK | platform::MB_ICONINFORMATION);
+    // Without the folder itself, the disk is not what the user has to look at: the box
+    // names the missing folder first.
+    QString text = platform::LoadStringResource(IDS_ELEMENT_TABLE_OPEN_FAILED);
+    text.replace(QStringLiteral("%1"), name);
+    if (!QFileInfo(folder).isDir()) {
+        QString missing = platform::LoadStringResource(IDS_ELEMENT_TABLE_FOLDER_MISSING);
+        missing.replace(QStringLiteral("%1"), QDir::toNativeSeparators(QDir::cleanPath(folder)));
+        text = missing + QLatin1Char('\n') + text;
+    }
+    platform::AppMessageBox(nullptr, text, platform::MB_OK | platform::MB_ICONINFORMATION);
     return false;
 }
 

@@ -73,7 +73,8 @@ public:
     static void GetFolderPath(QString& path);
 
     // Loads the named file of the folder, creating it empty when missing. On success the
-    // name becomes the current one and the setting; otherwise message 113 names it, the
+    // name becomes the current one and the setting; otherwise message 113 names it (in a
+    // box whose first line names the folder when the folder itself is missing), the
     // previous records stay in memory, the loaded flag is clear and the current name and
     // the setting stay as they were.
     bool Load(const QString& name);

@@ -17,6 +17,7 @@
 #include "instrument/PaneDlgElectronGunControl.h"
 #include "instrument/PaneElectronGunControl.h"
 #include "instrument/SystemControl.h"
+#include "platform/Conversations.h"
 #include "platform/DocTemplate.h"
 #include "platform/Messages.h"
 #include "platform/NumberFormat.h"
@@ -37,6 +38,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPointer>
 #include <QStatusBar>
 #include <QStyle>
 #include <QStyleOptionTitleBar>
@@ -388,18 +390,30 @@ platform::LRESULT CMainFrame::OnAcquisitionProgress(platform::WPARAM document, p
 
 platform::LRESULT CMainFrame::OnAutomationAcquisitionSaved(platform::WPARAM document)
 {
+    // A conversation that waits for the mapping program runs the window's events, and the
+    // document may be the one whose end of run waits there: it closes once no wait runs,
+    // after the closes put off before it.
+    QPointer<CMainFrame> self(this);
+    platform::RunOutsideConversationWaits([self, document] {
+        if (self)
+            self->CloseAutomationDocument(document);
+    });
+    return 1;
+}
+
+void CMainFrame::CloseAutomationDocument(platform::WPARAM document)
+{
     // The message is posted, so the document may have gone meanwhile: only an open one is
     // closed.
     platform::CDocTemplate* docTemplate = m_app.GetDocTemplate();
     if (!docTemplate)
-        return 1;
+        return;
     for (platform::CDocument* open : docTemplate->GetDocuments()) {
         if (reinterpret_cast<platform::WPARAM>(dynamic_cast<CQuillonDoc*>(open)) == document) {
             docTemplate->CloseDocument(open);
             break;
         }
     }
-    return 1;
 }
 
 void CMainFrame::SetMessageText(const QString& text)

@@ -163,7 +163,10 @@ private:
     // WM_ACQUISITION_PROGRESS: wParam the document, lParam the progress code; the
     // document's completion step and its answer.
     platform::LRESULT OnAcquisitionProgress(platform::WPARAM document, platform::LPARAM progress);
+    // WM_AUTOMATION_ACQUISITION_SAVED: wParam the document, closed outside every
+    // conversation wait.
     platform::LRESULT OnAutomationAcquisitionSaved(platform::WPARAM document);
+    void CloseAutomationDocument(platform::WPARAM document);
 
     CQuillonApp& m_app;
     platform::CCommandRouter m_router;

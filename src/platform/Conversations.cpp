@@ -330,7 +330,61 @@ private:
     QPointer<QWindow> m_modalAtStart;
 };
 
+// The conversation waits running on this thread, and the work put off until none runs.
+thread_local int t_waits = 0;
+thread_local std::deque<std::function<void()>> t_putOff;
+thread_local bool t_runScheduled = false;
+
+void RunPutOff();
+
+// Has the work put off run from the thread's event loop, unless that is asked already.
+void SchedulePutOff()
+{
+    if (t_runScheduled || t_putOff.empty())
+        return;
+    t_runScheduled = true;
+    QTimer::singleShot(0, [] { RunPutOff(); });
+}
+
+void RunPutOff()
+{
+    t_runScheduled = false;
+    // Run inside a later wait, it waits for that one's end.
+    while (t_waits == 0 && !t_putOff.empty()) {
+        const std::function<void()> function = std::move(t_putOff.front());
+        t_putOff.pop_front();
+        function();
+    }
+}
+
+// Counts a wait on this thread while it runs; the outermost one's end lets the work put
+// off meanwhile run.
+class ConversationWaitScope final {
+public:
+    ConversationWaitScope() { ++t_waits; }
+    ~ConversationWaitScope()
+    {
+        if (--t_waits == 0)
+            SchedulePutOff();
+    }
+    ConversationWaitScope(const ConversationWaitScope&) = delete;
+    ConversationWaitScope& operator=(const ConversationWaitScope&) = delete;
+};
+
 } // namespace
+
+void RunOutsideConversationWaits(std::function<void()> function)
+{
+    if (!function)
+        return;
+    if (t_waits == 0 && t_putOff.empty()) {
+        function();
+        return;
+    }
+    t_putOff.push_back(std::move(function));
+    if (t_waits == 0)
+        SchedulePutOff();
+}
 
 void SetConversationTimeouts(const ConversationTimeouts& timeouts)
 {
@@ -734,6 +788,7 @@ struct CDdeInstance::Private {
         QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
         timer.start(std::chrono::milliseconds(qMax<qint64>(0, deadline.remainingTime())));
         const UserInputHold hold;
+        const ConversationWaitScope scope;
         waiting = true;
         waitLoop = &loop;
         waitDone = done;

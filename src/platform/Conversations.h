@@ -104,6 +104,13 @@ bool DdeNamesEqual(const QString& a, const QString& b);
 QString ConversationsFolder();
 QString ConversationServicePath(const QString& service);
 
+// Runs function on the calling thread outside every conversation wait there: at once
+// when none runs and nothing put off before is still to run; otherwise from the thread's
+// event loop once the outermost wait has ended (again later should another wait have
+// begun by then), after the functions put off before it. For work that may take away
+// what a caller of the wait still uses, such as closing a document.
+void RunOutsideConversationWaits(std::function<void()> function);
+
 // An instance lives on the thread that made it (the UI thread for the program): its
 // callback runs there, from that thread's event loop, and its operations are called
 // there. The frames of one connection are handled one at a time, a bounded number in a
@@ -116,7 +123,8 @@ QString ConversationServicePath(const QString& service);
 // meanwhile, as a modal window does to the windows it blocks (a modal window opened
 // during the wait gets its input). A second Connect or waiting transaction of the
 // instance inside the wait is refused with DdeError::Reentrancy, never nested. An
-// instance is not deleted inside its own wait.
+// instance is not deleted inside its own wait. What must not happen under a wait's
+// caller goes through RunOutsideConversationWaits.
 class CDdeInstance : public QObject {
 public:
     using Callback = std::function<DdeAnswer(const DdeTransaction&)>;

@@ -61,6 +61,17 @@ std::vector<float> Raw(const CAESAlignment& alignment)
     return alignment.GetRawCurveCount() == 1 ? ValidValues(*alignment.GetRawCurve(0)) : std::vector<float>{};
 }
 
+// Keeps the first whole sweep when it is done and asks the alignment to stop at its end.
+void KeepFirstSweepAndStop(CAESAlignment& alignment, RecordingWindow& window, std::vector<float>& firstSweep)
+{
+    window.onProgress = [&](int, platform::LPARAM lParam) {
+        if (lParam == platform::PROGRESS_SWEEP_DONE && firstSweep.empty()) {
+            firstSweep = Raw(alignment);
+            alignment.m_nStopRequest = STOP_AT_END;
+        }
+    };
+}
+
 } // namespace
 
 TEST_F(SurveyFixture, AnAlignmentUnblanksSetsTwoKilovoltsSearchesAtItsLowerLimitAndEndsInOrder)
@@ -76,12 +87,7 @@ TEST_F(SurveyFixture, AnAlignmentUnblanksSetsTwoKilovoltsSearchesAtItsLowerLimit
     CAESAlignment alignment; // 1950 to 2050 eV
     RecordingWindow window(&alignment);
     std::vector<float> firstSweep;
-    window.onProgress = [&](int, platform::LPARAM lParam) {
-        if (lParam == platform::PROGRESS_SWEEP_DONE && firstSweep.empty()) {
-            firstSweep = Raw(alignment);
-            alignment.m_nStopRequest = STOP_AT_END;
-        }
-    };
+    KeepFirstSweepAndStop(alignment, window, firstSweep);
     ASSERT_TRUE(RunToEnd(alignment, window));
     ASSERT_TRUE(alignment.m_bComplete);
 
@@ -129,6 +135,31 @@ TEST_F(SurveyFixture, AnAlignmentUnblanksSetsTwoKilovoltsSearchesAtItsLowerLimit
     EXPECT_NEAR(double(peak), 50.0, 2.0);
     EXPECT_GT(firstSweep[size_t(peak)], 3.0f * firstSweep.front());
     EXPECT_EQ(window.Texts().back(), QStringLiteral("Alignment Completed"));
+}
+
+TEST_F(SurveyFixture, TheDefaultAlignmentKeepsTheElasticPeakWithinTheCountingRange)
+{
+    // The default window and multiplier search (30 % of full scale at the window's lower
+    // edge) at 2 kV: the peak's top stays readable, well clear of the counting's limit.
+    for (uint32_t seed : {41u, 42u, 43u}) {
+        SCOPED_TRACE(seed);
+        CSystemControl::s_lastAnalyzerEnergy = 0.0;
+        CSystemControl::s_lastBeamVoltage = 0.0;
+        BuildSimulatorWithBeam(seed);
+        options.auto2kVBeamAlignments = true;
+        CAESAlignment alignment;
+        RecordingWindow window(&alignment);
+        std::vector<float> firstSweep;
+        KeepFirstSweepAndStop(alignment, window, firstSweep);
+        ASSERT_TRUE(RunToEnd(alignment, window));
+        ASSERT_EQ(firstSweep.size(), 101u);
+        const float top = *std::max_element(firstSweep.begin(), firstSweep.end());
+        EXPECT_GE(top, 0.60f * 65535.0f);
+        EXPECT_LE(top, 0.95f * 65535.0f);
+        // The search's target holds at the lower edge.
+        EXPECT_LE(firstSweep.front(), 0.31f * 65535.0f);
+        EXPECT_GE(firstSweep.front(), 0.20f * 65535.0f);
+    }
 }
 
 namespace {

@@ -219,6 +219,34 @@ TEST_F(ElementTableTest, WithoutTheFolderNothingLoadsAndNoFolderIsMade)
     EXPECT_FALSE(OpenElementTableLines()->IsLoaded());
 }
 
+TEST_F(ElementTableTest, AMissingFolderIsNamedInTheFirstLineOfTheOneBox)
+{
+    const QString cannotOpen =
+        "Could not create or open element table file elem_aes.tbl.\nPlease check that the disk you are running "
+        "Quillon from is not full. Also ensure that your are not running from a read-only drive.";
+    const QString folder = QDir::cleanPath(Folder());
+    // Without the folder, or with a file where the folder should be: the folder first.
+    for (bool fileInItsPlace : {false, true}) {
+        SCOPED_TRACE(fileInItsPlace);
+        QDir(folder).removeRecursively();
+        if (fileInItsPlace)
+            ASSERT_TRUE(WriteFileBytes(folder, "not a folder"));
+        prompts.Clear();
+        CElementTable table;
+        EXPECT_FALSE(table.IsLoaded());
+        ASSERT_EQ(prompts.MessageCount(), 1u);
+        EXPECT_EQ(prompts.LastMessage().text, "The folder " + folder + " does not exist.\n" + cannotOpen);
+        EXPECT_EQ(prompts.LastMessage().caption, "Kivra");
+        QFile::remove(folder);
+    }
+    // With the folder, a table that cannot be opened says only why the file did not open.
+    ASSERT_TRUE(QDir().mkpath(Folder() + "elem_aes.tbl"));
+    prompts.Clear();
+    CElementTable table;
+    ASSERT_EQ(prompts.MessageCount(), 1u);
+    EXPECT_EQ(prompts.LastMessage().text, cannotOpen);
+}
+
 TEST_F(ElementTableTest, FailedSaveLeavesTheOldTableWhole)
 {
     const QByteArray old = kHeader + kCu1;

@@ -181,7 +181,7 @@ TEST_F(DocumentTest, TheViewDrawsTheSweepInFrontOfThePreviousOneAndTheElasticPea
     EXPECT_TRUE(Columns(picture, plotPixels, IsGrey).empty());
     const std::vector<int> centre = Columns(picture, plotPixels, IsCentre);
     ASSERT_FALSE(centre.empty());
-    // The peak's top (the counting saturates on it) is centred on the line.
+    // The peak's top is centred on the line.
     std::vector<std::pair<int, int>> tops; // column, topmost curve pixel
     for (int x : Columns(picture, plotPixels, IsCurvePixel)) {
         for (int y = 0; y < picture.height(); ++y) {

@@ -3,8 +3,17 @@
 // that stop after every cycle while points remain.
 #include "DocumentFixture.h"
 
+#include "platform/Conversations.h"
 #include "platform/Prompts.h"
 #include "platform/StringTable.h"
+#include "support/ConversationPeer.h"
+
+#include <QElapsedTimer>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 using namespace doctest;
 using Log = std::vector<std::string>;
@@ -106,6 +115,68 @@ TEST_F(DocumentTest, TheEndOfARunReportsItAndOffersSaveAsOnlyToAUserAtTheProgram
         }
         app->GetDocTemplate()->CloseDocument(&document);
     }
+}
+
+// The automation run's "saved, close it" for a document arrives while that document's
+// end of run waits for the mapping program (which runs the window's events): the
+// document lives until the wait has returned and closes after it.
+TEST_F(DocumentTest, AnAutomationCloseThatArrivesWhileTheEndOfTheRunWaitsForTheMappingProgramFollowsTheWait)
+{
+    Start();
+    CQuillonDoc* document = NewDocument();
+    ASSERT_NE(document, nullptr);
+    Script(*document, 1, &app->log);
+    platform::CDocTemplate& docTemplate = *app->GetDocTemplate();
+    const size_t openBefore = docTemplate.GetDocumentCount();
+    const auto isOpen = [&] {
+        const std::vector<platform::CDocument*> open = docTemplate.GetDocuments();
+        return std::find(open.begin(), open.end(), document) != open.end();
+    };
+
+    // The mapping program takes the conversation and answers only when told.
+    std::atomic<bool> release{false};
+    testsupport::ConversationPeer map([&](const platform::DdeTransaction& t) {
+        QElapsedTimer held;
+        held.start();
+        while (t.type == platform::XTYP_CONNECT && !release && held.elapsed() < 10000)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return testsupport::ConversationPeer::DefaultAnswer(t);
+    });
+    const QString service = QStringLiteral("CompletionWait%1").arg(QCoreApplication::applicationPid());
+    ASSERT_TRUE(map.Run([&](platform::CDdeInstance& instance) { EXPECT_TRUE(instance.RegisterService(service)); }));
+    platform::CDdeInstance link([](const platform::DdeTransaction&) { return platform::DdeAnswer{}; });
+
+    // The automation run takes the finished document and posts its close, as it does
+    // once the document is saved; the registration notice that follows waits for the
+    // mapping program (its conversation, then its execute), which answers after the
+    // close has been handled.
+    app->m_bNotifyEnabled = true;
+    app->automationTakes = true;
+    app->onAutomation = [&] {
+        platform::PostToMainWindow(platform::WM_AUTOMATION_ACQUISITION_SAVED, reinterpret_cast<platform::WPARAM>(document), 0);
+    };
+    bool delivered = false;
+    bool openAfterWait = false;
+    app->onRegister = [&] {
+        platform::PostToUiThread([&] { release = true; });
+        const platform::HCONV conversation = link.Connect(service, QStringLiteral("Notify"));
+        delivered = conversation != 0 &&
+                    link.ClientTransaction(conversation, platform::XTYP_EXECUTE, QString(), 0, QByteArray("Register"), 5000).ok;
+        link.Disconnect(conversation);
+        openAfterWait = isOpen();
+    };
+    app->m_nRequestedPoints = 1;
+    StartSequence(*app, *document);
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return release.load() && docTemplate.GetDocumentCount() < openBefore; }));
+    release = true;
+    app->onRegister = nullptr;
+    app->onAutomation = nullptr;
+
+    EXPECT_TRUE(delivered);
+    EXPECT_TRUE(openAfterWait);
+    EXPECT_FALSE(isOpen());
+    EXPECT_EQ(docTemplate.GetDocumentCount(), openBefore - 1);
+    EXPECT_EQ(app->log, (Log{"point0 cycle 1", "report", "automation", "register"}));
 }
 
 TEST_F(DocumentTest, AThreePointSurveySequenceRunsEachPointOnceAndReportsOnce)

@@ -27,6 +27,7 @@
 #include <QTimer>
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -42,7 +43,12 @@ public:
         log.push_back("move " + std::to_string(index));
         return beamMoves;
     }
-    void RegisterWithMap() override { log.push_back("register"); }
+    void RegisterWithMap() override
+    {
+        log.push_back("register");
+        if (onRegister)
+            onRegister();
+    }
     void ReportPointAcquired(CQuillonDoc* document) override
     {
         log.push_back("report");
@@ -56,12 +62,18 @@ public:
     bool NotifyAutomationComplete(CAcquisition* acquisition) override
     {
         log.push_back("automation");
+        if (onAutomation)
+            onAutomation();
         return CQuillonApp::NotifyAutomationComplete(acquisition) || automationTakes;
     }
 
     bool beamMoves = true;
     bool automationTakes = false;
     std::vector<std::string> log;
+    // What the mapping program's registration notice and the automation run's take-over
+    // do besides being logged.
+    std::function<void()> onRegister;
+    std::function<void()> onAutomation;
 };
 
 // An acquisition whose runs end by themselves a moment after they start, one cycle at a

@@ -293,7 +293,9 @@ TEST_F(ElementTableDialogsTest, ATableThatDoesNotLoadEndsTheDialogAsACancelWitho
     CDlgAESElementSelect dialog;
     EXPECT_EQ(dialog.exec(), QDialog::Rejected);
     EXPECT_EQ(answerer.answered, 0);
-    EXPECT_EQ(Texts(), QStringList({Message(113, "elem_aes.tbl")}));
+    // The missing folder is named first.
+    EXPECT_EQ(Texts(), QStringList({"The folder " + QDir::cleanPath(Folder()) + " does not exist.\n"
+                                    + Message(113, "elem_aes.tbl")}));
     std::vector<ElementRecord> chosen(1);
     EXPECT_EQ(SelectElements(nullptr, QString(), chosen), platform::IDCANCEL);
     EXPECT_TRUE(chosen.empty());

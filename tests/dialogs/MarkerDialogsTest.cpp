@@ -179,7 +179,11 @@ TEST_F(MarkerDialogsTest, ATableThatCannotBeLoadedEndsTheSelectionWithCancel)
     EXPECT_EQ(answerer.answered, 0);
     EXPECT_EQ(element, "unchanged");
     ASSERT_EQ(prompts.MessageCount(), 1u);
-    EXPECT_TRUE(prompts.LastMessage().text.startsWith("Could not create or open element table file elem_aes.tbl."));
+    // The missing folder is named first, then why the table could not be opened.
+    const QStringList lines = prompts.LastMessage().text.split('\n');
+    ASSERT_GE(lines.size(), 2);
+    EXPECT_EQ(lines[0], "The folder " + QDir::cleanPath(Folder()) + " does not exist.");
+    EXPECT_EQ(lines[1], "Could not create or open element table file elem_aes.tbl.");
 }
 
 TEST_F(MarkerDialogsTest, EditElementTableOpensTheTableDialogWithTheSelectedNameAndListsTheTableAgain)

@@ -9,14 +9,7 @@ namespace platform::board {
 
 namespace {
 
-struct AugerLine {
-    SampleElement element;
-    double energyEv;
-    double strength;  // peak height as a fraction of the local background, pure element
-    double widthEv;   // the line's own full width at half maximum
-};
-
-constexpr AugerLine LINES[] = {
+constexpr SimulatedAugerLine LINES[] = {
     {SampleElement::Cu, 60, 0.10, 3},      {SampleElement::Cu, 776, 0.04, 4},
     {SampleElement::Cu, 849, 0.08, 4},     {SampleElement::Cu, 920, 0.12, 4},
     {SampleElement::C, 272, 0.15, 8},      {SampleElement::O, 483, 0.04, 6},
@@ -28,8 +21,15 @@ constexpr AugerLine LINES[] = {
 
 constexpr double ANALYZER_RESOLUTION = 0.006; // full width as a fraction of E
 constexpr double FWHM_PER_SIGMA = 2.3548200450309493;
-constexpr double ELASTIC_HEIGHT = 3.0;
+constexpr double ELASTIC_HEIGHT = 2.4;
 constexpr double ELASTIC_WIDTH = 0.0025;      // sigma as a fraction of Ep
+// The losses just below the elastic peak (plasmons, interband transitions): a shoulder
+// that sets in over 1.5 elastic widths below Ep and falls off over 40 eV. With it the
+// elastic peak stands about 3 times above the loss region 50 eV below it, as the
+// alignment's multiplier search at the window's lower edge expects.
+constexpr double LOSS_SHOULDER_HEIGHT = 1.12;
+constexpr double LOSS_SHOULDER_DECAY_EV = 40;
+constexpr double LOSS_SHOULDER_ONSET = 1.5;  // in elastic widths
 constexpr double TAIL_HEIGHT = 1.54;          // secondary tail at its maximum
 constexpr double TAIL_PEAK_EV = 10;
 constexpr double LOSS_WIDTH = 0.08;           // fall of the background below Ep, fraction of Ep
@@ -47,6 +47,13 @@ double Background(double energyEv, double primaryEv)
     return BackgroundShape(energyEv / primaryEv) / norm;
 }
 
+// The loss shoulder at loss = Ep - E > 0 eV.
+double LossShoulder(double lossEv, double elasticSigmaEv)
+{
+    const double onset = lossEv / (LOSS_SHOULDER_ONSET * elasticSigmaEv);
+    return LOSS_SHOULDER_HEIGHT * std::exp(-lossEv / LOSS_SHOULDER_DECAY_EV) * (1 - std::exp(-onset * onset));
+}
+
 // The tail of the secondary electrons, peaking at 10 eV and gone by about 100 eV.
 double SecondaryTail(double energyEv)
 {
@@ -57,6 +64,13 @@ double SecondaryTail(double energyEv)
 double Gaussian(double x, double sigma) { return std::exp(-0.5 * (x / sigma) * (x / sigma)); }
 
 } // namespace
+
+std::span<const SimulatedAugerLine> SimulatedAugerLines() { return LINES; }
+
+double RecordedLineSigmaEv(const SimulatedAugerLine& line)
+{
+    return std::hypot(ANALYZER_RESOLUTION * line.energyEv, line.widthEv) / FWHM_PER_SIGMA;
+}
 
 SampleLayer SampleLayer::Make(double thicknessNm, std::initializer_list<std::pair<SampleElement, double>> parts)
 {
@@ -109,11 +123,15 @@ double SimulatedSample::Yield(double energyEv, double primaryEv) const
     double y = ELASTIC_HEIGHT * Gaussian(energyEv - primaryEv, elasticSigma);
     if (energyEv < primaryEv) {
         y += Background(energyEv, primaryEv) + SecondaryTail(energyEv);
-        for (const AugerLine& line : LINES) {
+        // Beyond 20 decay lengths (e^-20) the shoulder is nothing; spectra there are
+        // left exactly as they were.
+        const double loss = primaryEv - energyEv;
+        if (loss < 20 * LOSS_SHOULDER_DECAY_EV)
+            y += LossShoulder(loss, elasticSigma);
+        for (const SimulatedAugerLine& line : LINES) {
             if (line.energyEv >= primaryEv)
                 continue;
-            const double resolution = ANALYZER_RESOLUTION * line.energyEv;
-            const double sigma = std::hypot(resolution, line.widthEv) / FWHM_PER_SIGMA;
+            const double sigma = RecordedLineSigmaEv(line);
             const double offset = energyEv - line.energyEv;
             if (std::fabs(offset) > 6 * sigma)
                 continue;

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <initializer_list>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -20,6 +21,20 @@ struct SampleLayer {
 
     static SampleLayer Make(double thicknessNm, std::initializer_list<std::pair<SampleElement, double>> parts);
 };
+
+// One Auger line of the simulated spectrum.
+struct SimulatedAugerLine {
+    SampleElement element;
+    double energyEv;
+    double strength;  // peak height as a fraction of the local background, pure element
+    double widthEv;   // the line's own full width at half maximum
+};
+
+// Every line the spectrum knows (by element, in no particular order of energy).
+std::span<const SimulatedAugerLine> SimulatedAugerLines();
+// The standard deviation of the line's peak as the analyzer records it: the line's own
+// width combined with the analyzer's resolution (0.6 % of E, full width).
+double RecordedLineSigmaEv(const SimulatedAugerLine& line);
 
 // 1.5 nm of carbon (60 %) and oxygen (40 %) over copper.
 std::vector<SampleLayer> DefaultSampleLayers();
