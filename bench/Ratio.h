@@ -4,35 +4,67 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <chrono>
+#include <cstddef>
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 namespace benchratio {
 
-template <typename F>
+// The wall clock, for work that may wait (on the disk, on another process).
+struct WallClock {
+    static double Now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
+};
+
+// The processor time of the calling thread, in the program and in the system on its
+// behalf, for work that waits on nothing: unlike the wall clock it leaves out the time the
+// thread waits for a processor while other programs load the machine.
+struct ThreadCpuClock {
+    static double Now()
+    {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+    }
+};
+
+template <typename Clock = WallClock, typename F>
 double Seconds(F&& work)
 {
-    const auto start = std::chrono::steady_clock::now();
+    const double start = Clock::Now();
     work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return Clock::Now() - start;
 }
 
-// The median over rounds of subject's time divided by reference's time; one untimed
-// run of each first warms caches and allocators.
-template <typename Subject, typename Reference>
-double MedianRatio(Subject&& subject, Reference&& reference, int rounds)
+// The medians over rounds of subject's time divided by each reference's time, the
+// references and then the subject run in turn in each round; one untimed run of each
+// first warms caches and allocators.
+template <typename Clock = WallClock, typename Subject, typename... References>
+std::array<double, sizeof...(References)> MedianRatios(int rounds, Subject&& subject, References&&... references)
 {
     subject();
-    reference();
-    std::vector<double> ratios;
+    (references(), ...);
+    std::array<std::vector<double>, sizeof...(References)> ratios;
     for (int r = 0; r < rounds; ++r) {
-        const double reference1 = Seconds(reference);
-        const double measured = Seconds(subject);
-        ratios.push_back(measured / std::max(reference1, 1e-9));
+        const std::array<double, sizeof...(References)> referenceTimes = {Seconds<Clock>(references)...};
+        const double measured = Seconds<Clock>(subject);
+        for (std::size_t i = 0; i < referenceTimes.size(); ++i)
+            ratios[i].push_back(measured / std::max(referenceTimes[i], 1e-9));
     }
-    std::sort(ratios.begin(), ratios.end());
-    return ratios[ratios.size() / 2];
+    std::array<double, sizeof...(References)> medians{};
+    for (std::size_t i = 0; i < ratios.size(); ++i) {
+        std::sort(ratios[i].begin(), ratios[i].end());
+        medians[i] = ratios[i][ratios[i].size() / 2];
+    }
+    return medians;
+}
+
+template <typename Clock = WallClock, typename Subject, typename Reference>
+double MedianRatio(Subject&& subject, Reference&& reference, int rounds)
+{
+    return MedianRatios<Clock>(rounds, subject, reference)[0];
 }
 
 inline void Print(const char* name, double value, double goal)

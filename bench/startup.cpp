@@ -1,11 +1,16 @@
 // Start-up: whole runs of the program, from the spawn of its process (dynamic loading
-// included) to its exit at the main window's first paint, against the same of a bare Qt
-// Widgets window built with the same flags: "ratio startup", the median of the per-round
-// ratios, the two run alternately. The program is started by its own main() on the
-// simulated instrument, offscreen, with a settings folder, home and runtime folder of
-// its own, so that nothing of the user's is read or written; the settings file is seeded
-// so that the start-up dialog stays closed, and one untimed start writes it whole, so the
-// timed starts are the usual ones with a settings file in place.
+// included) to its exit at the main window's first paint, against the same of two plain
+// Qt Widgets programs built with the same flags. "ratio startup" is against a bare
+// window; "ratio startup_skeleton" against a skeleton of the program's main window with
+// the same menus, toolbars, docking pane, status bar and one child window showing a text
+// (startup/Skeleton.cpp), so that Qt's own work of building, laying out and drawing such
+// a window is on both sides and the ratio shows the program's own. Each ratio is the
+// median of the per-round ratios, the three programs run in turn in each round. The
+// program is started by its own main() on the simulated instrument, offscreen, with a
+// settings folder, home and runtime folder of its own, so that nothing of the user's is
+// read or written; the settings file is seeded so that the start-up dialog stays closed,
+// and one untimed start writes it whole, so the timed starts are the usual ones with a
+// settings file in place.
 #include "Ratio.h"
 
 #include <QByteArray>
@@ -108,10 +113,12 @@ int main()
     bool failed = false;
     const auto program = [&] { failed |= !Run(KIVRA_STARTUP_PROGRAM, environment, log); };
     const auto bare = [&] { failed |= !Run(KIVRA_STARTUP_BARE_WINDOW, environment, log); };
-    std::vector<double> programTimes, bareTimes;
-    const double ratio = benchratio::MedianRatio(
-        [&] { programTimes.push_back(benchratio::Seconds(program)); },
-        [&] { bareTimes.push_back(benchratio::Seconds(bare)); }, kRounds);
+    const auto skeleton = [&] { failed |= !Run(KIVRA_STARTUP_SKELETON, environment, log); };
+    std::vector<double> programTimes, bareTimes, skeletonTimes;
+    const auto ratios = benchratio::MedianRatios(
+        kRounds, [&] { programTimes.push_back(benchratio::Seconds(program)); },
+        [&] { bareTimes.push_back(benchratio::Seconds(bare)); },
+        [&] { skeletonTimes.push_back(benchratio::Seconds(skeleton)); });
     if (failed) {
         std::fprintf(stderr, "startup: a start did not end at its first paint; its output:\n");
         QFile output(QString::fromStdString(log));
@@ -123,8 +130,9 @@ int main()
         std::sort(times.begin(), times.end());
         return times[times.size() / 2] * 1000.0;
     };
-    std::printf("startup program %.1f ms, bare window %.1f ms (medians of %d runs)\n", median(programTimes),
-                median(bareTimes), kRounds);
-    benchratio::Print("startup", ratio, 1.30);
+    std::printf("startup program %.1f ms, bare window %.1f ms, skeleton %.1f ms (medians of %d runs)\n",
+                median(programTimes), median(bareTimes), median(skeletonTimes), kRounds);
+    benchratio::Print("startup", ratios[0], 1.30);
+    benchratio::Print("startup_skeleton", ratios[1], 1.20);
     return 0;
 }

@@ -78,7 +78,9 @@ bool CAESMultiplexRegionGraph::Draw(platform::CDC* pDC, platform::CRect area, pl
     pDC->SelectObject(labelFont);
     platform::TEXTMETRIC metrics;
     pDC->GetTextMetrics(&metrics);
-    int right = area.right - pDC->GetTextExtent(platform::QFormatG(eFirst)).cx / 2;
+    // Without a region the axis has no energies, and no numbers to write.
+    const bool energies = m_fAxisStart <= m_fAxisEnd;
+    int right = area.right - (energies ? pDC->GetTextExtent(platform::QFormatG(eFirst)).cx / 2 : 0);
     // The legend's width is that of a long name with a concentration.
     const platform::CSize legend = pDC->GetTextExtent(QStringLiteral("   Cu1/t100.00%"));
     right -= legend.cx;
@@ -106,7 +108,12 @@ bool CAESMultiplexRegionGraph::Draw(platform::CDC* pDC, platform::CRect area, pl
     }
     pDC->SetTextColor(oldColor);
 
-    const int top = DrawMinMax(pDC, area.left + L, area.top, m_fLow, m_fHigh);
+    // The value axis's ends are written once a region holds values and they are scaled
+    // to them; before that they are the starting extremes, no values at all.
+    bool values = false;
+    for (int r = 0; r < multiplex.GetRegionCount() && !values; ++r)
+        values = SurveyHasData(r, 0);
+    const int top = values && m_fLow <= m_fHigh ? DrawMinMax(pDC, area.left + L, area.top, m_fLow, m_fHigh) : area.top;
     const int B = BottomMargin(pDC, titleHeight);
     const int xAxisY = area.bottom - B, yAxisX = area.left + L;
     pDC->MoveTo(right, xAxisY);
@@ -115,7 +122,7 @@ bool CAESMultiplexRegionGraph::Draw(platform::CDC* pDC, platform::CRect area, pl
 
     // Ten divisions of energy with their labels, grid lines and tick marks.
     DrawEnergyDivisions(pDC, platform::CRect(yAxisX, top, right, xAxisY), double(eFirst), double(eLast), gridPen,
-                        tickPen, metrics.tmHeight);
+                        tickPen, metrics.tmHeight, false, energies);
     pDC->SetTextAlign(oldAlign);
 
     m_rectPlot = platform::CRect(yAxisX, top, right, xAxisY);

@@ -229,8 +229,10 @@ bool CDepthProfileGraph::Draw(CDC* pDC, CRect area, CRect zoom, int)
         }
     }
 
-    // Ten value steps; only concentrations carry numbers (at 20, 40, 60 and 80 %).
-    const bool concentrations = m_pProfile->GetViewProcessed() && m_pProfile->HasAtomicConcentration();
+    // Ten value steps; only concentrations carry numbers (at 20, 40, 60 and 80 %), and
+    // only once there are values to scale them to.
+    const bool concentrations =
+        m_pProfile->GetViewProcessed() && m_pProfile->HasAtomicConcentration() && RegionHasData(0);
     const int height = xAxisY - top;
     pDC->SelectObject(gridPen);
     for (int j = 1; j <= 10; ++j) {

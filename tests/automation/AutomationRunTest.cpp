@@ -2,7 +2,9 @@
 // schedule, Stop Now in each kind, pause, and what goes wrong on the way.
 #include "AutomationRunFixture.h"
 
+#include "app/CommandIds.h"
 #include "app/DocumentFile.h"
+#include "app/MainFrame.h"
 #include "automation/AutomationEventSputter.h"
 #include "instrument/Sputter.h"
 #include "platform/CompoundFile.h"
@@ -35,6 +37,25 @@ QString Fixture(const char* name)
 }
 
 } // namespace
+
+// The Automation command is never offered, so the framework never runs it; its handler
+// opens the automation window, and again brings back the one there is.
+TEST_F(AutomationRunTest, TheDisabledAutomationCommandsHandlerOpensTheAutomationWindow)
+{
+    platform::CCommandRouter& router = app->GetMainFrame()->Router();
+    EXPECT_FALSE(router.QueryState(ID_SYSTEM_AUTOMATION).IsEnabled());
+    ASSERT_EQ(control->GetDialog(), nullptr);
+    EXPECT_TRUE(app->OnCmdMsg(ID_SYSTEM_AUTOMATION));
+    CDlgAutomation* dialog = control->GetDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->isVisible());
+    dialog->close(); // Close only hides it
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_TRUE(app->OnCmdMsg(ID_SYSTEM_AUTOMATION));
+    EXPECT_EQ(control->GetDialog(), dialog);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_FALSE(router.QueryState(ID_SYSTEM_AUTOMATION).IsEnabled());
+}
 
 TEST_F(AutomationRunTest, AScheduleRunsToItsEndAndSavesItsAcquisition)
 {
