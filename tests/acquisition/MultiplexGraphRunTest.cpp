@@ -155,8 +155,7 @@ TEST_F(MultiplexGraphRunTest, AMultiplexFromTheSimulatorIsDrawnInBothGraphs)
         [&] {
             const std::vector<QString> texts = window.Texts();
             return !texts.empty() && texts.back() == QStringLiteral("Multiplex Complete");
-        },
-        60000));
+        }));
     ASSERT_TRUE(multiplex.m_bComplete);
     EXPECT_GT(curvesInPlace, 100);
     EXPECT_GT(compared, 20);

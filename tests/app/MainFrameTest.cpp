@@ -116,7 +116,7 @@ protected:
     void CloseDocuments()
     {
         app->GetDocTemplate()->CloseAllDocuments();
-        ASSERT_TRUE(PumpUntil([&] { return frame->CurrentMenuId() == IDR_MENU_NO_DOCUMENT; }, 2000));
+        ASSERT_TRUE(PumpUntil([&] { return frame->CurrentMenuId() == IDR_MENU_NO_DOCUMENT; }));
     }
     CQuillonDoc* Document() { return static_cast<CQuillonDoc*>(app->GetDocTemplate()->GetDocuments().front()); }
     QAction* Action(unsigned id) { return frame->Router().Action(id); }
@@ -288,7 +288,7 @@ TEST_F(MainFrameTest, EmissionReadOutEveryTenSecondsCachedWhileAcquiring)
     control.FilamentOn();
     board->SetDefaultSamples(1, platform::board::FilledSamples(READING_12_5_UA));
     frame->EmissionTimer().setInterval(5);
-    EXPECT_TRUE(PumpUntil([&] { return frame->InstrumentStatusText() == QStringLiteral("12.500000"); }, 5000));
+    EXPECT_TRUE(PumpUntil([&] { return frame->InstrumentStatusText() == QStringLiteral("12.500000"); }));
 }
 
 TEST_F(MainFrameTest, ThePicoammetersReplyReachesTheAwaitingAcquisition)
@@ -431,7 +431,7 @@ TEST_F(MainFrameTest, AutomationRequestsTheGunPaneAndTheSavedDocumentsClose)
     QCoreApplication::processEvents();
     EXPECT_EQ(docTemplate.GetDocumentCount(), 1u);
     platform::PostToMainWindow(platform::WM_AUTOMATION_ACQUISITION_SAVED, reinterpret_cast<platform::WPARAM>(Document()), 0);
-    EXPECT_TRUE(PumpUntil([&] { return docTemplate.GetDocumentCount() == 0; }, 2000));
+    EXPECT_TRUE(PumpUntil([&] { return docTemplate.GetDocumentCount() == 0; }));
 
     const QDockWidget* pane = frame->GunControlPane();
     ASSERT_NE(pane, nullptr);

@@ -161,7 +161,7 @@ protected:
         profile->m_fSputterMinutes = 0.05f;
         profile->ResetRawCurves();
         document.OnCmdMsg(ID_ACQUISITION_START);
-        EXPECT_TRUE(testsupport::PumpUntil([&] { return !app->m_bAcquiring; }, 120000));
+        EXPECT_TRUE(testsupport::PumpUntil([&] { return !app->m_bAcquiring; }));
         EXPECT_TRUE(profile->m_bComplete);
         return document;
     }

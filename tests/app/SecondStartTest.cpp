@@ -61,11 +61,11 @@ TEST_F(AppTest, ASecondStartHandsItsDocumentToTheFirstAndLeavesItUntouched)
                             {{QString::fromLatin1(CHILD_FOLDER_VARIABLE), instanceFolder},
                              {QString::fromLatin1(CHILD_ARGUMENT_VARIABLE), document}}));
     // The first instance answers from its event loop.
-    ASSERT_TRUE(testsupport::PumpUntil([&] { return !child.IsRunning(); }, 60000));
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return !child.IsRunning(); }));
     EXPECT_TRUE(child.ExitedNormally());
     EXPECT_EQ(child.ExitCode(), 0);
 
-    ASSERT_TRUE(testsupport::PumpUntil([&] { return app->GetDocTemplate()->FindDocument(document) != nullptr; }, 5000));
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return app->GetDocTemplate()->FindDocument(document) != nullptr; }));
     EXPECT_FALSE(app->GetMainFrame()->isMinimized());
     EXPECT_EQ(testsupport::ReadFileBytes(GetSettingsFilePath()), settingsBefore);
     EXPECT_TRUE(board->Trace().Calls().empty());
