@@ -3,7 +3,7 @@
 # program on the simulated instrument,
 # `make test` builds the sanitizer build and runs every test, `make tsan` runs them under
 # ThreadSanitizer, `make fuzz` runs every fuzz target for FUZZ_SECONDS, `make bench` runs the
-# benchmarks.
+# benchmarks, `make stress` runs the whole suite N times on a loaded machine.
 JOBS ?= $(shell nproc)
 BUILD_RUN := build
 BUILD_TEST := build-asan
@@ -12,13 +12,15 @@ BUILD_TSAN := build-tsan
 BUILD_FUZZ := build-fuzz
 # Seconds each fuzz target runs in `make fuzz`.
 FUZZ_SECONDS ?= 60
+# Runs of the whole suite in `make stress`.
+N ?= 10
 FUZZ_TARGETS := archive compound_file document survey_text region_text settings_ini marker_list element_table
 FUZZ_ENV := QT_QPA_PLATFORM=offscreen \
   ASAN_OPTIONS=detect_leaks=1:quarantine_size_mb=16:strict_string_checks=1 \
   LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0 \
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
-.PHONY: deps run build test tsan fuzz fuzz-seeds bench clean
+.PHONY: deps run build test stress tsan fuzz fuzz-seeds bench clean
 
 deps:
 	@bash scripts/install-deps
@@ -40,6 +42,14 @@ test: deps
 	cmake -S . -B $(BUILD_TEST) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKIVRA_SANITIZE=ON
 	cmake --build $(BUILD_TEST) -j $(JOBS)
 	cd $(BUILD_TEST) && ctest --output-on-failure -j $(JOBS)
+
+# The sanitizer build's whole suite N times with ctest -j$(nproc) while as many busy loops
+# load every processor; prints each test that failed and in how many runs. A test that
+# depends on the machine's speed shows here. For developers: not part of `make test`.
+stress: deps
+	cmake -S . -B $(BUILD_TEST) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKIVRA_SANITIZE=ON
+	cmake --build $(BUILD_TEST) -j $(JOBS)
+	bash scripts/stress $(BUILD_TEST) $(N)
 
 # The tests built with gcc's ThreadSanitizer in a folder of their own; tests/tsan.supp
 # names the Qt-internal hand-offs the checker cannot see.

@@ -9,6 +9,7 @@
 #include "platform/UiBridge.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QString>
 #include <QStringList>
 
@@ -20,24 +21,25 @@ int main(int argc, char* argv[])
     // every other document stays up.
     platform::IgnoreFileSizeSignal();
 
-    QStringList arguments;
-    for (int i = 1; i < argc; ++i)
-        arguments.append(QString::fromLocal8Bit(argv[i]));
+    // The application takes its own options (-style, -platform, ...) off the command line
+    // first; what remains is the program's: a document path or a server switch.
+    QApplication qtApplication(argc, argv);
+    QStringList arguments = QCoreApplication::arguments();
+    if (!arguments.isEmpty())
+        arguments.removeFirst(); // the program's name
 
-    // Before anything else: a later start hands its command line to the running instance
-    // and ends here, without touching the settings file, the board or any other socket.
-    // A start that cannot set up the guard tells the user why and ends as well.
+    // Before anything of the program: a later start hands its command line to the running
+    // instance and ends here, without touching the settings file, the board or any other
+    // socket. A start that cannot set up the guard tells the user why and ends as well.
     auto instance = std::make_unique<platform::CSingleInstance>();
     QString refusal;
     if (!CheckStart(arguments, *instance, &refusal)) {
         if (refusal.isEmpty())
             return 0;
-        QApplication qtApplication(argc, argv);
         platform::AppMessageBox(nullptr, refusal, platform::MB_OK | platform::MB_ICONSTOP);
         return 1;
     }
 
-    QApplication qtApplication(argc, argv);
     InstallMapLink();
     InstallAutomationControl();
     int result = 0;

@@ -294,7 +294,7 @@ void CAESMultiplex::WriteGraphBlock(CArchive& ar)
         return;
     }
     std::unique_ptr<CGraph> graph = NewGraph(regionGraph);
-    graph->SetAcquisition(this);
+    AttachGraph(graph.get());
     graph->Serialize(ar);
 }
 

@@ -13,11 +13,6 @@ namespace {
 
 constexpr int32_t kAlignmentVersion = 0;
 
-CData<float>* At(const CurveArray& curves, int i)
-{
-    return i >= 0 && i < static_cast<int>(curves.size()) ? curves[static_cast<size_t>(i)].get() : nullptr;
-}
-
 } // namespace
 
 CAlignment::CAlignment() { RegisterFamily(this); }
@@ -31,14 +26,6 @@ void CAlignment::StartWorker()
     m_workers.Start([this] { AlignmentThreadProc(this); });
 }
 
-void CAlignment::StopWorkers() { m_workers.StopAll([this] { m_nStopRequest = STOP_NOW; }); }
-
-void CAlignment::ShowMessage(const QString& text)
-{
-    if (!IsDetached())
-        SetMessageText(text);
-}
-
 // ---- Neutral answers of the generic alignment -----------------------------------------------
 
 int CAlignment::EnergyToIndex(float) const { return 0; }
@@ -49,23 +36,6 @@ float CAlignment::GetEvPerStep() const { return 0.0f; }
 float CAlignment::GetMinutesPerSweep() const { return 0.0f; }
 
 // ---- Curves ---------------------------------------------------------------------------------
-
-CAlignment::Curve* CAlignment::GetCurve(int i) const
-{
-    return m_bViewProcessed ? GetProcessedCurve(i) : GetRawCurve(i);
-}
-
-CAlignment::Curve* CAlignment::GetRawCurve(int i) const { return At(m_rawCurves, i); }
-
-CAlignment::Curve* CAlignment::GetProcessedCurve(int i) const { return At(m_processedCurves, i); }
-
-CAlignment::Curve* CAlignment::GetPreviousSweep() const { return At(m_previousSweepCurves, 0); }
-
-SurveyCurve CAlignment::ShownCurve(int index) const { return SweepCurveOf(GetCurve(index)); }
-
-SurveyCurve CAlignment::PreviousSweepCurve() const { return SweepCurveOf(GetPreviousSweep()); }
-
-SurveyDataState CAlignment::DataState() const { return DataStateOf(*this); }
 
 void CAlignment::CopyPreviousSweep()
 {
@@ -127,28 +97,6 @@ bool CAlignment::CanApplyProcessing(const QString& command)
     if (command.contains(QLatin1String("Differentiate")))
         return !IsDifferentiated() && !m_bStoredDifferentiated;
     return true;
-}
-
-int CAlignment::RevertProcessing(bool redraw)
-{
-    {
-        std::lock_guard<std::recursive_mutex> lock(DataMutex());
-        m_processedCurves.clear();
-        m_bProcessed = false;
-        ClearHistory();
-    }
-    SetViewProcessed(false);
-    if (redraw)
-        UpdateGraph();
-    return 1;
-}
-
-bool CAlignment::IsProcessed() const { return m_bProcessed; }
-
-CTextAnnotation* CAlignment::InsertAnnotation(const QString& region)
-{
-    CGraph* graph = GetGraph(region);
-    return graph ? graph->NewTextAnnotation() : nullptr;
 }
 
 // ---- Runs ---------------------------------------------------------------------------------------

@@ -3,10 +3,7 @@
 // with its reports, the processing, the worker's thread and its archive block.
 #pragma once
 
-#include "acquisition/Acquisition.h"
-#include "acquisition/CurveArray.h"
-#include "acquisition/Data.h"
-#include "platform/WorkerThreads.h"
+#include "acquisition/SweepAcquisition.h"
 #include "graph/AlignmentGraphSource.h"
 
 #include <QString>
@@ -15,9 +12,8 @@
 #include <cstdint>
 #include <mutex>
 
-class CAlignment : public CAcquisition, public IAlignmentGraphSource {
+class CAlignment : public CSweepAcquisition, public IAlignmentGraphSource {
 public:
-    using Curve = CData<float>;
 
     // While processed curves exist, the points from this one on are reported (each after
     // a replay of the history) only at its multiples.
@@ -38,10 +34,6 @@ public:
     bool ApplyProcessing(const QString& command, bool redraw) override;
     // A second "Differentiate" is refused; every other command is allowed.
     bool CanApplyProcessing(const QString& command) override;
-    int RevertProcessing(bool redraw) override;
-    bool IsProcessed() const override;
-    // A new text annotation on the graph, edited first; nullptr without one.
-    CTextAnnotation* InsertAnnotation(const QString& region) override;
 
     // ---- The alignment's own operations ------------------------------------------------
     virtual int EnergyToIndex(float energy) const;
@@ -65,52 +57,20 @@ public:
     void CopyPreviousSweep();
 
     // ---- Curves (read them with DataMutex held) ------------------------------------------
-    // The shown set: processed curve i while the view shows processed data, else raw.
-    Curve* GetCurve(int i) const;
-    Curve* GetRawCurve(int i) const;
-    int GetRawCurveCount() const { return static_cast<int>(m_rawCurves.size()); }
-    Curve* GetProcessedCurve(int i) const;
-    int GetProcessedCurveCount() const { return static_cast<int>(m_processedCurves.size()); }
     // Previous-sweep curve 0, or nullptr.
-    Curve* GetPreviousSweep() const;
+    Curve* GetPreviousSweep() const { return GetPreviousSweepCurve(); }
 
-    // ---- What the alignment graph reads ----------------------------------------------------
-    std::recursive_mutex& CurveLock() const override { return DataMutex(); }
+    // ---- What the alignment graph reads (the rest: CSweepAcquisition) -----------------------
     int RawCurveCount() const override { return GetRawCurveCount(); }
-    SurveyCurve ShownCurve(int index) const override;
-    SurveyCurve PreviousSweepCurve() const override;
-    int SweepPoints() const override { return m_nPoints; }
-    int LastStoredPoint() const override { return m_nLastStored; }
-    bool IsSweeping() const override { return m_bAcquiring; }
     float EnergyOfPoint(int index) const override { return IndexToEnergy(index); }
-    SurveyDataState DataState() const override;
 
-    // ---- Fields ------------------------------------------------------------------------
-    QString m_strName;                      // always empty for an alignment; stored
-    std::atomic<int> m_nLastStored{0};      // last stored point of the sweep; -1 after a replay
-    int m_nCurrentCurve = 0;                // raw curve being filled
-    CQuillonDoc* m_pNotifyTarget = nullptr; // wParam of the progress messages; none sends none
-    int32_t m_nReserved = 0;                // not used
-    std::atomic<int> m_nPoints{0};          // points per sweep
-    std::atomic<bool> m_bProcessed{false};  // processed curves exist
+    // ---- Fields (m_strName, always empty for an alignment but stored, and the sweep's in
+    // CSweepAcquisition) ------------------------------------------------------------------
+    int32_t m_nReserved = 0; // not used
 
 protected:
     // Starts AlignmentThreadProc on this alignment.
     void StartWorker();
-    // Asks a running worker to stop now, lets it end without reporting to the windows,
-    // and joins it. Every class of the alignment calls it first in its destructor.
-    void StopWorkers();
-    // While set, the worker sends no text and no progress (the alignment is being deleted).
-    bool IsDetached() const { return m_workers.IsStopping(); }
-    // The message pane text, unless the alignment is being deleted.
-    void ShowMessage(const QString& text);
-
-    CurveArray m_rawCurves;
-    CurveArray m_previousSweepCurves;
-    CurveArray m_processedCurves;
-
-private:
-    CWorkerThreads m_workers;
 };
 
 // The alignment's sweep worker: ends at once with -1 unless alignment is an AES

@@ -8,6 +8,7 @@
 
 #include "acquisition/Data.h"
 #include "acquisition/RegionAcquisition.h"
+#include "graph/DepthProfileGraphSource.h"
 #include "instrument/Sputter.h"
 
 #include <QString>
@@ -27,7 +28,7 @@ enum SputterMode : int {
     SPUTTER_CONTINUOUS = 1, // the gun sputters while the cycles are acquired
 };
 
-class CDepthProfile : public CRegionAcquisition, public ISputterOwner {
+class CDepthProfile : public CRegionAcquisition, public ISputterOwner, public IDepthProfileGraphSource {
     DECLARE_SERIAL_CLASS(CDepthProfile)
 public:
     using Curve = CData<float>;
@@ -112,6 +113,21 @@ public:
     CSputter& Sputter() { return m_sputter; }
     // The graph of the profile, as its own class (nullptr until the AES class makes one).
     CDepthProfileGraph* GetProfileGraph() const;
+
+    // ---- What the depth-profile graph reads (RegionGraphLink.cpp) --------------------------
+    std::recursive_mutex& ProfileLock() const override { return DataMutex(); }
+    int Cycles() const override { return m_nCycles; }
+    int PreSputterCycles() const override { return m_nPreSputterCycles; }
+    int CurrentCycle() const override { return m_nCurrentCycle; }
+    float MinutesPerCycle() const override { return GetMinutesPerCycle(); }
+    float DepthPerCycle() const override { return GetDepthPerCycle(); }
+    int ProfileRegionCount() const override { return m_nRegions; }
+    QString ProfileRegionName(int region) const override;
+    SurveyCurve CycleCurve(int region) const override;
+    void CycleValueRange(float* minimum, float* maximum) const override { GetValueRange(minimum, maximum); }
+    SurveyDataState DataState() const override;
+    // A depth-profile graph is attached through what the profile answers it.
+    void AttachGraph(CGraph* graph) override;
 
     // ---- Fields ------------------------------------------------------------------------
     CurveList m_rawCurves;

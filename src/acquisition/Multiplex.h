@@ -7,6 +7,7 @@
 
 #include "acquisition/Data.h"
 #include "acquisition/RegionAcquisition.h"
+#include "graph/MultiplexGraphSource.h"
 
 #include <QString>
 
@@ -17,7 +18,7 @@
 class CAESSurvey;
 class CGraph;
 
-class CMultiplex : public CRegionAcquisition {
+class CMultiplex : public CRegionAcquisition, public IMultiplexGraphSource {
     DECLARE_SERIAL_CLASS(CMultiplex)
 public:
     using Result = CData<float>;
@@ -97,6 +98,20 @@ public:
     // Value 0 of region i's processed result, 0 when there is none.
     float GetProcessedValue(int index) const;
     int GetRegionCount() const { return m_nRegions.load(); }
+
+    // ---- What the multiplex graphs read (RegionGraphLink.cpp) ------------------------------
+    std::recursive_mutex& RegionLock() const override { return DataMutex(); }
+    int RegionCount() const override { return GetRegionCount(); }
+    const ISurveyGraphSource* Region(int index) const override;
+    int CurrentRegion() const override { return m_nCurrentRegion; }
+    int ResultCount(int index) const override;
+    float ResultValue(int index) const override { return GetResult(index)->GetAt(0); }
+    void ResultRange(float* lowest, float* largest) const override { GetResultRange(lowest, largest); }
+    float ProcessedValue(int index) const override { return GetProcessedValue(index); }
+    void RegionOrder(int order, std::vector<int>& indices) const override { SortRegions(order, indices); }
+    SurveyDataState DataState() const override;
+    // A multiplex graph is attached through what the multiplex answers it.
+    void AttachGraph(CGraph* graph) override;
     void ResetResults();
     void DeleteRawResults();
     void DeleteProcessedResults();

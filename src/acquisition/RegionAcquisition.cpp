@@ -197,7 +197,13 @@ CGraph* CRegionAcquisition::GetGraph(const QString& region)
 void CRegionAcquisition::UpdateGraph()
 {
     if (m_pGraph && !IsDetached())
-        platform::RunOnUiThread([this] { m_pGraph->SetAcquisition(this); });
+        platform::RunOnUiThread([this] { AttachGraph(m_pGraph.get()); });
+}
+
+void CRegionAcquisition::AttachGraph(CGraph* graph)
+{
+    if (graph)
+        graph->SetAcquisition(this);
 }
 
 bool CRegionAcquisition::HasEndpointMarker(bool want, const QString& region) const

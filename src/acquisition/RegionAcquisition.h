@@ -59,6 +59,9 @@ public:
     QStringList GetRegionNames() const override;
     // The graph shows the acquisition again (on the UI thread), unless it is going.
     void UpdateGraph() override;
+    // Attaches a graph of this acquisition's (the family's graph reads it through its
+    // source); here through SetAcquisition.
+    virtual void AttachGraph(CGraph* graph);
     // The named region's answer (a region is asked as itself, with no region name); with
     // no region name the acquisition's own markers answer.
     bool HasEndpointMarker(bool want, const QString& region) const override;

@@ -38,14 +38,6 @@ void CSurvey::StartWorker()
     m_workers.Start([this] { SurveyThreadProc(this); });
 }
 
-void CSurvey::StopWorkers() { m_workers.StopAll([this] { m_nStopRequest = STOP_NOW; }); }
-
-void CSurvey::ShowMessage(const QString& text)
-{
-    if (!IsDetached())
-        SetMessageText(text);
-}
-
 // ---- Neutral answers ----------------------------------------------------------------------
 
 int CSurvey::StartNextPoint(CQuillonDoc*) { return 0; }
@@ -67,31 +59,7 @@ int CSurvey::SweepsForMinutes(float) const { return 0; }
 
 // ---- Curves -------------------------------------------------------------------------------
 
-CSurvey::Curve* CSurvey::GetCurve(int i) const
-{
-    return m_bViewProcessed ? GetProcessedCurve(i) : GetRawCurve(i);
-}
-
 int CSurvey::GetCurveCount() const { return m_bViewProcessed ? GetProcessedCurveCount() : GetRawCurveCount(); }
-
-CSurvey::Curve* CSurvey::GetRawCurve(int i) const
-{
-    return i >= 0 && i < GetRawCurveCount() ? m_rawCurves[static_cast<size_t>(i)].get() : nullptr;
-}
-
-int CSurvey::GetRawCurveCount() const { return static_cast<int>(m_rawCurves.size()); }
-
-CSurvey::Curve* CSurvey::GetProcessedCurve(int i) const
-{
-    return i >= 0 && i < GetProcessedCurveCount() ? m_processedCurves[static_cast<size_t>(i)].get() : nullptr;
-}
-
-int CSurvey::GetProcessedCurveCount() const { return static_cast<int>(m_processedCurves.size()); }
-
-CSurvey::Curve* CSurvey::GetPreviousSweepCurve() const
-{
-    return m_previousSweepCurves.empty() ? nullptr : m_previousSweepCurves.front().get();
-}
 
 CSurvey::Curve* CSurvey::AddCurve()
 {
@@ -219,28 +187,6 @@ bool CSurvey::CanApplyProcessing(const QString& command)
     if (HasAtomicConcentration())
         return false;
     return !Has(command, "Differentiate");
-}
-
-int CSurvey::RevertProcessing(bool redraw)
-{
-    {
-        std::lock_guard<std::recursive_mutex> lock(DataMutex());
-        m_processedCurves.clear();
-        m_bProcessed = false;
-        ClearHistory();
-    }
-    SetViewProcessed(false);
-    if (redraw)
-        UpdateGraph();
-    return 1;
-}
-
-bool CSurvey::IsProcessed() const { return m_bProcessed; }
-
-CTextAnnotation* CSurvey::InsertAnnotation(const QString& region)
-{
-    CGraph* graph = GetGraph(region);
-    return graph ? graph->NewTextAnnotation() : nullptr;
 }
 
 // ---- Markers ------------------------------------------------------------------------------

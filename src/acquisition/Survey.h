@@ -3,10 +3,7 @@
 // bookkeeping and storing, the processing, the markers and the sweep worker's thread.
 #pragma once
 
-#include "acquisition/Acquisition.h"
-#include "acquisition/CurveArray.h"
-#include "acquisition/Data.h"
-#include "platform/WorkerThreads.h"
+#include "acquisition/SweepAcquisition.h"
 #include "graph/SurveyGraphSource.h"
 #include "settings/SettingsSection.h"
 
@@ -19,9 +16,8 @@
 #include <thread>
 #include <vector>
 
-class CSurvey : public CAcquisition, public ISurveyGraphSource {
+class CSurvey : public CSweepAcquisition, public ISurveyGraphSource {
 public:
-    using Curve = CData<float>;
     using CurveArray = ::CurveArray;
 
     // Number of the point whose replay and report stand for the points between them
@@ -43,10 +39,6 @@ public:
     // curve: from the raw curves for the first command, in place afterwards.
     bool ApplyProcessing(const QString& command, bool redraw) override;
     bool CanApplyProcessing(const QString& command) override;
-    int RevertProcessing(bool redraw) override;
-    bool IsProcessed() const override;
-    // A new text annotation on the survey's graph, edited first; nullptr without one.
-    CTextAnnotation* InsertAnnotation(const QString& region) override;
     // The text form (SurveyText.cpp): every shown curve as one survey text block with
     // its optional lines; the probe of the survey header in the first line.
     bool ExportText(platform::CTextFile& file) override;
@@ -87,15 +79,9 @@ public:
     virtual bool PrepareRun(CQuillonDoc* notifyTarget, float additional);
 
     // ---- Curves (read them with DataMutex held) ------------------------------------------
-    // The shown set: the processed curves while the view shows them, else the raw ones.
-    Curve* GetCurve(int i) const;
+    // The shown set's size (its curves, the raw and the processed ones and the previous
+    // sweep: CSweepAcquisition).
     int GetCurveCount() const;
-    Curve* GetRawCurve(int i) const;
-    int GetRawCurveCount() const;
-    Curve* GetProcessedCurve(int i) const;
-    int GetProcessedCurveCount() const;
-    // The grey copy of the sweep before (previous-sweep curve 0), or nullptr.
-    Curve* GetPreviousSweepCurve() const;
     // Appends an empty raw curve and returns it.
     Curve* AddCurve();
     // Deletes the first or last n raw and processed curves; refused (0) unless n is
@@ -110,18 +96,14 @@ public:
     CurveArray CopyRawCurves() const;
     void RestoreRawCurves(CurveArray curves, int sweeps);
 
-    // ---- What the survey graph reads (SurveyGraphLink.cpp) ---------------------------------
-    std::recursive_mutex& CurveLock() const override { return DataMutex(); }
+    // ---- What the survey graph reads (the rest: CSweepAcquisition) --------------------------
     int ShownCurveCount() const override { return GetCurveCount(); }
-    SurveyCurve ShownCurve(int index) const override;
-    SurveyCurve PreviousSweepCurve() const override;
-    int SweepPoints() const override { return m_nPoints; }
-    int LastStoredPoint() const override { return m_nLastStored; }
-    bool IsSweeping() const override { return m_bAcquiring; }
     float EnergyOfPoint(int index) const override { return IndexToEnergy(index); }
     int PointOfEnergy(float energy) const override { return EnergyToIndex(energy); }
+    float StartEnergy() const override { return GetStartEnergy(); }
+    float EndEnergy() const override { return GetEndEnergy(); }
+    float EnergyStep() const override { return GetEvPerStep(); }
     QString RegionName() const override { return m_strName; }
-    SurveyDataState DataState() const override;
     const CMarkerList& Markers() const override { return m_markerList; }
 
     // ---- Markers ---------------------------------------------------------------------------
@@ -137,14 +119,9 @@ public:
 
     // ---- Fields ------------------------------------------------------------------------
     // Written by the worker and read by the UI thread, hence atomic.
-    QString m_strName;                         // element or region name; empty for a plain survey
-    std::atomic<int> m_nLastStored{0};         // last stored point of the sweep; -1 asks for a full redraw
+    // (The name, the points, the last stored point and the processed flag: CSweepAcquisition.)
     std::atomic<int> m_nAdditionalSweeps{0};   // sweeps added by a continue; 0 for a new run
-    int m_nCurrentCurve = 0;                   // raw curve being acquired
-    CQuillonDoc* m_pNotifyTarget = nullptr;    // wParam of the progress messages; none sends no progress
     CAcquisition* m_pParent = nullptr;         // the multiplex or depth profile of a region
-    std::atomic<int> m_nPoints{0};             // points per sweep
-    std::atomic<bool> m_bProcessed{false};     // processed curves exist
     std::atomic<int> m_nSweeps{10};            // number of sweeps
     std::atomic<int> m_nRequestedSweeps{10};   // sweeps before the run, restored on cancel
 
@@ -152,30 +129,16 @@ protected:
     // Starts SurveyThreadProc on this survey. A worker that starts its own successor
     // (a region started again from its own end report) is kept until it has ended.
     void StartWorker();
-    // Asks a running worker to stop now, lets it end without reporting to the windows,
-    // and joins every worker this survey started. Every class of the survey calls it
-    // first in its destructor, so no worker runs on a partly destroyed survey.
-    void StopWorkers();
-    // While set, the worker sends no text and no progress (the survey is being deleted).
-    bool IsDetached() const { return m_workers.IsStopping(); }
     // True with two points or more; otherwise the user is told why the run cannot start.
     bool HasPointsToRun() const;
-    // The message pane text, unless the survey is being deleted.
-    void ShowMessage(const QString& text);
     // Applies one parsed curve command to every shown curve (guarded).
     bool ApplyCurveCommand(const QString& command);
     // The shift in points of an energy shift: dE / eV per step rounded half away from 0.
     int ShiftPoints(float shift) const;
 
-    CurveArray m_rawCurves;
-    CurveArray m_processedCurves;
-    CurveArray m_previousSweepCurves;
-
 private:
     // The run's bookkeeping and curves, shared by a run and a region run.
     void PrepareCurves(float additional, bool keepCurves);
-
-    CWorkerThreads m_workers;
 };
 
 // The survey's sweep worker: ends at once with -1 unless survey is an AES survey;

@@ -9,6 +9,7 @@
 #include "app/CommandIds.h"
 #include "app/CycleComboButton.h"
 #include "app/MainMenus.h"
+#include "app/ProgramIcon.h"
 #include "app/QuillonApp.h"
 #include "app/QuillonDoc.h"
 #include "app/QuillonView.h"
@@ -107,6 +108,8 @@ CMainFrame::CMainFrame(CQuillonApp& app, QWidget* parent) : QMainWindow(parent),
 {
     setObjectName(QStringLiteral("mainFrame"));
     setWindowTitle(platform::LoadStringResource(CQuillonApp::IDR_MAINFRAME));
+    // The main window carries the program's own icon, each document window the document's.
+    setWindowIcon(ProgramWindowIcon());
     setAcceptDrops(true);
 
     m_mdiArea = new QMdiArea(this);
@@ -573,6 +576,7 @@ QWidget* CMainFrame::CreateDocumentFrame(platform::CDocument& document)
     frame->setAttribute(Qt::WA_DeleteOnClose);
     frame->setProperty(DOCUMENT_PROPERTY, QVariant::fromValue(static_cast<void*>(&document)));
     frame->setWindowTitle(document.GetTitle());
+    frame->setWindowIcon(DocumentWindowIcon());
     // A document renamed by Save As renames its windows, and the main window's title
     // follows; so it does when the window is maximised or restored.
     connect(frame, &QWidget::windowTitleChanged, this, [this] { UpdateFrameTitle(); });
@@ -675,9 +679,10 @@ void CMainFrame::ApplyFrameTitle()
     const platform::CDocument* document = GetActiveDocument();
     const QMdiSubWindow* child = ActiveChild();
     QString shown = title;
-    // A maximised document window shows its document in brackets, as its own title bar is gone.
+    // A maximised document window shows its own title (the document's, numbered when the
+    // document has several windows) in brackets, as its own title bar is gone.
     if (document && child && child->isMaximized())
-        shown = title + QStringLiteral(" - [") + document->GetTitle() + QLatin1Char(']');
+        shown = title + QStringLiteral(" - [") + child->windowTitle() + QLatin1Char(']');
     else if (document)
         shown = title + QStringLiteral(" - ") + document->GetTitle();
     if (windowTitle() != shown)

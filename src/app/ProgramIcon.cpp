@@ -1,36 +1,50 @@
-// The program's icon: a spectrum's peak on a round blue face.
+// The program's icons: each picture rendered at the size asked for, so that it stays sharp
+// from a title bar's 16 pixels to a task switcher's 128.
 #include "app/ProgramIcon.h"
 
 #include <QPainter>
-#include <QPainterPath>
+#include <QSvgRenderer>
 
-#include <cmath>
+// The pictures live in this library's resources (outside any namespace, as the resource
+// system asks).
+static void LoadPictures() { Q_INIT_RESOURCE(icons); }
 
-QPixmap ProgramIcon(int size)
+namespace {
+
+QPixmap Rendered(const QString& picture, int size)
 {
+    LoadPictures();
     QPixmap pixmap(size, size);
     pixmap.fill(Qt::transparent);
+    QSvgRenderer renderer(picture);
     QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const double s = size;
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(0x1f, 0x4e, 0x8c));
-    painter.drawEllipse(QRectF(0.04 * s, 0.04 * s, 0.92 * s, 0.92 * s));
-
-    // A derivative peak across the face, as a differentiated Auger line looks.
-    QPainterPath curve;
-    const int steps = 48;
-    for (int i = 0; i <= steps; ++i) {
-        const double x = -1.0 + 2.0 * i / steps;
-        const double y = -x * std::exp(-8.0 * x * x) * 2.2;
-        const QPointF point(s * (0.5 + 0.36 * x), s * (0.5 + 0.3 * y));
-        if (i == 0)
-            curve.moveTo(point);
-        else
-            curve.lineTo(point);
-    }
-    painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(QColor(0xf2, 0xc1, 0x2e), std::max(1.0, s / 16.0), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    painter.drawPath(curve);
+    renderer.render(&painter, QRectF(0, 0, size, size));
     return pixmap;
+}
+
+QIcon WindowIcon(const QString& picture)
+{
+    QIcon icon;
+    for (int size : {16, 24, 32, 48, 64, 128})
+        icon.addPixmap(Rendered(picture, size));
+    return icon;
+}
+
+const QString PROGRAM_PICTURE = QStringLiteral(":/icons/program.svg");
+const QString DOCUMENT_PICTURE = QStringLiteral(":/icons/document.svg");
+
+} // namespace
+
+QPixmap ProgramIcon(int size) { return Rendered(PROGRAM_PICTURE, size); }
+
+QIcon ProgramWindowIcon()
+{
+    static const QIcon icon = WindowIcon(PROGRAM_PICTURE);
+    return icon;
+}
+
+QIcon DocumentWindowIcon()
+{
+    static const QIcon icon = WindowIcon(DOCUMENT_PICTURE);
+    return icon;
 }

@@ -110,6 +110,11 @@ CQuillonApp::CQuillonApp()
         if (m_pSystemControl)
             m_pSystemControl->ShowElectronGunControl();
     });
+    // The automation window (the command stays disabled, as New Depth Profile does).
+    AddCommand(ID_SYSTEM_AUTOMATION, [this] {
+        if (m_pAutomationControl)
+            m_pAutomationControl->ShowAutomationDialog();
+    });
     // Sputter: the timed-sputter window, one at a time.
     AddCommand(ID_SYSTEM_SPUTTER, [this] { OnSystemSputter(); });
     AddUpdate(ID_SYSTEM_SPUTTER, [this](platform::CCmdUI& ui) { ui.Enable(m_pSputterDialog == nullptr); });

@@ -89,6 +89,8 @@ void CQuillonApp::AddApplicationCommands()
     AddCommand(ID_ACQUISITION_NEW_SURVEY, [this] { NewWithSettings(ACQUISITION_TYPE_SURVEY); });
     AddCommand(ID_ACQUISITION_NEW_MULTIPLEX, [this] { NewWithSettings(ACQUISITION_TYPE_MULTIPLEX); });
     AddCommand(ID_ACQUISITION_NEW_ALIGNMENT, [this] { NewWithSettings(ACQUISITION_TYPE_ALIGNMENT); });
+    // Behind a command its update handler keeps disabled (see InitApplication).
+    AddCommand(ID_ACQUISITION_NEW_DEPTH_PROFILE, [this] { NewWithSettings(ACQUISITION_TYPE_DEPTH_PROFILE); });
     // A type without a class of its own: the document builds a survey.
     AddCommand(ID_ACQUISITION_NEW_TYPE_4, [this] { NewWithSettings(4); });
     AddUpdate(ID_ACQUISITION_NEW_TYPE_4, [this](platform::CCmdUI& ui) { ui.Enable(m_nTechnique == TECHNIQUE_AES); });

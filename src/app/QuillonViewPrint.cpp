@@ -67,6 +67,9 @@ bool CQuillonView::OnPreparePrinting(CPrintInfo* pInfo)
     CQuillonApp* app = GetQuillonApp();
     if (!app)
         return false;
+    // The job carries the document's title: the print dialog proposes it as the name of a
+    // file printed to, and a PDF keeps it as its title.
+    app->GetPrinter().setDocName(m_document.GetDocumentTitle());
     return platform::DoPreparePrinting(pInfo, app->GetPrinter(), window());
 }
 

@@ -1,7 +1,6 @@
 // The AES depth-profile graph: its y title and its archive tail.
 #include "graph/AESDepthProfileGraph.h"
 
-#include "acquisition/DepthProfile.h"
 
 IMPLEMENT_SERIAL_CLASS(CAESDepthProfileGraph, 0)
 
@@ -16,14 +15,14 @@ void CAESDepthProfileGraph::Serialize(platform::CArchive& ar)
     ar >> ignored;
 }
 
-bool CAESDepthProfileGraph::SetAcquisition(CAcquisition* acquisition)
+bool CAESDepthProfileGraph::SetProfile(IDepthProfileGraphSource* profile)
 {
-    CDepthProfileGraph::SetAcquisition(acquisition);
-    const CDepthProfile* profile = m_pProfile;
-    const bool processed = profile && profile->GetViewProcessed();
-    if (processed && profile->HasAtomicConcentration())
+    CDepthProfileGraph::SetProfile(profile);
+    const SurveyDataState state = profile ? profile->DataState() : SurveyDataState();
+    const bool processed = profile && state.viewProcessed;
+    if (processed && state.atomicConcentration)
         m_strYAxisTitle = QStringLiteral("%");
-    else if (profile && ((processed && profile->IsDifferentiated()) || profile->m_bStoredDifferentiated))
+    else if (profile && ((processed && state.differentiated) || state.storedDifferentiated))
         m_strYAxisTitle = QStringLiteral("P-P");
     else
         m_strYAxisTitle = QStringLiteral("N(E)");

@@ -12,5 +12,5 @@ public:
     // The depth-profile graph's block, then one int 0 (read and not tested).
     void Serialize(platform::CArchive& ar) override;
     // Attaches as the depth-profile graph does, then the y title: "%", "P-P" or "N(E)".
-    bool SetAcquisition(CAcquisition* acquisition) override;
+    bool SetProfile(IDepthProfileGraphSource* profile) override;
 };

@@ -1,8 +1,6 @@
 // The AES multiplex bar graph: its titles and its archive tail.
 #include "graph/AESMultiplexGraph.h"
 
-#include "acquisition/Multiplex.h"
-
 IMPLEMENT_SERIAL_CLASS(CAESMultiplexGraph, 0)
 
 void CAESMultiplexGraph::Serialize(platform::CArchive& ar)
@@ -16,17 +14,17 @@ void CAESMultiplexGraph::Serialize(platform::CArchive& ar)
     ar >> ignored;
 }
 
-bool CAESMultiplexGraph::SetAcquisition(CAcquisition* acquisition)
+bool CAESMultiplexGraph::SetMultiplex(IMultiplexGraphSource* multiplex)
 {
-    CMultiplexGraph::SetAcquisition(acquisition);
+    CMultiplexGraph::SetMultiplex(multiplex);
     m_strXAxisTitle = QStringLiteral("Region");
     m_fMargin = 0.1f;
-    const CMultiplex* multiplex = m_pMultiplex;
-    const bool processed = multiplex && multiplex->m_bViewProcessed;
-    if (processed && multiplex->HasAtomicConcentration()) {
+    const SurveyDataState state = multiplex ? multiplex->DataState() : SurveyDataState();
+    const bool processed = multiplex && state.viewProcessed;
+    if (processed && state.atomicConcentration) {
         m_strYAxisTitle = QStringLiteral("%");
         m_fMargin = 0.0f;
-    } else if (multiplex && ((processed && multiplex->IsDifferentiated()) || multiplex->m_bStoredDifferentiated)) {
+    } else if (multiplex && ((processed && state.differentiated) || state.storedDifferentiated)) {
         m_strYAxisTitle = QStringLiteral("P-P");
     } else {
         m_strYAxisTitle = QStringLiteral("N(E)");

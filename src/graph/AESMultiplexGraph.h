@@ -12,5 +12,5 @@ public:
     // The bar graph's block, then one reserved int.
     void Serialize(platform::CArchive& ar) override;
     // Attaches as the bar graph does, then the titles: "Region" and "%", "P-P" or "N(E)".
-    bool SetAcquisition(CAcquisition* acquisition) override;
+    bool SetMultiplex(IMultiplexGraphSource* multiplex) override;
 };

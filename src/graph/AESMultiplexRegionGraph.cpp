@@ -2,8 +2,6 @@
 // conversions, attachment, value-axis scaling and archive block.
 #include "graph/AESMultiplexRegionGraph.h"
 
-#include "acquisition/AESSurvey.h"
-#include "acquisition/Multiplex.h"
 #include "platform/NumberFormat.h"
 
 #include <algorithm>
@@ -56,8 +54,8 @@ bool CAESMultiplexRegionGraph::Draw(platform::CDC* pDC, platform::CRect area, pl
 {
     if (!m_pRegionMultiplex || !pDC)
         return false;
-    CMultiplex& multiplex = *m_pRegionMultiplex;
-    std::lock_guard<std::recursive_mutex> lock(multiplex.DataMutex());
+    const IMultiplexGraphSource& multiplex = *m_pRegionMultiplex;
+    std::lock_guard<std::recursive_mutex> lock(multiplex.RegionLock());
     ResetMargins();
     int first = 0, last = 0;
     ZoomedAxisRange(zoom, &first, &last);
@@ -78,7 +76,9 @@ bool CAESMultiplexRegionGraph::Draw(platform::CDC* pDC, platform::CRect area, pl
     pDC->SelectObject(labelFont);
     platform::TEXTMETRIC metrics;
     pDC->GetTextMetrics(&metrics);
-    int right = area.right - pDC->GetTextExtent(platform::QFormatG(eFirst)).cx / 2;
+    // Without a region the axis has no energies, and no numbers to write.
+    const bool energies = m_fAxisStart <= m_fAxisEnd;
+    int right = area.right - (energies ? pDC->GetTextExtent(platform::QFormatG(eFirst)).cx / 2 : 0);
     // The legend's width is that of a long name with a concentration.
     const platform::CSize legend = pDC->GetTextExtent(QStringLiteral("   Cu1/t100.00%"));
     right -= legend.cx;
@@ -86,27 +86,33 @@ bool CAESMultiplexRegionGraph::Draw(platform::CDC* pDC, platform::CRect area, pl
     // The legend: name and concentration of each region in the chosen order, at tab
     // stops 2 and 7 average characters from the legend's left edge.
     std::vector<int> order;
-    multiplex.SortRegions(GetViewOptions().m_nMultiplexRegionOrder, order);
-    const bool concentrations = multiplex.m_bViewProcessed && multiplex.HasAtomicConcentration();
+    multiplex.RegionOrder(GetViewOptions().m_nMultiplexRegionOrder, order);
+    const SurveyDataState state = multiplex.DataState();
+    const bool concentrations = state.viewProcessed && state.atomicConcentration;
     const platform::COLORREF oldColor = pDC->GetTextColor();
     const unsigned oldAlign = pDC->SetTextAlign(platform::TA_LEFT | platform::TA_TOP);
     for (size_t k = 0; k < order.size(); ++k) {
         const int index = order[k];
-        if (index < 0 || index >= multiplex.GetRegionCount())
+        if (index < 0 || index >= multiplex.RegionCount())
             continue;
         const int y = area.top + int(k + 1) * legend.cy;
         pDC->SetTextColor(RegionPen(index).m_crColor);
-        const QString name = multiplex.GetRegion(index)->m_strName;
+        const QString name = multiplex.Region(index)->RegionName();
         const int nameX = right + 2 * metrics.tmAveCharWidth;
         pDC->TextOut(nameX, y, name);
         if (concentrations) {
             const int valueX = std::max(right + 7 * metrics.tmAveCharWidth, nameX + pDC->GetTextExtent(name).cx);
-            pDC->TextOut(valueX, y, GetViewOptions().ConcentrationText(multiplex.GetProcessedValue(index)));
+            pDC->TextOut(valueX, y, GetViewOptions().ConcentrationText(multiplex.ProcessedValue(index)));
         }
     }
     pDC->SetTextColor(oldColor);
 
-    const int top = DrawMinMax(pDC, area.left + L, area.top, m_fLow, m_fHigh);
+    // The value axis's ends are written once a region holds values and they are scaled
+    // to them; before that they are the starting extremes, no values at all.
+    bool values = false;
+    for (int r = 0; r < multiplex.RegionCount() && !values; ++r)
+        values = SurveyHasData(r, 0);
+    const int top = values && m_fLow <= m_fHigh ? DrawMinMax(pDC, area.left + L, area.top, m_fLow, m_fHigh) : area.top;
     const int B = BottomMargin(pDC, titleHeight);
     const int xAxisY = area.bottom - B, yAxisX = area.left + L;
     pDC->MoveTo(right, xAxisY);
@@ -115,14 +121,14 @@ bool CAESMultiplexRegionGraph::Draw(platform::CDC* pDC, platform::CRect area, pl
 
     // Ten divisions of energy with their labels, grid lines and tick marks.
     DrawEnergyDivisions(pDC, platform::CRect(yAxisX, top, right, xAxisY), double(eFirst), double(eLast), gridPen,
-                        tickPen, metrics.tmHeight);
+                        tickPen, metrics.tmHeight, false, energies);
     pDC->SetTextAlign(oldAlign);
 
     m_rectPlot = platform::CRect(yAxisX, top, right, xAxisY);
     m_ptOrigin = platform::CPoint(yAxisX, xAxisY);
     DrawRegionCurves(pDC, m_rectPlot.left, m_rectPlot.top, m_rectPlot.right, m_rectPlot.bottom, first, last);
     m_nDrawnPoint = 0;
-    m_nDrawnRegion = multiplex.m_nCurrentRegion;
+    m_nDrawnRegion = multiplex.CurrentRegion();
 
     m_annotations.DrawAll(this, pDC);
     pDC->SelectObject(oldPen);
@@ -135,11 +141,11 @@ bool CAESMultiplexRegionGraph::DrawIncremental(platform::CDC* pDC)
 {
     if (!m_pRegionMultiplex || !pDC || m_nDrawnRegion == -1)
         return false;
-    std::lock_guard<std::recursive_mutex> lock(m_pRegionMultiplex->DataMutex());
-    const int region = m_pRegionMultiplex->m_nCurrentRegion;
-    if (region != m_nDrawnRegion || region < 0 || region >= m_pRegionMultiplex->GetRegionCount())
+    std::lock_guard<std::recursive_mutex> lock(m_pRegionMultiplex->RegionLock());
+    const int region = m_pRegionMultiplex->CurrentRegion();
+    if (region != m_nDrawnRegion || region < 0 || region >= m_pRegionMultiplex->RegionCount())
         return false;
-    if (m_pRegionMultiplex->GetRegion(region)->LastStoredPoint() < 1)
+    if (m_pRegionMultiplex->Region(region)->LastStoredPoint() < 1)
         return false;
     // A zoomed picture maps only part of the axis onto the plot: drawn again whole.
     if (!m_drawnZoom.IsRectNull() || m_rectPlot.IsRectEmpty())
@@ -151,20 +157,20 @@ bool CAESMultiplexRegionGraph::DrawIncremental(platform::CDC* pDC)
     return true;
 }
 
-bool CAESMultiplexRegionGraph::SetAcquisition(CAcquisition* acquisition)
+bool CAESMultiplexRegionGraph::SetMultiplex(IMultiplexGraphSource* multiplex)
 {
-    m_pRegionMultiplex = acquisition ? acquisition->AsMultiplex() : nullptr;
+    m_pRegionMultiplex = multiplex;
     m_nDrawnRegion = -1;
     m_fHigh = m_fDataMaximum = m_fFullHigh = 0.0f;
     m_fLow = m_fDataMinimum = m_fFullLow = VALUE_UNSET;
-    CMultiplexGraph::SetAcquisition(acquisition);
+    CMultiplexGraph::SetMultiplex(multiplex);
     ComputeEnergyAxis();
     AutoScaleRegions(true, platform::CRect());
     m_strXAxisTitle = QStringLiteral("Region");
     m_fHighMargin = 0.1f;
-    const CMultiplex* multiplex = m_pRegionMultiplex;
+    const SurveyDataState state = multiplex ? multiplex->DataState() : SurveyDataState();
     const bool differentiated =
-        multiplex && ((multiplex->m_bViewProcessed && multiplex->IsDifferentiated()) || multiplex->m_bStoredDifferentiated);
+        multiplex && ((state.viewProcessed && state.differentiated) || state.storedDifferentiated);
     m_strYAxisTitle = differentiated ? QStringLiteral("dN(E)") : QStringLiteral("N(E)");
     return true;
 }
@@ -180,8 +186,8 @@ bool CAESMultiplexRegionGraph::DrawRegionCurves(platform::CDC* pDC, int left, in
 {
     if (!m_pRegionMultiplex || !pDC)
         return false;
-    CMultiplex& multiplex = *m_pRegionMultiplex;
-    std::lock_guard<std::recursive_mutex> lock(multiplex.DataMutex());
+    const IMultiplexGraphSource& multiplex = *m_pRegionMultiplex;
+    std::lock_guard<std::recursive_mutex> lock(multiplex.RegionLock());
     const platform::CRect plot(left, top, right, bottom);
     float xScale = 0, yScale = 0, xOrigin = 0, yOrigin = 0;
     GetTransform(plot, first, last, &xScale, &yScale, &xOrigin, &yOrigin);
@@ -195,12 +201,12 @@ bool CAESMultiplexRegionGraph::DrawRegionCurves(platform::CDC* pDC, int left, in
     const float eFirst = AxisEnergy(first), eLast = AxisEnergy(last);
     const platform::CPen oldPen = pDC->GetCurrentPen();
     std::vector<platform::CPoint> points;
-    for (int r = 0; r < multiplex.GetRegionCount(); ++r) {
+    for (int r = 0; r < multiplex.RegionCount(); ++r) {
         if (!SurveyHasData(r, 0))
             continue;
-        const CAESSurvey& region = *multiplex.GetRegion(r);
-        std::lock_guard<std::recursive_mutex> curves(region.DataMutex());
-        if (region.GetEndEnergy() < eFirst || region.GetStartEnergy() > eLast)
+        const ISurveyGraphSource& region = *multiplex.Region(r);
+        std::lock_guard<std::recursive_mutex> curves(region.CurveLock());
+        if (region.EndEnergy() < eFirst || region.StartEnergy() > eLast)
             continue;
         const SurveyCurve data = region.ShownCurve(0);
         if (!data.HasData())
@@ -209,8 +215,8 @@ bool CAESMultiplexRegionGraph::DrawRegionCurves(platform::CDC* pDC, int left, in
         ScalePenWidth(pDC, &style.m_nWidth);
         pDC->SelectObject(platform::CPen(style.m_nStyle, style.m_nWidth, style.m_crColor));
         const int lastPoint = std::min(data.count - 1, std::max(region.LastStoredPoint(), 0));
-        const int i = std::max(region.EnergyToIndex(std::max(region.GetStartEnergy(), eFirst)), 0);
-        const int j = std::min(region.EnergyToIndex(std::min(region.GetEndEnergy(), eLast)), lastPoint);
+        const int i = std::max(region.PointOfEnergy(std::max(region.StartEnergy(), eFirst)), 0);
+        const int j = std::min(region.PointOfEnergy(std::min(region.EndEnergy(), eLast)), lastPoint);
         if (j < i)
             continue;
         points.clear();
@@ -239,12 +245,12 @@ void CAESMultiplexRegionGraph::ComputeEnergyAxis()
 {
     float start = VALUE_UNSET, end = 0.0f, step = 100.0f;
     if (m_pRegionMultiplex) {
-        std::lock_guard<std::recursive_mutex> lock(m_pRegionMultiplex->DataMutex());
-        for (int i = 0; i < m_pRegionMultiplex->GetRegionCount(); ++i) {
-            const CAESSurvey& region = *m_pRegionMultiplex->GetRegion(i);
-            start = std::min(start, region.GetStartEnergy());
-            end = std::max(end, region.GetEndEnergy());
-            step = std::min(step, region.GetEvPerStep());
+        std::lock_guard<std::recursive_mutex> lock(m_pRegionMultiplex->RegionLock());
+        for (int i = 0; i < m_pRegionMultiplex->RegionCount(); ++i) {
+            const ISurveyGraphSource& region = *m_pRegionMultiplex->Region(i);
+            start = std::min(start, region.StartEnergy());
+            end = std::max(end, region.EndEnergy());
+            step = std::min(step, region.EnergyStep());
         }
     }
     m_fAxisStart = start;
@@ -273,9 +279,9 @@ int CAESMultiplexRegionGraph::EnergyToAxis(float energy) const
     return AxisIndex((energy - m_fAxisStart) / m_fAxisStep);
 }
 
-int CAESMultiplexRegionGraph::RegionPointToAxis(int index, const CAESSurvey& region) const
+int CAESMultiplexRegionGraph::RegionPointToAxis(int index, const ISurveyGraphSource& region) const
 {
-    return EnergyToAxis(region.IndexToEnergy(index));
+    return EnergyToAxis(region.EnergyOfPoint(index));
 }
 
 void CAESMultiplexRegionGraph::GetTransform(const platform::CRect& plot, int first, int last, float* xScale,
@@ -292,13 +298,12 @@ void CAESMultiplexRegionGraph::GetTransform(const platform::CRect& plot, int fir
 
 bool CAESMultiplexRegionGraph::SurveyHasData(int region, int curve) const
 {
-    if (!m_pRegionMultiplex || region < 0 || region >= m_pRegionMultiplex->GetRegionCount() || curve < 0)
+    if (!m_pRegionMultiplex || region < 0 || region >= m_pRegionMultiplex->RegionCount() || curve < 0)
         return false;
-    std::lock_guard<std::recursive_mutex> lock(m_pRegionMultiplex->DataMutex());
-    const CAESSurvey& survey = *m_pRegionMultiplex->GetRegion(region);
-    std::lock_guard<std::recursive_mutex> curves(survey.DataMutex());
-    const CSurvey::Curve* shown = survey.GetCurve(curve);
-    return survey.GetCurveCount() > curve && shown && shown->GetCount() > 0;
+    std::lock_guard<std::recursive_mutex> lock(m_pRegionMultiplex->RegionLock());
+    const ISurveyGraphSource& survey = *m_pRegionMultiplex->Region(region);
+    std::lock_guard<std::recursive_mutex> curves(survey.CurveLock());
+    return survey.ShownCurveCount() > curve && survey.ShownCurve(curve).count > 0;
 }
 
 void CAESMultiplexRegionGraph::ResetMargins() { m_fLowMargin = m_fHighMargin = 0.1f; }
@@ -314,19 +319,19 @@ bool CAESMultiplexRegionGraph::AutoScaleRegions(bool reset, const platform::CRec
     }
     float dataMinimum = VALUE_UNSET, dataMaximum = 0.0f;
     {
-        std::lock_guard<std::recursive_mutex> lock(m_pRegionMultiplex->DataMutex());
-        for (int i = 0; i < m_pRegionMultiplex->GetRegionCount(); ++i) {
-            const CAESSurvey& survey = *m_pRegionMultiplex->GetRegion(i);
-            std::lock_guard<std::recursive_mutex> curves(survey.DataMutex());
-            for (int c = 0; c < survey.GetCurveCount(); ++c) {
-                const CSurvey::Curve* curve = survey.GetCurve(c);
-                if (!curve || curve->GetCount() == 0) {
+        std::lock_guard<std::recursive_mutex> lock(m_pRegionMultiplex->RegionLock());
+        for (int i = 0; i < m_pRegionMultiplex->RegionCount(); ++i) {
+            const ISurveyGraphSource& survey = *m_pRegionMultiplex->Region(i);
+            std::lock_guard<std::recursive_mutex> curves(survey.CurveLock());
+            for (int c = 0; c < survey.ShownCurveCount(); ++c) {
+                const SurveyCurve curve = survey.ShownCurve(c);
+                if (curve.count == 0) {
                     m_fDataMinimum = dataMinimum;
                     m_fDataMaximum = dataMaximum;
                     return false;
                 }
-                dataMinimum = std::min(dataMinimum, curve->GetMinimum());
-                dataMaximum = std::max(dataMaximum, curve->GetMaximum());
+                dataMinimum = std::min(dataMinimum, curve.minimum);
+                dataMaximum = std::max(dataMaximum, curve.maximum);
             }
         }
     }

@@ -6,8 +6,6 @@
 
 #include "graph/MultiplexGraph.h"
 
-class CAESSurvey;
-
 class CAESMultiplexRegionGraph : public CMultiplexGraph {
     DECLARE_SERIAL_CLASS(CAESMultiplexRegionGraph)
 public:
@@ -28,7 +26,7 @@ public:
     bool DrawIncremental(platform::CDC* pDC) override;
     // Attaches the multiplex, computes the common axis and scales the values afresh;
     // titles "Region" and "dN(E)" or "N(E)". True.
-    bool SetAcquisition(CAcquisition* acquisition) override;
+    bool SetMultiplex(IMultiplexGraphSource* multiplex) override;
     void ApplyViewSettings() override;
     void DetachAcquisition() override;
 
@@ -46,7 +44,7 @@ public:
     // A position on the axis as a whole point; 0 for one that is no number or beyond
     // any axis.
     static int AxisIndex(float position);
-    int RegionPointToAxis(int index, const CAESSurvey& region) const;
+    int RegionPointToAxis(int index, const ISurveyGraphSource& region) const;
     // The plot transform of axis points first..last: a point (a, v) lies at
     // x = (a - first) * xScale + xOrigin, y = v * yScale + yOrigin.
     void GetTransform(const platform::CRect& plot, int first, int last, float* xScale, float* yScale, float* xOrigin,
@@ -55,7 +53,7 @@ public:
     bool SurveyHasData(int region, int curve) const;
     void ResetMargins();
 
-    CMultiplex* GetRegionMultiplex() const { return m_pRegionMultiplex; }
+    IMultiplexGraphSource* GetRegionMultiplex() const { return m_pRegionMultiplex; }
     int GetAxisPoints() const { return m_nAxisPoints; }
     float GetAxisStep() const { return m_fAxisStep; }
     float GetAxisStart() const { return m_fAxisStart; }
@@ -69,7 +67,7 @@ private:
 
     platform::CRect m_drawnZoom;
     platform::CRect m_clipPlot;
-    CMultiplex* m_pRegionMultiplex = nullptr;
+    IMultiplexGraphSource* m_pRegionMultiplex = nullptr;
     int m_nAxisPoints = 1;
     float m_fAxisStep = 1.0f;
     float m_fAxisStart;

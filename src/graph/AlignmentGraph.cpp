@@ -55,17 +55,7 @@ CAlignmentGraph::CAlignmentGraph() : m_bitmapUp(TrendArrow(true)), m_bitmapDown(
 
 CAlignmentGraph::~CAlignmentGraph() = default;
 
-void CAlignmentGraph::Serialize(platform::CArchive& ar)
-{
-    CGraph::Serialize(ar);
-    if (ar.IsStoring()) {
-        ar << int32_t(0) << 0.0f << 0.0f << m_fLow << m_fHigh;
-        return;
-    }
-    int32_t version = 0;
-    float ignored = 0.0f;
-    ar >> version >> ignored >> ignored >> ignored >> ignored;
-}
+void CAlignmentGraph::Serialize(platform::CArchive& ar) { SerializeSweepBlock(ar, m_fLow, m_fHigh); }
 
 void CAlignmentGraph::ApplyViewSettings()
 {

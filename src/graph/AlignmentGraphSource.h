@@ -5,7 +5,7 @@
 
 #include "graph/SweepGraphSource.h"
 
-class IAlignmentGraphSource : public ISweepGraphSource {
+class IAlignmentGraphSource : public virtual ISweepGraphSource {
 public:
     // Raw curves held (one during and after a run).
     virtual int RawCurveCount() const = 0;

@@ -2,9 +2,6 @@
 // positions, cursor line and archive block.
 #include "graph/DepthProfileGraph.h"
 
-#include "acquisition/AESSurvey.h"
-#include "acquisition/DepthProfile.h"
-#include "acquisition/StoredCounts.h"
 #include "graph/GraphTypes.h"
 #include "platform/NumberFormat.h"
 
@@ -23,6 +20,15 @@ IMPLEMENT_SERIAL_CLASS(CDepthProfileGraph, 0)
 namespace {
 
 constexpr int32_t kDepthProfileGraphVersion = 1;
+// The most cycles a document may store (the acquisitions' own limit): a stored count
+// outside 0 .. this is damage.
+constexpr int32_t kMostStoredCycles = 1'000'000;
+
+void CheckStoredCount(int32_t value, int32_t highest, const char* what)
+{
+    if (value < 0 || value > highest)
+        throw platform::CArchiveException(platform::CArchiveException::generic, what);
+}
 
 } // namespace
 
@@ -112,7 +118,7 @@ bool CDepthProfileGraph::ClampRange(int* first, int* last) const
 {
     if (!m_pProfile)
         return false;
-    const int cycles = m_pProfile->m_nCycles;
+    const int cycles = m_pProfile->Cycles();
     if (*last < 1 || (m_bAutoAxisCycles && *last >= cycles))
         *last = cycles - 1;
     if (*first < 0 || *first >= *last)
@@ -126,7 +132,7 @@ bool CDepthProfileGraph::Draw(CDC* pDC, CRect area, CRect zoom, int)
 {
     if (!m_pProfile || !pDC)
         return false;
-    std::lock_guard<std::recursive_mutex> lock(m_pProfile->DataMutex());
+    std::lock_guard<std::recursive_mutex> lock(m_pProfile->ProfileLock());
     const ViewOptions& options = GetViewOptions();
     const int oldBkMode = pDC->SetBkMode(platform::TRANSPARENT);
     platform::CPen axisPen, gridPen, tickPen;
@@ -141,7 +147,7 @@ bool CDepthProfileGraph::Draw(CDC* pDC, CRect area, CRect zoom, int)
     const int z = m_bMarkDepthZero ? std::max(0, p - first) : 0;
     const int n = std::max(last - first - z + 1, 1);
     m_drawnAxis = ComputeXAxis(options.m_nDepthProfileXAxis, options.m_bProfileDepthAngstroms,
-                               m_pProfile->GetMinutesPerCycle(), m_pProfile->GetDepthPerCycle(), n, first, p);
+                               m_pProfile->MinutesPerCycle(), m_pProfile->DepthPerCycle(), n, first, p);
     m_strXAxisTitle = m_drawnAxis.title;
     const double s = m_drawnAxis.span;
     AutoScale(true, zoom);
@@ -230,8 +236,10 @@ bool CDepthProfileGraph::Draw(CDC* pDC, CRect area, CRect zoom, int)
         }
     }
 
-    // Ten value steps; only concentrations carry numbers (at 20, 40, 60 and 80 %).
-    const bool concentrations = m_pProfile->GetViewProcessed() && m_pProfile->HasAtomicConcentration();
+    // Ten value steps; only concentrations carry numbers (at 20, 40, 60 and 80 %), and
+    // only once there are values to scale them to.
+    const SurveyDataState state = m_pProfile->DataState();
+    const bool concentrations = state.viewProcessed && state.atomicConcentration && RegionHasData(0);
     const int height = xAxisY - top;
     pDC->SelectObject(gridPen);
     for (int j = 1; j <= 10; ++j) {
@@ -270,7 +278,7 @@ void CDepthProfileGraph::DrawRegionNames(CDC* pDC, int z, int n, int first, int 
     const int spacing = std::max(n < 4 ? n - 1 : int(n / 3.0 + 0.5), 1);
     const unsigned oldAlign = pDC->SetTextAlign(platform::TA_LEFT | platform::TA_BOTTOM);
     const platform::COLORREF oldColor = pDC->GetTextColor();
-    const int regions = m_pProfile->m_nRegions;
+    const int regions = m_pProfile->ProfileRegionCount();
     for (int c = first + z; c <= last - spacing + 1; c += spacing) {
         for (int r = 0; r < regions; ++r) {
             CPoint at;
@@ -289,7 +297,7 @@ void CDepthProfileGraph::DrawRegionNames(CDC* pDC, int z, int n, int first, int 
             if (y < m_rectPlot.top + metrics.tmHeight)
                 y += metrics.tmHeight;
             if (m_rectPlot.PtInRect(at))
-                pDC->TextOut(x, y, m_pProfile->GetRegion(r)->m_strName);
+                pDC->TextOut(x, y, m_pProfile->ProfileRegionName(r));
         }
     }
     pDC->SetTextColor(oldColor);
@@ -301,8 +309,8 @@ bool CDepthProfileGraph::DrawCurves(CDC* pDC, int left, int top, int right, int 
 {
     if (!m_pProfile || !pDC)
         return false;
-    std::lock_guard<std::recursive_mutex> lock(m_pProfile->DataMutex());
-    const int regions = m_pProfile->m_nRegions;
+    std::lock_guard<std::recursive_mutex> lock(m_pProfile->ProfileLock());
+    const int regions = m_pProfile->ProfileRegionCount();
     for (int r = 0; r < regions; ++r) {
         if (!RegionHasData(r))
             return false;
@@ -330,17 +338,17 @@ bool CDepthProfileGraph::DrawCurves(CDC* pDC, int left, int top, int right, int 
     const platform::CPen oldPen = pDC->GetCurrentPen();
     std::vector<CPoint> points;
     for (int r = 0; r < regions; ++r) {
-        const CDepthProfile::Curve* curve = m_pProfile->GetCurve(r);
+        const SurveyCurve curve = m_pProfile->CycleCurve(r);
         int end = to;
-        if (end < first || end > curve->GetCount() - 1 || end > last)
-            end = curve->GetCount() - 1;
+        if (end < first || end > curve.count - 1 || end > last)
+            end = curve.count - 1;
         LineStyle style = RegionStyle(r);
         ScalePenWidth(pDC, &style.m_nWidth);
         pDC->SelectObject(platform::CPen(style.m_nStyle, style.m_nWidth, style.m_crColor));
         points.clear();
         for (int c = from; c <= end; ++c) {
             const int x = ToCoordinate(float((c - first) * xScale + left));
-            const int y = std::clamp(yOf(curve->GetAt(c)), yLow, yHigh);
+            const int y = std::clamp(yOf(curve.At(c)), yLow, yHigh);
             points.emplace_back(x, y);
         }
         if (!points.empty())
@@ -358,14 +366,14 @@ bool CDepthProfileGraph::DrawIncremental(CDC* pDC)
     // A zoomed picture shows another part of the axes: drawn again whole.
     if (!m_drawnZoom.IsRectNull())
         return false;
-    std::lock_guard<std::recursive_mutex> lock(m_pProfile->DataMutex());
-    const int c = m_pProfile->m_nCurrentCycle;
+    std::lock_guard<std::recursive_mutex> lock(m_pProfile->ProfileLock());
+    const int c = m_pProfile->CurrentCycle();
     if (c == 1 || m_nDrawnUpTo >= c - 1)
         return true;
     if (!AutoScale(false, CRect()))
         return false;
     const bool drawn = DrawCurves(pDC, m_rectPlot.left, m_rectPlot.top, m_rectPlot.right, m_rectPlot.bottom, 0,
-                                  m_pProfile->m_nCycles, m_nDrawnUpTo, c - 1);
+                                  m_pProfile->Cycles(), m_nDrawnUpTo, c - 1);
     if (drawn)
         m_nDrawnUpTo = c - 1;
     return drawn;
@@ -398,9 +406,9 @@ bool CDepthProfileGraph::CycleToPosition(int cycle, CPoint* out, int region, int
 {
     if (!m_pProfile || !RegionHasData(region))
         return false;
-    std::lock_guard<std::recursive_mutex> lock(m_pProfile->DataMutex());
-    const CDepthProfile::Curve* curve = m_pProfile->GetCurve(region);
-    if (cycle >= curve->GetCount())
+    std::lock_guard<std::recursive_mutex> lock(m_pProfile->ProfileLock());
+    const SurveyCurve curve = m_pProfile->CycleCurve(region);
+    if (cycle >= curve.count)
         return false;
     ClampRange(&first, &last);
     if (cycle < first || cycle > last)
@@ -409,7 +417,7 @@ bool CDepthProfileGraph::CycleToPosition(int cycle, CPoint* out, int region, int
     const double r = m_dRangeMax == m_dRangeMin ? 1.0 : (m_rectPlot.top - m_rectPlot.bottom) / span;
     out->x = int(double(m_rectPlot.right - m_rectPlot.left) / (last == first ? 1 : last - first) * (cycle - first) +
                  m_rectPlot.left + 0.5);
-    out->y = ToCoordinate(float(m_rectPlot.bottom - m_dRangeMin * r + r * curve->GetAt(cycle)));
+    out->y = ToCoordinate(float(m_rectPlot.bottom - m_dRangeMin * r + r * curve.At(cycle)));
     return true;
 }
 
@@ -418,7 +426,7 @@ bool CDepthProfileGraph::CycleToPositionZoomed(int cycle, CPoint* out, int regio
     if (!m_pProfile)
         return false;
     int first = 0, last = 0;
-    GetZoomedPointRange(&first, &last, 0, m_pProfile->m_nCycles - 1, zoom);
+    GetZoomedPointRange(&first, &last, 0, m_pProfile->Cycles() - 1, zoom);
     return CycleToPosition(cycle, out, region, first, last);
 }
 
@@ -431,15 +439,15 @@ int CDepthProfileGraph::EndCursor(CDC* pDC) { return StopCursorLine(pDC) ? 1 : 0
 bool CDepthProfileGraph::DrawCursorLine(CDC* pDC, int x, int value) { return InvertCursorLine(pDC, x, value); }
 
 bool CDepthProfileGraph::EraseCursorLine(CDC* pDC) { return InvertCursorLine(pDC, m_nCursorX, m_nCursorValue); }
-bool CDepthProfileGraph::SetAcquisition(CAcquisition* acquisition)
+bool CDepthProfileGraph::SetProfile(IDepthProfileGraphSource* profile)
 {
-    m_pProfile = acquisition ? acquisition->AsDepthProfile() : nullptr;
+    m_pProfile = profile;
     m_dRangeMin = m_dZoomMin = std::numeric_limits<double>::max();
     m_dRangeMax = m_dZoomMax = 0.0;
     AutoScale(true, platform::CRect());
     if (m_pProfile) {
-        m_nCycles = m_pProfile->m_nCycles;
-        m_nPreSputterCycles = m_pProfile->m_nPreSputterCycles;
+        m_nCycles = m_pProfile->Cycles();
+        m_nPreSputterCycles = m_pProfile->PreSputterCycles();
     }
     m_nDrawnUpTo = -1;
     m_strXAxisTitle = QStringLiteral("Cycles");
@@ -451,7 +459,7 @@ bool CDepthProfileGraph::AutoScale(bool reset, platform::CRect zoom)
     if (!m_pProfile)
         return false;
     float minimum = VALUE_UNSET, maximum = 0.0f;
-    m_pProfile->GetValueRange(&minimum, &maximum);
+    m_pProfile->CycleValueRange(&minimum, &maximum);
     const double base = GetViewOptions().m_bProfileZeroBaseline ? 0.0 : static_cast<double>(minimum);
     const double top = static_cast<double>(maximum);
     m_dZoomMin = base + zoom.bottom / 100.0 * (top - base);
@@ -470,10 +478,9 @@ bool CDepthProfileGraph::AutoScale(bool reset, platform::CRect zoom)
 
 bool CDepthProfileGraph::RegionHasData(int region) const
 {
-    if (!m_pProfile || region < 0 || m_pProfile->m_nRegions <= region)
+    if (!m_pProfile || region < 0 || m_pProfile->ProfileRegionCount() <= region)
         return false;
-    const CDepthProfile::Curve* curve = m_pProfile->GetCurve(region);
-    return curve && curve->GetCount() > 0;
+    return m_pProfile->CycleCurve(region).count > 0;
 }
 
 void CDepthProfileGraph::Serialize(platform::CArchive& ar)
@@ -488,15 +495,15 @@ void CDepthProfileGraph::Serialize(platform::CArchive& ar)
     int32_t version = 0, cycles = 0, preSputter = 0, markDepthZero = 0;
     double ignored = 0.0;
     ar >> version >> cycles >> preSputter >> ignored >> ignored >> markDepthZero;
-    CheckStoredCount(cycles, 0, MOST_STORED_CYCLES, "depth-profile graph cycle count");
-    CheckStoredCount(preSputter, 0, MOST_STORED_CYCLES, "depth-profile graph pre-sputter cycle count");
+    CheckStoredCount(cycles, kMostStoredCycles, "depth-profile graph cycle count");
+    CheckStoredCount(preSputter, kMostStoredCycles, "depth-profile graph pre-sputter cycle count");
     m_nCycles = cycles;
     m_nPreSputterCycles = preSputter;
     m_bMarkDepthZero = markDepthZero != 0;
     if (version >= 1) {
         int32_t axisCycles = 0, autoAxis = 0;
         ar >> axisCycles >> autoAxis;
-        CheckStoredCount(axisCycles, 0, MOST_STORED_CYCLES, "depth-profile graph axis cycle count");
+        CheckStoredCount(axisCycles, kMostStoredCycles, "depth-profile graph axis cycle count");
         m_nAxisCycles = axisCycles;
         m_bAutoAxisCycles = autoAxis != 0;
     } else {

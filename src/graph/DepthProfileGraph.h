@@ -4,13 +4,12 @@
 // cycle positions, the cursor line and the archive block.
 #pragma once
 
+#include "graph/DepthProfileGraphSource.h"
 #include "graph/Graph.h"
 #include "graph/LineStyle.h"
 #include "graph/ViewOptions.h"
 
 #include <array>
-
-class CDepthProfile;
 
 class CDepthProfileGraph : public CGraph {
     DECLARE_SERIAL_CLASS(CDepthProfileGraph)
@@ -34,9 +33,11 @@ public:
     // While acquiring: the cycles acquired since the last drawing, drawn in place. False
     // when the view must redraw all (nothing drawn yet, a zoomed picture, a changed axis).
     bool DrawIncremental(platform::CDC* pDC) override;
-    // Attaches the profile (none for any other acquisition), scales the value axis afresh
-    // and takes its cycle counts; the x title "Cycles". True.
-    bool SetAcquisition(CAcquisition* acquisition) override;
+    // Attaches the profile (or none), scales the value axis afresh and takes its cycle
+    // counts; the x title "Cycles". True. Graphs lie below the acquisitions, so a profile
+    // attaches itself here, through what it answers the graph, rather than through
+    // SetAcquisition.
+    virtual bool SetProfile(IDepthProfileGraphSource* profile);
     // The base's settings, then the styles and the repeat count (held to 1..12) again.
     void ApplyViewSettings() override;
 
@@ -94,9 +95,9 @@ public:
     // The pen of region i: entry i modulo the repeat count (kept within 1..12).
     const LineStyle& RegionStyle(int index) const;
 
-    CDepthProfile* GetProfile() const { return m_pProfile; }
+    IDepthProfileGraphSource* GetProfile() const { return m_pProfile; }
 
-    CDepthProfile* m_pProfile = nullptr;
+    IDepthProfileGraphSource* m_pProfile = nullptr;
     int m_nCycles = 0;
     int m_nAxisCycles = 0;
     int m_nPreSputterCycles = 0;

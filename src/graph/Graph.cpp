@@ -124,7 +124,8 @@ CRect CGraph::DrawEnergyAxes(CDC* pDC, const CRect& area, const platform::CFont&
 }
 
 void CGraph::DrawEnergyDivisions(CDC* pDC, const CRect& plot, double e1, double e2, const platform::CPen& gridPen,
-                                  const platform::CPen& tickPen, int labelHeight, bool skipMiddleGrid) const
+                                  const platform::CPen& tickPen, int labelHeight, bool skipMiddleGrid,
+                                  bool labels) const
 {
     pDC->SelectObject(gridPen);
     const int yAxisX = plot.left, xAxisY = plot.bottom;
@@ -135,9 +136,11 @@ void CGraph::DrawEnergyDivisions(CDC* pDC, const CRect& plot, double e1, double 
     const int labelDrop = int(labelHeight * 0.125 + 0.5);
     for (int k = 0; k <= 10; ++k) {
         const int x = yAxisX + int(float(k) * dx + 0.5f);
-        const QString label = platform::QFormatC("%g", e1 + k * dE);
-        const int width = pDC->GetTextExtent(label).cx;
-        pDC->TextOut(x - int(width * 0.5 + 0.5), xAxisY + labelDrop, label);
+        if (labels) {
+            const QString label = platform::QFormatC("%g", e1 + k * dE);
+            const int width = pDC->GetTextExtent(label).cx;
+            pDC->TextOut(x - int(width * 0.5 + 0.5), xAxisY + labelDrop, label);
+        }
         if (k == 0)
             continue;
         if (m_bShowGrid && !(skipMiddleGrid && k == 5)) {
@@ -208,6 +211,18 @@ void CGraph::SerializeAESTail(CArchive& ar)
     int32_t version = 0;
     float ignored = 0.0f;
     ar >> version >> ignored >> ignored;
+}
+
+void CGraph::SerializeSweepBlock(CArchive& ar, float low, float high)
+{
+    CGraph::Serialize(ar);
+    if (ar.IsStoring()) {
+        ar << int32_t(0) << 0.0f << 0.0f << low << high;
+        return;
+    }
+    int32_t version = 0;
+    float ignored = 0.0f;
+    ar >> version >> ignored >> ignored >> ignored >> ignored;
 }
 
 bool CGraph::Draw(CDC*, CRect, CRect, int) { return false; }

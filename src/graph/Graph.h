@@ -119,13 +119,18 @@ protected:
     // the eleven "%g" labels centred under their places, and for divisions 1..10 the
     // vertical grid lines (grid pen) and tick marks (tick pen) as switched on, then the
     // ten horizontal grid lines; labelHeight is the selected label font's line height.
-    // skipMiddleGrid leaves out the vertical grid line of division 5. The grid pen is
+    // skipMiddleGrid leaves out the vertical grid line of division 5; without labels
+    // (an axis that has no energies yet) the divisions carry no numbers. The grid pen is
     // left selected.
     void DrawEnergyDivisions(platform::CDC* pDC, const platform::CRect& plot, double e1, double e2,
                              const platform::CPen& gridPen, const platform::CPen& tickPen, int labelHeight,
-                             bool skipMiddleGrid = false) const;
+                             bool skipMiddleGrid = false, bool labels = true) const;
     // The AES graphs' block tail: version 0 and two reserved floats (read and discarded).
     static void SerializeAESTail(platform::CArchive& ar);
+    // A sweep graph's block (survey, alignment): the base block, then version 0, two
+    // reserved floats and the value axis low..high. Reading discards all but the base
+    // block: the axis is computed again when the acquisition attaches.
+    void SerializeSweepBlock(platform::CArchive& ar, float low, float high);
 
     CAnnotationList m_annotations;
     LineStyle m_axisStyle{platform::PS_SOLID, 1, 0};

@@ -1,8 +1,6 @@
 // The multiplex bar graph: its styles, attachment, value-axis scaling and archive block.
 #include "graph/MultiplexGraph.h"
 
-#include "acquisition/AESSurvey.h"
-#include "acquisition/Multiplex.h"
 #include "platform/NumberFormat.h"
 
 #include <algorithm>
@@ -86,9 +84,10 @@ int CMultiplexGraph::BottomMargin(const platform::CDC* pDC, int titleHeight)
     return titleHeight + int(0.25 * metrics.tmHeight + 0.5) + metrics.tmHeight;
 }
 
-QString CMultiplexGraph::ValueText(const CMultiplex& multiplex, float value)
+QString CMultiplexGraph::ValueText(const IMultiplexGraphSource& multiplex, float value)
 {
-    if (multiplex.m_bViewProcessed && multiplex.HasAtomicConcentration())
+    const SurveyDataState state = multiplex.DataState();
+    if (state.viewProcessed && state.atomicConcentration)
         return GetViewOptions().ConcentrationText(value);
     return platform::QFormatC("%.0f", double(value));
 }
@@ -97,7 +96,7 @@ bool CMultiplexGraph::Draw(platform::CDC* pDC, platform::CRect area, platform::C
 {
     if (!m_pMultiplex || !pDC)
         return false;
-    std::lock_guard<std::recursive_mutex> lock(m_pMultiplex->DataMutex());
+    std::lock_guard<std::recursive_mutex> lock(m_pMultiplex->RegionLock());
     AutoScale(true);
     const int oldBkMode = pDC->SetBkMode(platform::TRANSPARENT);
     platform::CPen axisPen, gridPen, tickPen;
@@ -128,18 +127,18 @@ bool CMultiplexGraph::Draw(platform::CDC* pDC, platform::CRect area, platform::C
 
     platform::TEXTMETRIC metrics;
     pDC->GetTextMetrics(&metrics);
-    const int regions = m_pMultiplex->GetRegionCount();
+    const int regions = m_pMultiplex->RegionCount();
     const double spacing = double(area.right - area.left - L) / double(regions + 1);
     const unsigned oldAlign = pDC->SetTextAlign(platform::TA_CENTER | platform::TA_TOP);
     const int nameY = xAxisY + int(0.125 * metrics.tmHeight + 0.5);
     for (int i = 0; i < regions; ++i)
-        pDC->TextOut(area.left + int((i + 1) * spacing + 0.5) + L, nameY, m_pMultiplex->GetRegion(i)->m_strName);
+        pDC->TextOut(area.left + int((i + 1) * spacing + 0.5) + L, nameY, m_pMultiplex->Region(i)->RegionName());
     pDC->SetTextAlign(oldAlign);
 
     m_rectPlot = platform::CRect(yAxisX, top, area.right, xAxisY);
     m_ptOrigin = platform::CPoint(yAxisX, xAxisY);
     DrawBars(pDC, m_rectPlot.left, m_rectPlot.top, m_rectPlot.right, m_rectPlot.bottom);
-    m_nDrawnRegion = m_pMultiplex->m_nCurrentRegion;
+    m_nDrawnRegion = m_pMultiplex->CurrentRegion();
 
     m_annotations.DrawAll(this, pDC);
     pDC->SelectObject(oldPen);
@@ -150,12 +149,12 @@ bool CMultiplexGraph::Draw(platform::CDC* pDC, platform::CRect area, platform::C
 
 bool CMultiplexGraph::DrawIncremental(platform::CDC*)
 {
-    return m_pMultiplex && m_nDrawnRegion != -1 && m_pMultiplex->m_nCurrentRegion == m_nDrawnRegion;
+    return m_pMultiplex && m_nDrawnRegion != -1 && m_pMultiplex->CurrentRegion() == m_nDrawnRegion;
 }
 
-bool CMultiplexGraph::SetAcquisition(CAcquisition* acquisition)
+bool CMultiplexGraph::SetMultiplex(IMultiplexGraphSource* multiplex)
 {
-    m_pMultiplex = acquisition ? acquisition->AsMultiplex() : nullptr;
+    m_pMultiplex = multiplex;
     m_nDrawnRegion = -1;
     m_fMaximum = 0.0f;
     m_fMinimum = VALUE_UNSET;
@@ -169,8 +168,8 @@ bool CMultiplexGraph::DrawBars(platform::CDC* pDC, int left, int top, int right,
 {
     if (!m_pMultiplex)
         return false;
-    std::lock_guard<std::recursive_mutex> lock(m_pMultiplex->DataMutex());
-    const int regions = m_pMultiplex->GetRegionCount();
+    std::lock_guard<std::recursive_mutex> lock(m_pMultiplex->RegionLock());
+    const int regions = m_pMultiplex->RegionCount();
     for (int i = 0; i < regions; ++i) {
         if (!RegionHasData(i))
             return false;
@@ -190,7 +189,7 @@ bool CMultiplexGraph::DrawBars(platform::CDC* pDC, int left, int top, int right,
         LineStyle style = RegionStyle(i);
         ScalePenWidth(pDC, &style.m_nWidth);
         pDC->SelectObject(platform::CPen(style.m_nStyle, style.m_nWidth, style.m_crColor));
-        const float value = m_pMultiplex->GetResult(i)->GetAt(0);
+        const float value = m_pMultiplex->ResultValue(i);
         const int x = left + int((i + 1) * spacing + 0.5);
         const int y = int(yScale * value + yOffset + 0.5f);
         pDC->MoveTo(x, bottom);
@@ -208,7 +207,7 @@ bool CMultiplexGraph::AutoScale(bool reset)
     if (!m_pMultiplex)
         return false;
     float lowest = 0.0f, largest = 0.0f;
-    m_pMultiplex->GetResultRange(&lowest, &largest);
+    m_pMultiplex->ResultRange(&lowest, &largest);
     bool changed = false;
     if (m_fMinimum > 0.0f || reset) {
         m_fMinimum = 0.0f;
@@ -227,9 +226,8 @@ bool CMultiplexGraph::AutoScale(bool reset)
 
 bool CMultiplexGraph::RegionHasData(int index) const
 {
-    if (!m_pMultiplex || index < 0 || m_pMultiplex->GetRegionCount() <= index)
+    if (!m_pMultiplex || index < 0 || m_pMultiplex->RegionCount() <= index)
         return false;
-    std::lock_guard<std::recursive_mutex> lock(m_pMultiplex->DataMutex());
-    const CMultiplex::Result* result = m_pMultiplex->GetResult(index);
-    return result && result->GetCount() > 0;
+    std::lock_guard<std::recursive_mutex> lock(m_pMultiplex->RegionLock());
+    return m_pMultiplex->ResultCount(index) > 0;
 }

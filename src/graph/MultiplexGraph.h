@@ -6,11 +6,10 @@
 
 #include "graph/Graph.h"
 #include "graph/LineStyle.h"
+#include "graph/MultiplexGraphSource.h"
 #include "graph/ViewOptions.h"
 
 #include <array>
-
-class CMultiplex;
 
 class CMultiplexGraph : public CGraph {
     DECLARE_SERIAL_CLASS(CMultiplexGraph)
@@ -32,9 +31,10 @@ public:
     // Nothing is drawn in place: true while the region of the last full drawing is still
     // the one acquired, else false (the view then redraws all).
     bool DrawIncremental(platform::CDC* pDC) override;
-    // Attaches the multiplex (none for any other acquisition) and scales the value axis
-    // afresh. True.
-    bool SetAcquisition(CAcquisition* acquisition) override;
+    // Attaches the multiplex (or none) and scales the value axis afresh. True. Graphs lie
+    // below the acquisitions, so a multiplex attaches itself here, through what it
+    // answers the graph, rather than through SetAcquisition.
+    virtual bool SetMultiplex(IMultiplexGraphSource* multiplex);
     // The base's settings, then the styles and the repeat count again.
     void ApplyViewSettings() override;
 
@@ -52,9 +52,9 @@ public:
 
     // A result as the graphs write it: a concentration in percent (while concentrations
     // are shown), else a whole number.
-    static QString ValueText(const CMultiplex& multiplex, float value);
+    static QString ValueText(const IMultiplexGraphSource& multiplex, float value);
 
-    CMultiplex* GetMultiplex() const { return m_pMultiplex; }
+    IMultiplexGraphSource* GetMultiplex() const { return m_pMultiplex; }
     float GetMinimum() const { return m_fMinimum; }
     float GetMaximum() const { return m_fMaximum; }
     float GetMargin() const { return m_fMargin; }
@@ -72,7 +72,7 @@ protected:
     // Room under the plot for the x title and the labels of the selected font.
     static int BottomMargin(const platform::CDC* pDC, int titleHeight);
 
-    CMultiplex* m_pMultiplex = nullptr;
+    IMultiplexGraphSource* m_pMultiplex = nullptr;
     float m_fMinimum;
     float m_fMaximum = 0.0f;
     float m_fMargin = 0.1f;

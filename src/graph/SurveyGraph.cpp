@@ -70,17 +70,7 @@ CSurveyGraph::CSurveyGraph()
 
 CSurveyGraph::~CSurveyGraph() = default;
 
-void CSurveyGraph::Serialize(platform::CArchive& ar)
-{
-    CGraph::Serialize(ar);
-    if (ar.IsStoring()) {
-        ar << int32_t(0) << 0.0f << 0.0f << m_fAxisMin << m_fAxisMax;
-        return;
-    }
-    int32_t version = 0;
-    float ignored = 0.0f;
-    ar >> version >> ignored >> ignored >> ignored >> ignored;
-}
+void CSurveyGraph::Serialize(platform::CArchive& ar) { SerializeSweepBlock(ar, m_fAxisMin, m_fAxisMax); }
 
 void CSurveyGraph::ApplyViewSettings()
 {

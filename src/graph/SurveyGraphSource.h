@@ -10,12 +10,16 @@
 
 #include <QString>
 
-class ISurveyGraphSource : public ISweepGraphSource {
+class ISurveyGraphSource : public virtual ISweepGraphSource {
 public:
     // The shown set: the processed curves when they are viewed, else the raw ones.
     virtual int ShownCurveCount() const = 0;
     // Index of an energy (truncated), eV.
     virtual int PointOfEnergy(float energy) const = 0;
+    // The sweep's first and last energy and its step, eV.
+    virtual float StartEnergy() const = 0;
+    virtual float EndEnergy() const = 0;
+    virtual float EnergyStep() const = 0;
     // The element or region name; empty for a plain survey.
     virtual QString RegionName() const = 0;
     virtual const CMarkerList& Markers() const = 0;

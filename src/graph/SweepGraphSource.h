@@ -27,6 +27,8 @@ struct SurveyCurve {
     {
         MinMaxOfRange(values, size, first, last, lo, hi);
     }
+    // The value at index, 0 outside the array.
+    float At(int index) const { return index >= 0 && index < size ? values[index] : 0.0f; }
 };
 
 // What the data shown are, from the survey's processing history and its file.

@@ -15,7 +15,10 @@ CDlgMultiplierGainCurveStatus::CDlgMultiplierGainCurveStatus(QWidget* owner) : Q
 {
     setObjectName(QStringLiteral("IDD_189"));
     setWindowTitle(QStringLiteral("Acquiring Multiplier Gain Curve..."));
-    setModal(false);
+    // Shown, not run: while the run blocks the thread the window takes the one message it
+    // lets through per step, and every other window of the program waits, as they do for
+    // the sheet it stands in for.
+    setWindowModality(Qt::ApplicationModal);
 
     auto* grid = new QGridLayout;
     grid->addWidget(new QLabel(QStringLiteral("Multiplier Voltage:"), this), 0, 0);
@@ -35,8 +38,8 @@ CDlgMultiplierGainCurveStatus::CDlgMultiplierGainCurveStatus(QWidget* owner) : Q
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(grid);
     layout->addWidget(cancel, 0, Qt::AlignHCenter);
-    // An owner may stand out of sight during the run: the window is placed on the
-    // owner's screen rather than over the owner.
+    // The owner is hidden during the run: the window is placed on the owner's screen
+    // rather than over the owner.
     if (owner) {
         if (QScreen* screen = owner->screen()) {
             adjustSize();

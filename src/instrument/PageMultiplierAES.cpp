@@ -2,6 +2,8 @@
 // fields and the acquisition of the gain curve.
 #include "instrument/PageMultiplierAES.h"
 
+#include "instrument/PropertySheet.h"
+
 #include "instrument/DialogRoutines.h"
 #include "instrument/SystemControl.h"
 #include "platform/NumberFormat.h"
@@ -157,15 +159,17 @@ void CPageMultiplierAES::AcquireGainCurve()
         platform::IDYES)
         return;
 
-    // The sheet goes out of sight while the run blocks the thread; hiding it would end
-    // its modal loop. The progress window is the sheet's own, so it takes input.
+    // The sheet is hidden while the run blocks the thread, its modal run going on; the
+    // progress window is the sheet's own, so it takes input.
     QWidget* sheet = window();
-    const QPoint place = sheet->pos();
-    sheet->move(-32000, -32000);
+    auto* propertySheet = qobject_cast<CPropertySheet*>(sheet);
+    if (propertySheet)
+        propertySheet->HideDuringRun();
     CGainCurve& curve = NewGainCurve();
     const bool acquired = m_control.RunGainCurve(m_fStartingVoltage, m_fMaximumVoltage, m_fVoltagePerStep,
                                                  m_fTimePerStep, m_fAnalyzerEnergy, curve, sheet);
-    sheet->move(place);
+    if (propertySheet)
+        propertySheet->ShowAfterRun();
 
     if (acquired) {
         m_fDefaultVoltage = static_cast<float>(

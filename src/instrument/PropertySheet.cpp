@@ -52,6 +52,15 @@ void CPropertySheet::SetModified(bool modified) { m_apply->setEnabled(modified);
 
 bool CPropertySheet::ApplyPages() { return true; }
 
+// The widget's own visibility, past the dialog's, which would also leave its event loop.
+void CPropertySheet::HideDuringRun() { QWidget::setVisible(false); }
+
+void CPropertySheet::ShowAfterRun()
+{
+    QWidget::setVisible(true);
+    activateWindow();
+}
+
 void CPropertySheet::accept()
 {
     if (!ApplyPages())

@@ -26,6 +26,12 @@ public:
     QPushButton* OkButton() const { return m_ok; }
     QPushButton* ApplyButton() const { return m_apply; }
 
+    // Takes the sheet off the screen while one of its pages runs a long step of its own
+    // (the gain curve), and puts it back after; its modal run goes on all the while (a
+    // dialog hidden the usual way would end it).
+    void HideDuringRun();
+    void ShowAfterRun();
+
     // OK: the pages' apply, and the sheet closes only when it succeeds.
     void accept() override;
     void done(int result) override;

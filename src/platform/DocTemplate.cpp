@@ -135,7 +135,7 @@ QWidget* CDocTemplate::CreateFrame(CDocument& document)
 void CDocTemplate::AddFrame(CDocument& document, QWidget* frame)
 {
     document.m_frames.push_back(frame);
-    frame->setWindowTitle(document.GetTitle());
+    document.UpdateFrameCounts();
     frame->installEventFilter(new FrameWatcher(frame, &document));
     CDocument* target = &document;
     QObject::connect(frame, &QObject::destroyed, frame, [this, target, frame] { OnFrameDestroyed(target, frame); });
@@ -149,6 +149,8 @@ void CDocTemplate::OnFrameDestroyed(CDocument* document, QWidget* frame)
     frames.erase(std::remove(frames.begin(), frames.end(), frame), frames.end());
     if (frames.empty() && !document->m_bClosing)
         CloseDocument(document);
+    else if (!document->m_bClosing)
+        document->UpdateFrameCounts(); // the windows left are numbered again
 }
 
 void CDocTemplate::CloseDocument(CDocument* document)

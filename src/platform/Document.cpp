@@ -38,8 +38,14 @@ CDocument::CDocument()
 void CDocument::SetTitle(const QString& title)
 {
     m_strTitle = title;
-    for (QWidget* frame : m_frames)
-        frame->setWindowTitle(title);
+    UpdateFrameCounts();
+}
+
+void CDocument::UpdateFrameCounts()
+{
+    const bool numbered = m_frames.size() > 1;
+    for (size_t i = 0; i < m_frames.size(); ++i)
+        m_frames[i]->setWindowTitle(numbered ? m_strTitle + QLatin1Char(':') + QString::number(i + 1) : m_strTitle);
 }
 
 void CDocument::SetPathName(const QString& path)

@@ -30,6 +30,10 @@ public:
     const QString& GetTitle() const { return m_strTitle; }
     // Sets the title and shows it on every frame of the document.
     virtual void SetTitle(const QString& title);
+    // Each frame's title: the document's title, and while the document has more than one
+    // frame the frame's number after a colon ("mux1.qln:2"), in the order the frames
+    // were made; called whenever a frame comes or goes and when the title changes.
+    void UpdateFrameCounts();
     const QString& GetPathName() const { return m_strPathName; }
     // The document's file (made absolute); the title becomes the file's name.
     virtual void SetPathName(const QString& path);

@@ -403,8 +403,7 @@ TEST_F(DepthProfileProcessingTest, OnTheSimulatedInstrumentConcentrationsFollowT
         [&] {
             const std::vector<QString> texts = window.Texts();
             return !texts.empty() && texts.back() == QStringLiteral("Profile Complete");
-        },
-        180000));
+        }));
     ASSERT_TRUE(profile->m_bComplete);
 
     ASSERT_TRUE(profile->ApplyProcessing(QStringLiteral("Differentiate 5"), true));

@@ -112,8 +112,7 @@ protected:
                 return !texts.empty()
                        && (texts.back() == QStringLiteral("Profile Complete")
                            || texts.back() == QStringLiteral("Profile Cancelled"));
-            },
-            180000);
+            });
     }
     static std::vector<float> CurveOf(const CDepthProfile& profile, int region)
     {

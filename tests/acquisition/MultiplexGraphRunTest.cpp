@@ -100,10 +100,10 @@ TEST_F(MultiplexGraphRunTest, AMultiplexFromTheSimulatorIsDrawnInBothGraphs)
     auto* curves = dynamic_cast<CAESMultiplexRegionGraph*>(multiplex.GetGraph(QString()));
     ASSERT_NE(curves, nullptr);
     CAESMultiplexGraph bars;
-    bars.SetAcquisition(&multiplex);
+    bars.SetMultiplex(&multiplex);
     // A second region graph draws the whole picture of the same moment for comparison.
     CAESMultiplexRegionGraph reference;
-    reference.SetAcquisition(&multiplex);
+    reference.SetMultiplex(&multiplex);
 
     // The view's drawing during the run, for each graph: in place when the graph can,
     // else whole again.
@@ -155,8 +155,7 @@ TEST_F(MultiplexGraphRunTest, AMultiplexFromTheSimulatorIsDrawnInBothGraphs)
         [&] {
             const std::vector<QString> texts = window.Texts();
             return !texts.empty() && texts.back() == QStringLiteral("Multiplex Complete");
-        },
-        60000));
+        }));
     ASSERT_TRUE(multiplex.m_bComplete);
     EXPECT_GT(curvesInPlace, 100);
     EXPECT_GT(compared, 20);
@@ -197,7 +196,7 @@ TEST_F(MultiplexGraphRunTest, AMultiplexFromTheSimulatorIsDrawnInBothGraphs)
         SCOPED_TRACE(order);
         GetViewOptions().m_nMultiplexRegionOrder = order;
         CAESMultiplexRegionGraph graph;
-        graph.SetAcquisition(&multiplex);
+        graph.SetMultiplex(&multiplex);
         ASSERT_TRUE(DrawWhole(graph, whole));
         const QRect legend(DevicePlot(graph).right() + 2, 0, 1000, 700);
         const QRect red = ColourBounds(whole, kRed, legend);

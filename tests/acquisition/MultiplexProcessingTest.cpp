@@ -353,8 +353,7 @@ TEST_F(MultiplexProcessingTest, OnTheSimulatedInstrumentConcentrationsFollowTheP
                    [&] {
                        const std::vector<QString> texts = window.Texts();
                        return !texts.empty() && texts.back() == QStringLiteral("Multiplex Complete");
-                   },
-                   60000);
+                   });
     };
     ASSERT_TRUE(run(0));
 

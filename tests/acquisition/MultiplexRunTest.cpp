@@ -84,8 +84,7 @@ protected:
                 return !texts.empty()
                        && (texts.back() == QStringLiteral("Multiplex Complete")
                            || texts.back() == QStringLiteral("Multiplex Cancelled"));
-            },
-            60000);
+            });
     }
     static std::vector<int> Sweeps(const CAESMultiplex& multiplex)
     {

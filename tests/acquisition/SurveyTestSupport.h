@@ -225,7 +225,7 @@ protected:
         window.Clear();
         if (acquisition.Start(Document(), additional, true, 0) != 1)
             return false;
-        return testsupport::PumpUntil([&] { return window.RunEnded(); }, 60000);
+        return testsupport::PumpUntil([&] { return window.RunEnded(); });
     }
 
     platform::ManualClock clock;

@@ -17,6 +17,7 @@
 #include <QDir>
 
 #include <algorithm>
+#include <iterator>
 #include <QTemporaryDir>
 
 namespace doctest {
@@ -38,11 +39,10 @@ TEST_F(DocumentTest, AStartOpensAnAlignmentThatSweepsUntilStoppedAndHasNoExport)
         [&] {
             std::lock_guard<std::recursive_mutex> lock(alignment->DataMutex());
             return alignment->GetPreviousSweep() && alignment->GetPreviousSweep()->GetCount() == 20;
-        },
-        60000));
+        }));
     ASSERT_TRUE(alignment->m_bAcquiring);
     ASSERT_TRUE(document.OnCmdMsg(ID_ACQUISITION_STOP_AT_END));
-    ASSERT_TRUE(testsupport::PumpUntil([&] { return !app->m_bAcquiring; }, 60000));
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return !app->m_bAcquiring; }));
     EXPECT_TRUE(alignment->m_bComplete);
     EXPECT_EQ(alignment->GetRawCurveCount(), 1);
     EXPECT_EQ(alignment->GetRawCurve(0)->GetCount(), 20);
@@ -69,16 +69,22 @@ const QRgb kCentre = qRgb(0, 128, 0);
 
 bool IsCurvePixel(QRgb pixel) { return qBlue(pixel) > 150 && qRed(pixel) < 110 && qGreen(pixel) < 110; }
 
-// The device columns of the picture's plot in which a pixel passes the test.
-std::vector<int> Columns(const QImage& picture, const platform::CRect& plot, bool (*test)(QRgb))
+// The graph's plot in the view's picture, mapped to pixels as the view's drawing maps it
+// (the edges included: values at the bottom of the value axis lie on the axis line).
+QRect PlotPixels(CQuillonView& view, const platform::CRect& plot)
 {
-    const int left = plot.left * picture.width() / platform::LOGICAL_EXTENT;
-    const int right = plot.right * picture.width() / platform::LOGICAL_EXTENT;
-    const int top = plot.top * picture.height() / platform::LOGICAL_EXTENT;
-    const int bottom = plot.bottom * picture.height() / platform::LOGICAL_EXTENT;
+    platform::CRect pixels = plot;
+    EXPECT_TRUE(view.DrawOnImage([&](platform::CDC* pDC) { pDC->LPtoDP(&pixels); }));
+    pixels.NormalizeRect();
+    return QRect(QPoint(pixels.left, pixels.top), QPoint(pixels.right, pixels.bottom));
+}
+
+// The columns of the picture's plot in which a pixel passes the test.
+std::vector<int> Columns(const QImage& picture, const QRect& plot, bool (*test)(QRgb))
+{
     std::vector<int> columns;
-    for (int x = left; x <= right; ++x) {
-        for (int y = top; y <= bottom; ++y) {
+    for (int x = plot.left(); x <= plot.right(); ++x) {
+        for (int y = plot.top(); y <= plot.bottom(); ++y) {
             if (test(picture.pixel(x, y))) {
                 columns.push_back(x);
                 break;
@@ -109,45 +115,75 @@ TEST_F(DocumentTest, TheViewDrawsTheSweepInFrontOfThePreviousOneAndTheElasticPea
     CQuillonView* view = app->GetMainFrame()->GetActiveDocView();
     ASSERT_NE(view, nullptr);
 
+    // The sweep is held at its next read once the point looked at is stored in the
+    // second sweep, so that the picture shows the run up to that point and no further.
+    // (The hold is asked on the sweep's thread, which alone touches secondSweep.)
+    bool secondSweep = false;
+    auto holdAt = [&](int point) {
+        simulator->HoldReadsWhile([&, point] {
+            std::lock_guard<std::recursive_mutex> lock(alignment->DataMutex());
+            const CAlignment::Curve* previous = alignment->GetPreviousSweep();
+            if (previous && previous->GetCount() == 101 && alignment->m_nLastStored < point)
+                secondSweep = true;
+            return secondSweep && alignment->m_nLastStored >= point;
+        });
+    };
+    struct Release {
+        platform::board::SimulatedBoard& board;
+        ~Release() { board.HoldReadsWhile({}); }
+    } release{*simulator};
+    holdAt(30);
     ASSERT_TRUE(document.OnCmdMsg(ID_ACQUISITION_START));
     CGraph* graph = view->GetShownGraph();
     ASSERT_EQ(graph, alignment->GetGraph(QString()));
-    auto previousCount = [&] {
-        std::lock_guard<std::recursive_mutex> lock(alignment->DataMutex());
-        return alignment->GetPreviousSweep() ? alignment->GetPreviousSweep()->GetCount() : 0;
-    };
-    // In the second sweep: the grey previous sweep over the whole window, the newest one
-    // in front of it up to the point stored last, growing with the run.
-    ASSERT_TRUE(testsupport::PumpUntil([&] { return previousCount() == 101 && alignment->m_nLastStored < 10; }, 60000));
+
+    // In the second sweep: the grey previous sweep over the whole window (along the axis
+    // where it counted nothing, above the primary energy), the newest one in front of it
+    // up to the point stored last, growing with the run.
     int earlier = 0;
     for (int upTo : {30, 70}) {
         SCOPED_TRACE(upTo);
-        ASSERT_TRUE(testsupport::PumpUntil([&] { return alignment->m_nLastStored >= upTo; }, 60000));
+        holdAt(upTo);
+        ASSERT_TRUE(testsupport::PumpUntil([&] { return simulator->IsReadHeld(); }));
+        QCoreApplication::processEvents();
+        ASSERT_EQ(alignment->m_nLastStored, upTo);
         const QImage picture = view->Picture();
-        const platform::CRect plot = graph->GetPlotRect();
+        const QRect plot = PlotPixels(*view, graph->GetPlotRect());
         const std::vector<int> grey = Columns(picture, plot, IsGrey);
         const std::vector<int> curve = Columns(picture, plot, IsCurvePixel);
         ASSERT_FALSE(grey.empty());
         ASSERT_FALSE(curve.empty());
-        const int width = plot.Width() * picture.width() / platform::LOGICAL_EXTENT;
-        EXPECT_GT(grey.back() - grey.front(), width * 9 / 10);
-        EXPECT_LT(curve.back() - curve.front(), width * (upTo + 25) / 100);
+        EXPECT_LE(curve.front(), plot.left() + 1);
+        EXPECT_NEAR(curve.back(), plot.left() + (plot.width() - 1) * upTo / 100, 2);
         EXPECT_GT(curve.back(), earlier);
         earlier = curve.back();
+        // Every column from the plot's left to its right shows the one or the other (the
+        // thin line ends one pixel short of the plot's right edge).
+        std::vector<int> either;
+        std::set_union(grey.begin(), grey.end(), curve.begin(), curve.end(), std::back_inserter(either));
+        EXPECT_EQ(either.front(), plot.left());
+        EXPECT_GE(either.back(), plot.right() - 1);
+        EXPECT_EQ(int(either.size()), either.back() - either.front() + 1);
+        // The newest one hides the previous one only where they meet: on its left the
+        // grey still shows in most columns.
+        EXPECT_GT(std::count_if(grey.begin(), grey.end(), [&](int x) { return x < curve.back(); }),
+                  (curve.back() - plot.left()) / 2);
     }
+    simulator->HoldReadsWhile({});
     ASSERT_TRUE(document.OnCmdMsg(ID_ACQUISITION_STOP_AT_END));
-    ASSERT_TRUE(testsupport::PumpUntil([&] { return !app->m_bAcquiring; }, 60000));
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return !app->m_bAcquiring; }));
     ASSERT_TRUE(alignment->m_bComplete);
 
     // Finished: no grey, and at 2 kV the elastic peak stands on the green centre line.
     const QImage picture = view->Picture();
     const platform::CRect plot = graph->GetPlotRect();
-    EXPECT_TRUE(Columns(picture, plot, IsGrey).empty());
-    const std::vector<int> centre = Columns(picture, plot, IsCentre);
+    const QRect plotPixels = PlotPixels(*view, plot);
+    EXPECT_TRUE(Columns(picture, plotPixels, IsGrey).empty());
+    const std::vector<int> centre = Columns(picture, plotPixels, IsCentre);
     ASSERT_FALSE(centre.empty());
     // The peak's top is centred on the line.
     std::vector<std::pair<int, int>> tops; // column, topmost curve pixel
-    for (int x : Columns(picture, plot, IsCurvePixel)) {
+    for (int x : Columns(picture, plotPixels, IsCurvePixel)) {
         for (int y = 0; y < picture.height(); ++y) {
             if (IsCurvePixel(picture.pixel(x, y))) {
                 tops.emplace_back(x, y);

@@ -12,6 +12,7 @@
 #include "app/DlgFileNew.h"
 #include "app/DlgStartup.h"
 #include "dialogs/DlgAESAlignmentSettings.h"
+#include "dialogs/DlgAESDepthProfileSettings.h"
 #include "dialogs/DlgAESSurveySettings.h"
 #include "instrument/DlgHardware.h"
 #include "instrument/DlgMultiplier.h"
@@ -205,6 +206,22 @@ TEST_F(AppCommandsTest, TheNewCommandsOpenTheSettingsDialogAndADialogNotAccepted
         EXPECT_FALSE(app->m_bSettingsOnNew);
     }
     // New Depth Profile stays disabled.
+    EXPECT_FALSE(Router().QueryState(ID_ACQUISITION_NEW_DEPTH_PROFILE).IsEnabled());
+}
+
+// New Depth Profile is never offered, so the framework never runs it; behind it stands
+// the New command of its kind, with its settings dialog.
+TEST_F(AppCommandsTest, TheDisabledNewDepthProfileCommandsHandlerMakesADepthProfileWithItsSettings)
+{
+    ASSERT_NE(Router().Action(ID_ACQUISITION_NEW_DEPTH_PROFILE), nullptr);
+    EXPECT_FALSE(Click(QStringLiteral("Acquisition"), ID_ACQUISITION_NEW_DEPTH_PROFILE));
+    const size_t before = DocumentCount();
+    ModalAnswerer<CDlgAESDepthProfileSettings> answer(
+        [](CDlgAESDepthProfileSettings& dialog) { dialog.findChild<QAbstractButton*>(QStringLiteral("IDC_1707"))->click(); });
+    EXPECT_TRUE(app->OnCmdMsg(ID_ACQUISITION_NEW_DEPTH_PROFILE));
+    EXPECT_EQ(answer.answered, 1);
+    ASSERT_EQ(DocumentCount(), before + 1);
+    EXPECT_EQ(LastDocument()->m_nAcquisitionType, ACQUISITION_TYPE_DEPTH_PROFILE);
     EXPECT_FALSE(Router().QueryState(ID_ACQUISITION_NEW_DEPTH_PROFILE).IsEnabled());
 }
 

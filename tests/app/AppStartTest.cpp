@@ -392,7 +392,7 @@ TEST_F(AppTest, AStartLoadsNoCompoundFileLibrary)
     ASSERT_TRUE(child.Start(QCoreApplication::applicationFilePath(),
                             {QStringLiteral("--gtest_also_run_disabled_tests"),
                              QStringLiteral("--gtest_filter=AppTest.DISABLED_AStartLoadsNoCompoundFileLibraryChild")}));
-    ASSERT_TRUE(testsupport::PumpUntil([&] { return !child.IsRunning(); }, 120000));
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return !child.IsRunning(); }));
     EXPECT_TRUE(child.ExitedNormally());
     EXPECT_EQ(child.ExitCode(), 0);
 }

@@ -67,7 +67,7 @@ protected:
         app->log.clear();
         prompts.Clear();
         document.OnCmdMsg(ID_ACQUISITION_START);
-        EXPECT_TRUE(testsupport::PumpUntil([&] { return !app->m_bAcquiring; }, 120000));
+        EXPECT_TRUE(testsupport::PumpUntil([&] { return !app->m_bAcquiring; }));
         return document;
     }
 };

@@ -371,7 +371,7 @@ TEST(DocumentFile, ASavePastTheFileSizeLimitFailsAndTheProgramStaysUp)
     ASSERT_TRUE(child.Start(QCoreApplication::applicationFilePath(),
                             {QStringLiteral("--gtest_also_run_disabled_tests"),
                              QStringLiteral("--gtest_filter=DocumentFile.DISABLED_ASavePastTheFileSizeLimitChild")}));
-    ASSERT_TRUE(testsupport::PumpUntil([&] { return !child.IsRunning(); }, 120000));
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return !child.IsRunning(); }));
     EXPECT_TRUE(child.ExitedNormally()) << "ended by a signal";
     EXPECT_EQ(child.ExitCode(), 0);
 }
@@ -436,7 +436,7 @@ TEST_F(DocumentTest, ASurveyAcquiredOnTheSimulatorIsSavedAndReadBackWhole)
     document.m_nSequencePoint = 0;
     app->m_bAcquiring = true;
     ASSERT_EQ(survey->Start(&document, 0.0f, true, 0), 1);
-    ASSERT_TRUE(testsupport::PumpUntil([&] { return !survey->m_bAcquiring; }, 60000));
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return !survey->m_bAcquiring; }));
     ASSERT_TRUE(survey->m_bComplete);
     ASSERT_EQ(survey->GetRawCurve(0)->GetCount(), 61);
     EXPECT_GT(survey->GetRawCurve(0)->GetMaximum(), 0.0f);

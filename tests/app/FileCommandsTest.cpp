@@ -109,10 +109,10 @@ TEST_F(FileCommandsTest, NewSaveAsOpenSaveAndCloseFromTheMenusAndShortcuts)
     // A maximised window shows its document in brackets, and restored without them again.
     QMdiSubWindow* first = frame->MdiArea()->activeSubWindow();
     first->showMaximized();
-    EXPECT_TRUE(PumpUntil([&] { return frame->windowTitle() == QStringLiteral("Kivra - [Acquisition1]"); }, 1000))
+    EXPECT_TRUE(PumpUntil([&] { return frame->windowTitle() == QStringLiteral("Kivra - [Acquisition1]"); }))
         << frame->windowTitle().toStdString();
     first->showNormal();
-    EXPECT_TRUE(PumpUntil([&] { return frame->windowTitle() == QStringLiteral("Kivra - Acquisition1"); }, 1000))
+    EXPECT_TRUE(PumpUntil([&] { return frame->windowTitle() == QStringLiteral("Kivra - Acquisition1"); }))
         << frame->windowTitle().toStdString();
 
     // Ctrl+N: the New File dialog, then a second document, which the title follows.
@@ -212,7 +212,7 @@ TEST_F(FileCommandsTest, CloseAsksAboutChangesAndCancelKeepsTheDocument)
     prompts.QueueAnswer(platform::IDNO);
     Click(QStringLiteral("File"), ID_FILE_CLOSE);
     EXPECT_EQ(app->GetDocTemplate()->GetDocumentCount(), 0u);
-    ASSERT_TRUE(PumpUntil([&] { return frame->CurrentMenuId() == IDR_MENU_NO_DOCUMENT; }, 2000));
+    ASSERT_TRUE(PumpUntil([&] { return frame->CurrentMenuId() == IDR_MENU_NO_DOCUMENT; }));
     EXPECT_EQ(frame->windowTitle(), QStringLiteral("Kivra"));
 
     // Without a document New is still there: the user is not left with a restart.
@@ -238,10 +238,10 @@ TEST_F(FileCommandsTest, WithoutADocumentItsCommandsAreDisabledOnTheMenusAndTheT
         EXPECT_FALSE(Action(id)->isEnabled()) << id;
 
     app->GetDocTemplate()->CloseAllDocuments();
-    ASSERT_TRUE(PumpUntil([&] { return frame->CurrentMenuId() == IDR_MENU_NO_DOCUMENT; }, 2000));
+    ASSERT_TRUE(PumpUntil([&] { return frame->CurrentMenuId() == IDR_MENU_NO_DOCUMENT; }));
     // What the user sees: the toolbar buttons (after the toolbars' idle update) and the
     // File menu as it opens.
-    ASSERT_TRUE(PumpUntil([&] { return !Action(ID_ACQUISITION_START)->isEnabled(); }, 2000));
+    ASSERT_TRUE(PumpUntil([&] { return !Action(ID_ACQUISITION_START)->isEnabled(); }));
     OpenMenu(*frame, QStringLiteral("File"));
     for (unsigned id : documentCommands) {
         SCOPED_TRACE(id);

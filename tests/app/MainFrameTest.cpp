@@ -11,6 +11,7 @@
 #include "app/CycleComboButton.h"
 #include "app/MainFrame.h"
 #include "app/MainMenus.h"
+#include "app/ProgramIcon.h"
 #include "app/QuillonDoc.h"
 #include "app/QuillonView.h"
 #include "app/RegionComboButton.h"
@@ -23,10 +24,11 @@
 #include "support/PumpEvents.h"
 
 #include <QAction>
-#include <QTest>
-#include <QLineEdit>
-#include <QCheckBox>
 #include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QStyle>
+#include <QTest>
 #include <QDockWidget>
 #include <QLabel>
 #include <QMdiArea>
@@ -114,7 +116,7 @@ protected:
     void CloseDocuments()
     {
         app->GetDocTemplate()->CloseAllDocuments();
-        ASSERT_TRUE(PumpUntil([&] { return frame->CurrentMenuId() == IDR_MENU_NO_DOCUMENT; }, 2000));
+        ASSERT_TRUE(PumpUntil([&] { return frame->CurrentMenuId() == IDR_MENU_NO_DOCUMENT; }));
     }
     CQuillonDoc* Document() { return static_cast<CQuillonDoc*>(app->GetDocTemplate()->GetDocuments().front()); }
     QAction* Action(unsigned id) { return frame->Router().Action(id); }
@@ -286,7 +288,7 @@ TEST_F(MainFrameTest, EmissionReadOutEveryTenSecondsCachedWhileAcquiring)
     control.FilamentOn();
     board->SetDefaultSamples(1, platform::board::FilledSamples(READING_12_5_UA));
     frame->EmissionTimer().setInterval(5);
-    EXPECT_TRUE(PumpUntil([&] { return frame->InstrumentStatusText() == QStringLiteral("12.500000"); }, 5000));
+    EXPECT_TRUE(PumpUntil([&] { return frame->InstrumentStatusText() == QStringLiteral("12.500000"); }));
 }
 
 TEST_F(MainFrameTest, ThePicoammetersReplyReachesTheAwaitingAcquisition)
@@ -429,7 +431,7 @@ TEST_F(MainFrameTest, AutomationRequestsTheGunPaneAndTheSavedDocumentsClose)
     QCoreApplication::processEvents();
     EXPECT_EQ(docTemplate.GetDocumentCount(), 1u);
     platform::PostToMainWindow(platform::WM_AUTOMATION_ACQUISITION_SAVED, reinterpret_cast<platform::WPARAM>(Document()), 0);
-    EXPECT_TRUE(PumpUntil([&] { return docTemplate.GetDocumentCount() == 0; }, 2000));
+    EXPECT_TRUE(PumpUntil([&] { return docTemplate.GetDocumentCount() == 0; }));
 
     const QDockWidget* pane = frame->GunControlPane();
     ASSERT_NE(pane, nullptr);
@@ -465,9 +467,72 @@ TEST_F(MainFrameTest, NewWindowOnTheActiveDocumentTiledOneAboveTheOther)
             checked += action->isChecked();
         }
     }
+    // The two windows of one document are told apart by their numbers, in their title
+    // bars and in the list.
     const QString title = document->GetTitle();
-    EXPECT_EQ(listed, (QStringList{QStringLiteral("&1 ") + title, QStringLiteral("&2 ") + title}));
+    EXPECT_EQ(listed, (QStringList{QStringLiteral("&1 ") + title + QStringLiteral(":1"),
+                                   QStringLiteral("&2 ") + title + QStringLiteral(":2")}));
     EXPECT_EQ(checked, 1);
+    EXPECT_EQ(children[0]->windowTitle(), title + QStringLiteral(":1"));
+    EXPECT_EQ(children[1]->windowTitle(), title + QStringLiteral(":2"));
+}
+
+TEST_F(MainFrameTest, TheMainWindowShowsTheProgramsIconAndEachDocumentWindowTheDocumentsIcon)
+{
+    const QImage program = ProgramIcon(32).toImage();
+    ASSERT_FALSE(program.isNull());
+    // The program's blue face fills the icon's middle.
+    EXPECT_EQ(program.pixelColor(16, 4), QColor(0x1f, 0x4e, 0x8c));
+    EXPECT_EQ(frame->windowIcon().pixmap(32).toImage(), program);
+    Action(ID_WINDOW_NEW)->trigger();
+    app->OnFileNew();
+    const QList<QMdiSubWindow*> children = frame->MdiArea()->subWindowList();
+    ASSERT_EQ(children.size(), 3);
+    const QImage document = DocumentWindowIcon().pixmap(16).toImage();
+    EXPECT_NE(document, ProgramIcon(16).toImage());
+    for (const QMdiSubWindow* child : children) {
+        const QImage shown = child->windowIcon().pixmap(16).toImage();
+        EXPECT_EQ(shown, document);
+        EXPECT_NE(shown, QApplication::style()->standardIcon(QStyle::SP_TitleBarMenuButton).pixmap(16).toImage());
+    }
+}
+
+TEST_F(MainFrameTest, ADocumentsWindowsAreNumberedWhileItHasSeveralAndTheMainTitleShowsTheNumberOnlyMaximised)
+{
+    platform::CDocument* document = Document();
+    const QString title = document->GetTitle();
+    QMdiArea* area = frame->MdiArea();
+    ASSERT_EQ(area->subWindowList().size(), 1);
+    EXPECT_EQ(area->subWindowList()[0]->windowTitle(), title); // one window: no number
+    Action(ID_WINDOW_NEW)->trigger();
+    Action(ID_WINDOW_NEW)->trigger();
+    const QList<QMdiSubWindow*> children = area->subWindowList();
+    ASSERT_EQ(children.size(), 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(children[i]->windowTitle(), title + QLatin1Char(':') + QString::number(i + 1));
+    area->setActiveSubWindow(children[2]);
+    EXPECT_TRUE(PumpUntil([&] { return frame->windowTitle() == QStringLiteral("Kivra - ") + title; }, 1000))
+        << frame->windowTitle().toStdString();
+    children[2]->showMaximized();
+    EXPECT_TRUE(PumpUntil([&] { return frame->windowTitle() == QStringLiteral("Kivra - [") + title + QStringLiteral(":3]"); }, 1000))
+        << frame->windowTitle().toStdString();
+
+    // The second window closes: the others are numbered again, and with one left the
+    // number goes.
+    ASSERT_TRUE(children[1]->close());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(area->subWindowList().size(), 2);
+    EXPECT_EQ(children[0]->windowTitle(), title + QStringLiteral(":1"));
+    EXPECT_EQ(children[2]->windowTitle(), title + QStringLiteral(":2"));
+    EXPECT_TRUE(PumpUntil([&] { return frame->windowTitle() == QStringLiteral("Kivra - [") + title + QStringLiteral(":2]"); }, 1000))
+        << frame->windowTitle().toStdString();
+    ASSERT_TRUE(children[0]->close());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(area->subWindowList().size(), 1);
+    EXPECT_EQ(children[2]->windowTitle(), title);
+    EXPECT_TRUE(PumpUntil([&] { return frame->windowTitle() == QStringLiteral("Kivra - [") + title + QLatin1Char(']'); }, 1000))
+        << frame->windowTitle().toStdString();
+    EXPECT_EQ(document->GetFrames().size(), 1u);
 }
 
 TEST_F(MainFrameTest, CascadeKeepsEachWindowMostOfTheAreaOneCaptionBelowTheOneBehind)

@@ -66,7 +66,7 @@ protected:
         view = ShowActiveView();
         ASSERT_NE(view, nullptr);
         document->StartAcquisition();
-        ASSERT_TRUE(testsupport::PumpUntil([&] { return !app->m_bAcquiring; }, 60000));
+        ASSERT_TRUE(testsupport::PumpUntil([&] { return !app->m_bAcquiring; }));
         ASSERT_TRUE(survey->m_bComplete);
         graph = dynamic_cast<CSurveyGraph*>(view->GetShownGraph());
         ASSERT_NE(graph, nullptr);

@@ -65,7 +65,7 @@ TEST_F(DocumentTest, AMultiplexDocumentRunsAndReadsBackUnderEitherGraphChoice)
     CQuillonDoc& document = NewMultiplexDocument(*app);
     ASSERT_EQ(document.m_nAcquisitionType, ACQUISITION_TYPE_MULTIPLEX);
     document.OnCmdMsg(ID_ACQUISITION_START);
-    ASSERT_TRUE(testsupport::PumpUntil([&] { return !app->m_bAcquiring; }, 60000));
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return !app->m_bAcquiring; }));
     CAESMultiplex& multiplex = MultiplexOf(document, 0);
     ASSERT_TRUE(multiplex.m_bComplete);
     EXPECT_EQ(Sweeps(multiplex), (std::vector<int>{4, 2}));
@@ -115,7 +115,7 @@ TEST_F(DocumentTest, ATwoPointMultiplexRunInterleavesItsCyclesOverThePoints)
     app->m_nRequestedPoints = 2;
     app->log.clear();
     document.OnCmdMsg(ID_ACQUISITION_START);
-    ASSERT_TRUE(testsupport::PumpUntil([&] { return !app->m_bAcquiring; }, 60000));
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return !app->m_bAcquiring; }));
 
     // Cycle 0 of points 0 and 1, then cycle 1 of both through StartNextPoint.
     EXPECT_EQ(app->log, (Log{"move 0", "move 1", "move 0", "move 1", "report"}));
@@ -164,7 +164,7 @@ TEST_F(DocumentTest, TheCalibrationRequestStartsACopperMultiplexAtOnce)
         EXPECT_EQ(region.m_fTimePerStep, 50.0f);
         EXPECT_EQ(region.m_nSweeps.load(), 1);
     }
-    ASSERT_TRUE(testsupport::PumpUntil([&] { return !app->m_bAcquiring; }, 120000));
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return !app->m_bAcquiring; }));
     EXPECT_TRUE(multiplex.m_bComplete);
 }
 
@@ -215,7 +215,7 @@ TEST_F(DocumentTest, TheDataMenuProcessesAMultiplex)
     CMainFrame& frame = *app->GetMainFrame();
     EXPECT_FALSE(DataItem(frame, "Atomic Concentration")->isEnabled()); // no data
     document.OnCmdMsg(ID_ACQUISITION_START);
-    ASSERT_TRUE(testsupport::PumpUntil([&] { return !app->m_bAcquiring; }, 60000));
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return !app->m_bAcquiring; }));
     ASSERT_TRUE(multiplex.m_bComplete);
     prompts.Clear();
 
@@ -252,7 +252,7 @@ TEST_F(DocumentTest, TheViewsGraphCommandsSwitchTheShownMultiplexsGraph)
     StartOnSimulator(17);
     CQuillonDoc& document = NewMultiplexDocument(*app);
     document.OnCmdMsg(ID_ACQUISITION_START);
-    ASSERT_TRUE(testsupport::PumpUntil([&] { return !app->m_bAcquiring; }, 60000));
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return !app->m_bAcquiring; }));
     CAESMultiplex& multiplex = MultiplexOf(document, 0);
     ASSERT_TRUE(multiplex.m_bComplete);
     // The document's own window shows the whole multiplex; the run opened one for each

@@ -200,7 +200,7 @@ TEST_F(ViewOptionsCommandTest, AnOpenSurveyViewRedrawsItsDataLineInTheNewColour)
     ASSERT_NE(survey, nullptr);
     ASSERT_EQ(survey->SetParameters(240.0f, 400.0f, 1.0f, 20.0f, 1), 1);
     MenuCommand(*app->GetMainFrame(), "Acquisition", ID_ACQUISITION_START)->trigger();
-    ASSERT_TRUE(testsupport::PumpUntil([&] { return !app->m_bAcquiring; }, 120000));
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return !app->m_bAcquiring; }));
     CQuillonView* view = app->GetMainFrame()->GetActiveDocView();
     ASSERT_NE(view, nullptr);
     const QRgb green = qRgb(0, 200, 0);

@@ -83,6 +83,49 @@ void LayOutPage(RecordingPages& pages, CPrintFormatterFullPage& formatter, IView
     pages.End();
 }
 
+// The page contents of a PDF file as its drawing operators, each content stream inflated.
+QByteArray PdfPageContents(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray pdf = file.readAll();
+    QByteArray contents;
+    for (qsizetype at = pdf.indexOf("stream"); at >= 0; at = pdf.indexOf("stream", at)) {
+        qsizetype begin = at + 6;
+        if (pdf.mid(begin, 2) == "\r\n")
+            begin += 2;
+        else if (pdf.mid(begin, 1) == "\n")
+            begin += 1;
+        const qsizetype end = pdf.indexOf("endstream", begin);
+        if (end < 0)
+            break;
+        // A zlib stream (its first byte 0x78) is handed over with a size to start from, as
+        // Qt's inflate asks; any other is taken as it stands.
+        const QByteArray data = pdf.mid(begin, end - begin);
+        const QByteArray inflated =
+            data.startsWith('\x78') ? qUncompress(QByteArray("\x00\x01\x00\x00", 4) + data) : QByteArray();
+        contents += inflated.isEmpty() ? data : inflated;
+        at = end + 9;
+    }
+    return contents;
+}
+
+// The dash patterns the PDF's pages set ("[a b ...] phase d"), each as its lengths.
+std::vector<std::vector<double>> PdfDashPatterns(const QByteArray& contents)
+{
+    std::vector<std::vector<double>> patterns;
+    static const QRegularExpression dash(QStringLiteral("\\[([-0-9. ]*)\\]\\s*[-0-9.]+\\s+d\\b"));
+    for (auto match = dash.globalMatch(QString::fromLatin1(contents)); match.hasNext();) {
+        std::vector<double> lengths;
+        for (const QString& length : match.next().captured(1).split(QLatin1Char(' '), Qt::SkipEmptyParts))
+            lengths.push_back(length.toDouble());
+        if (!lengths.empty())
+            patterns.push_back(lengths);
+    }
+    return patterns;
+}
+
 // Within two device pixels.
 bool Near(double a, double b) { return std::abs(a - b) <= 2.0; }
 
@@ -118,7 +161,7 @@ protected:
         profile->m_fSputterMinutes = 0.05f;
         profile->ResetRawCurves();
         document.OnCmdMsg(ID_ACQUISITION_START);
-        EXPECT_TRUE(testsupport::PumpUntil([&] { return !app->m_bAcquiring; }, 120000));
+        EXPECT_TRUE(testsupport::PumpUntil([&] { return !app->m_bAcquiring; }));
         EXPECT_TRUE(profile->m_bComplete);
         return document;
     }
@@ -223,6 +266,43 @@ TEST_F(PrintTest, ARegionLineOfOneCycleCountsFromThePreSputterCyclesAndAMissingR
         EXPECT_NE(page.Find(QString::fromLatin1(c.line)), nullptr) << page.Texts().join('|').toStdString();
         EXPECT_EQ(page.FindPrefix(QStringLiteral("EV/Step: ")) != nullptr, c.parameters);
     }
+}
+
+// A page printed to a file: the job is named after the document (the dialog proposes that
+// name for the file, and the PDF keeps it as its title), and the dotted grid prints with
+// dots as long and as far apart as on the screen.
+TEST_F(PrintTest, APrintedJobCarriesTheDocumentsTitleAndItsGridTheViewsDots)
+{
+    Start();
+    CQuillonDoc& document = *Document(0);
+    document.SetPathName(folder.filePath(QStringLiteral("Sample 1.qln")));
+    ASSERT_EQ(app->m_viewOptions.m_alignmentGridLine.m_nStyle, platform::PS_DOT);
+    CQuillonView* view = ViewOf(document);
+    ASSERT_NE(view, nullptr);
+    prompts.QueuePrint(Pdf("sample.pdf"));
+    view->OnCmdMsg(ID_FILE_PRINT);
+    ASSERT_EQ(prompts.PrintJobNames(), QStringList{QStringLiteral("Sample 1.qln")});
+
+    QFile file(Pdf("sample.pdf"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray pdf = file.readAll();
+    QByteArray title("\xfe\xff", 2); // the title as UTF-16, big-endian
+    for (QChar c : QStringLiteral("Sample 1.qln"))
+        title += QByteArray(1, char(c.unicode() >> 8)) + QByteArray(1, char(c.unicode() & 0xff));
+    EXPECT_TRUE(pdf.contains("/Title (" + title + ")"));
+
+    // The screen's dots are 3 of its 96-dpi pixels long with gaps as long: on the page
+    // (coordinates in the printer's pixels) they keep that length.
+    const double screenPixel = app->GetPrinter().resolution() / 96.0;
+    const std::vector<std::vector<double>> patterns = PdfDashPatterns(PdfPageContents(Pdf("sample.pdf")));
+    bool dotted = false;
+    for (const std::vector<double>& lengths : patterns)
+        dotted = dotted || (lengths.size() == 2 && std::abs(lengths[0] - 3 * screenPixel) < 0.5 &&
+                            std::abs(lengths[1] - 3 * screenPixel) < 0.5);
+    EXPECT_TRUE(dotted);
+    for (const std::vector<double>& lengths : patterns)
+        for (double length : lengths)
+            EXPECT_GE(length, screenPixel * 0.9); // no dash too short to see
 }
 
 TEST_F(PrintTest, TheHeaderFollowsThePageSetupAndStandsAtThePagesEdges)

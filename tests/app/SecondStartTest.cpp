@@ -61,15 +61,45 @@ TEST_F(AppTest, ASecondStartHandsItsDocumentToTheFirstAndLeavesItUntouched)
                             {{QString::fromLatin1(CHILD_FOLDER_VARIABLE), instanceFolder},
                              {QString::fromLatin1(CHILD_ARGUMENT_VARIABLE), document}}));
     // The first instance answers from its event loop.
-    ASSERT_TRUE(testsupport::PumpUntil([&] { return !child.IsRunning(); }, 60000));
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return !child.IsRunning(); }));
     EXPECT_TRUE(child.ExitedNormally());
     EXPECT_EQ(child.ExitCode(), 0);
 
-    ASSERT_TRUE(testsupport::PumpUntil([&] { return app->GetDocTemplate()->FindDocument(document) != nullptr; }, 5000));
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return app->GetDocTemplate()->FindDocument(document) != nullptr; }));
     EXPECT_FALSE(app->GetMainFrame()->isMinimized());
     EXPECT_EQ(testsupport::ReadFileBytes(GetSettingsFilePath()), settingsBefore);
     EXPECT_TRUE(board->Trace().Calls().empty());
     EXPECT_EQ(board->DacCount(CSystemControl::DAC_BEAM), beamBefore);
 
     app->ExitInstance();
+}
+
+// The program itself started again with options of the application framework before and
+// after its document: the framework takes its own, and only the document reaches the
+// running instance.
+TEST_F(AppTest, TheFrameworksOwnOptionsAreTakenFirstAndOnlyTheDocumentIsHandedOn)
+{
+    platform::CSingleInstance instance; // where the program looks for a running instance
+    ASSERT_EQ(instance.Start({}), platform::CSingleInstance::StartResult::Primary);
+    std::vector<QStringList> handed;
+    ASSERT_TRUE(instance.Listen([&](const platform::HandedCommandLine& line) { handed.push_back(line.arguments); }));
+
+    QTemporaryDir folder;
+    const QString document = folder.filePath(QStringLiteral("my sample.qln"));
+    const QStringList cases[] = {
+        {QStringLiteral("-style"), QStringLiteral("fusion"), document},
+        {QStringLiteral("-style=fusion"), document, QStringLiteral("-reverse")},
+    };
+    for (const QStringList& arguments : cases) {
+        SCOPED_TRACE(arguments.join(QLatin1Char(' ')).toStdString());
+        handed.clear();
+        testsupport::ChildProgram child;
+        ASSERT_TRUE(child.Start(QStringLiteral(KIVRA_PROGRAM_PATH), arguments,
+                                {{QStringLiteral("XDG_CONFIG_HOME"), folder.path()}}));
+        ASSERT_TRUE(testsupport::PumpUntil([&] { return !child.IsRunning(); }, 60000));
+        EXPECT_TRUE(child.ExitedNormally());
+        EXPECT_EQ(child.ExitCode(), 0);
+        ASSERT_TRUE(testsupport::PumpUntil([&] { return !handed.empty(); }, 5000));
+        EXPECT_EQ(handed, (std::vector<QStringList>{{document}}));
+    }
 }

@@ -75,7 +75,7 @@ protected:
         EXPECT_NE(survey, nullptr);
         EXPECT_EQ(survey->SetParameters(240.0f, 300.0f, 1.0f, 20.0f, 1), 1);
         document.StartAcquisition();
-        EXPECT_TRUE(testsupport::PumpUntil([&] { return !app->m_bAcquiring; }, 60000));
+        EXPECT_TRUE(testsupport::PumpUntil([&] { return !app->m_bAcquiring; }));
         EXPECT_TRUE(survey->m_bComplete);
         return document;
     }
@@ -137,7 +137,7 @@ TEST_F(ServerItemTest, TheFirstViewsRegionAndZoomAreDrawnAndAnEmptyDocumentIsBla
     multiplex->m_nCycles = 1;
     multiplex->ResetResults();
     document.OnCmdMsg(ID_ACQUISITION_START);
-    ASSERT_TRUE(testsupport::PumpUntil([&] { return !app->m_bAcquiring; }, 60000));
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return !app->m_bAcquiring; }));
     ASSERT_TRUE(multiplex->m_bComplete);
 
     CQuillonView* view = FirstView(document);

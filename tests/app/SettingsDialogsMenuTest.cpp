@@ -105,7 +105,7 @@ TEST_F(SettingsMenuTest, SurveySettingsApplyWritesTheDefaultsAndAcquireStartsThe
         EXPECT_EQ(answer.answered, 1);
     }
     EXPECT_TRUE(app->m_bAcquiring);
-    ASSERT_TRUE(testsupport::PumpUntil([&] { return !app->m_bAcquiring; }, 120000));
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return !app->m_bAcquiring; }));
     EXPECT_TRUE(survey->m_bComplete);
     EXPECT_EQ(survey->m_nSweeps.load(), 1);
 }
@@ -194,7 +194,7 @@ TEST_F(SettingsMenuTest, MultiplexSettingsApplyWritesTheDefaultsAndAcquireStarts
         EXPECT_EQ(answer.answered, 1);
     }
     EXPECT_TRUE(app->m_bAcquiring);
-    ASSERT_TRUE(testsupport::PumpUntil([&] { return !app->m_bAcquiring; }, 120000));
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return !app->m_bAcquiring; }));
     EXPECT_TRUE(multiplex->m_bComplete);
 }
 
@@ -237,7 +237,7 @@ TEST_F(SettingsMenuTest, DepthProfileFromASavedDocumentApplyWritesTheDefaultsAnd
         EXPECT_EQ(answer.answered, 1);
     }
     EXPECT_TRUE(app->m_bAcquiring);
-    ASSERT_TRUE(testsupport::PumpUntil([&] { return !app->m_bAcquiring; }, 120000));
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return !app->m_bAcquiring; }));
     EXPECT_TRUE(profile->m_bComplete);
 }
 

@@ -5,6 +5,7 @@
 #include "app/CommandIds.h"
 #include "instrument/DlgSputter.h"
 #include "platform/CommandRouting.h"
+#include "support/HeldClock.h"
 #include "support/PumpEvents.h"
 
 #include <QLineEdit>
@@ -41,13 +42,17 @@ TEST_F(AppTest, SputterOpensOneWindowWhoseCloseEndsTheRun)
     EXPECT_EQ(window->parentWidget(), app->GetMainFrame());
     EXPECT_FALSE(SputterItem(*app->GetMainFrame())->isEnabled());
 
+    // The run stays in its first poll until the window has closed.
+    testsupport::HeldClock held(clock);
     window->findChild<QLineEdit*>(QStringLiteral("IDC_1204"))->setText(QStringLiteral("5"));
     window->findChild<QPushButton*>(QStringLiteral("IDC_1241"))->click();
+    ASSERT_TRUE(held.AwaitWorker());
     EXPECT_TRUE(CSputter::IsAnyRunning());
 
     // Closing stops the run; the application forgets the window and the command returns.
     window->findChild<QPushButton*>(QStringLiteral("IDCANCEL"))->click();
     EXPECT_FALSE(CSputter::IsAnyRunning());
+    held.Release(); // the window's end waits for its worker
     EXPECT_TRUE(testsupport::PumpUntil([&] {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         return app->m_pSputterDialog == nullptr;

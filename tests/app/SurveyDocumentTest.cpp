@@ -119,7 +119,7 @@ protected:
         action->trigger();
         return true;
     }
-    bool RunEnds() { return testsupport::PumpUntil([&] { return !app->m_bAcquiring; }, 120000); }
+    bool RunEnds() { return testsupport::PumpUntil([&] { return !app->m_bAcquiring; }); }
     // Acquisition > Start on a survey of start..end at 1 eV, run to its end.
     void AcquireSurvey(float start, float end)
     {
@@ -209,7 +209,7 @@ TEST_F(SurveyDocumentTest, TheViewDrawsTheRunPointByPointAndThePeaksAtTheirEnerg
     // no further; it grows with the run without waiting for its end.
     int earlier = -1;
     for (int part : {3, 2}) {
-        ASSERT_TRUE(testsupport::PumpUntil([&] { return Survey()->m_nLastStored >= points / part; }, 60000));
+        ASSERT_TRUE(testsupport::PumpUntil([&] { return Survey()->m_nLastStored >= points / part; }));
         const int stored = Survey()->m_nLastStored;
         const QImage picture = view->Picture();
         const PlotColumns columns(picture, graph->GetPlotRect(), 240.0f, 960.0f);
@@ -337,7 +337,7 @@ TEST_F(SurveyDocumentTest, EachPointRepaintsOnlyAroundItselfAndAWholeRepaintShow
     // The run to its last point, with everything the window had to show of it shown.
     recorder.recording = true;
     ASSERT_TRUE(Choose("Acquisition", "Start"));
-    const bool held = testsupport::PumpUntil([&] { return board->Holding(); }, 60000);
+    const bool held = testsupport::PumpUntil([&] { return board->Holding(); });
     Pump();
     recorder.recording = false;
     struct Release {
@@ -655,7 +655,7 @@ TEST_F(GunPaneSurveyTest, TheGunSwitchedOnFromThePaneGivesTheCarbonOxygenAndCopp
     // The filament warms; the pane's poll shows the emission.
     control.WaitMilliseconds(30000);
     QLineEdit* emission = PaneControl<QLineEdit>(1721);
-    ASSERT_TRUE(testsupport::PumpUntil([&] { return !emission->text().isEmpty(); }, 5000));
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return !emission->text().isEmpty(); }));
     EXPECT_GT(emission->text().toDouble(), 5.0);
     EXPECT_EQ(prompts.MessageCount(), 1u);
 
@@ -830,8 +830,7 @@ TEST_F(EditDataCommandsTest, OnAnAlignmentEditRawDataAndShiftChangeTheData)
         [&] {
             std::lock_guard<std::recursive_mutex> lock(alignment->DataMutex());
             return alignment->GetPreviousSweep() && alignment->GetPreviousSweep()->GetCount() == 20;
-        },
-        60000));
+        }));
     EXPECT_FALSE(Enabled("Data", "Edit Raw Data..."));
     ASSERT_TRUE(aligning->OnCmdMsg(ID_ACQUISITION_STOP_AT_END));
     ASSERT_TRUE(RunEnds());

@@ -139,7 +139,7 @@ protected:
         ASSERT_NE(view, nullptr);
         ASSERT_EQ(view->GetShownAcquisition(), marking);
         document->StartAcquisition();
-        ASSERT_TRUE(testsupport::PumpUntil([&] { return !app->m_bAcquiring; }, 60000));
+        ASSERT_TRUE(testsupport::PumpUntil([&] { return !app->m_bAcquiring; }));
         ASSERT_TRUE(marking->m_bComplete);
         clean = view->Picture().copy();
         graph = dynamic_cast<CSurveyGraph*>(view->GetShownGraph());
@@ -541,7 +541,7 @@ TEST_F(DocumentTest, TheEndpointBandSetsTheMultiplexRegionsEndpointsFromItsXExte
     multiplex->m_nCycles = 1;
     multiplex->ResetResults();
     document.OnCmdMsg(ID_ACQUISITION_START);
-    ASSERT_TRUE(testsupport::PumpUntil([&] { return !app->m_bAcquiring; }, 60000));
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return !app->m_bAcquiring; }));
     ASSERT_TRUE(multiplex->m_bComplete);
 
     CQuillonView* view = app->GetMainFrame()->GetActiveDocView();

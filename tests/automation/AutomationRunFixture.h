@@ -14,10 +14,12 @@
 #include "platform/TextFile.h"
 #include "support/PumpEvents.h"
 #include "support/ScopedEnvironment.h"
-#include "SteppingClock.h"
 
 #include <QDir>
 #include <QTemporaryDir>
+
+#include <memory>
+#include <thread>
 
 
 // The log's times: 14 November 2023, 22:13:20 in UTC.
@@ -30,7 +32,7 @@ protected:
         AppTest::SetUp();
         tzset();
         InstallAutomationControl();
-        UseSimulator(2024);
+        simulator = UseSimulator(2024);
         app = std::make_unique<CQuillonApp>();
         ASSERT_TRUE(app->InitApplication());
         app->m_bShowStartupDialog = false;
@@ -46,6 +48,7 @@ protected:
     }
     void TearDown() override
     {
+        LetReadsGo();
         if (app && control) {
             control->StopNow();
             for (platform::CDocument* document : Documents())
@@ -89,6 +92,18 @@ protected:
     {
         return testsupport::PumpUntil([&] { return !control->IsRunThreadActive(); }, limitMs);
     }
+    // Holds every read of the instrument on a thread other than the test's (the run's
+    // acquisition) until LetReadsGo, so that the run stays in its acquisition while the
+    // test acts on it, however fast the acquisition would otherwise end.
+    void HoldAcquisitionReads()
+    {
+        simulator->HoldReadsWhile([test = std::this_thread::get_id()] { return std::this_thread::get_id() != test; });
+    }
+    void LetReadsGo()
+    {
+        if (simulator)
+            simulator->HoldReadsWhile({});
+    }
     QString LogText() const
     {
         platform::CTextFile log;
@@ -112,6 +127,7 @@ protected:
     }
 
     testsupport::ScopedEnvironment utc{"TZ", QStringLiteral("UTC")};
+    std::shared_ptr<platform::board::SimulatedBoard> simulator;
     QTemporaryDir folder;
     std::unique_ptr<CQuillonApp> app;
     CAutomationControl* control = nullptr;

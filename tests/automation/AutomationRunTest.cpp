@@ -2,7 +2,9 @@
 // schedule, Stop Now in each kind, pause, and what goes wrong on the way.
 #include "AutomationRunFixture.h"
 
+#include "app/CommandIds.h"
 #include "app/DocumentFile.h"
+#include "app/MainFrame.h"
 #include "automation/AutomationEventSputter.h"
 #include "instrument/Sputter.h"
 #include "platform/CompoundFile.h"
@@ -10,12 +12,15 @@
 #include "platform/WindowState.h"
 #include "support/Controls.h"
 #include "support/FileBytes.h"
+#include "support/HeldClock.h"
 
 #include <QBuffer>
 #include <QImage>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+
+#include <optional>
 
 using testsupport::Child;
 using testsupport::Click;
@@ -32,6 +37,25 @@ QString Fixture(const char* name)
 }
 
 } // namespace
+
+// The Automation command is never offered, so the framework never runs it; its handler
+// opens the automation window, and again brings back the one there is.
+TEST_F(AutomationRunTest, TheDisabledAutomationCommandsHandlerOpensTheAutomationWindow)
+{
+    platform::CCommandRouter& router = app->GetMainFrame()->Router();
+    EXPECT_FALSE(router.QueryState(ID_SYSTEM_AUTOMATION).IsEnabled());
+    ASSERT_EQ(control->GetDialog(), nullptr);
+    EXPECT_TRUE(app->OnCmdMsg(ID_SYSTEM_AUTOMATION));
+    CDlgAutomation* dialog = control->GetDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->isVisible());
+    dialog->close(); // Close only hides it
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_TRUE(app->OnCmdMsg(ID_SYSTEM_AUTOMATION));
+    EXPECT_EQ(control->GetDialog(), dialog);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_FALSE(router.QueryState(ID_SYSTEM_AUTOMATION).IsEnabled());
+}
 
 TEST_F(AutomationRunTest, AScheduleRunsToItsEndAndSavesItsAcquisition)
 {
@@ -97,7 +121,7 @@ TEST_F(AutomationRunTest, TwoRunsOfOneScheduleLeaveEveryDocumentOfBoth)
             EXPECT_EQ(acquisition->GetSaveFileName(), QStringLiteral("tmpl")) << run;
             EXPECT_EQ(acquisition->m_strSavedFilePath, written.at(2 * run + i)) << run;
         }
-        ASSERT_TRUE(testsupport::PumpUntil([&] { return SavedDocumentsClosed(); }, 5000));
+        ASSERT_TRUE(testsupport::PumpUntil([&] { return SavedDocumentsClosed(); }));
     }
     EXPECT_EQ(testsupport::ReadFileBytes(there), QByteArray("a file of the name"));
     QStringList files = QDir(Path(QStringLiteral("out"))).entryList(QDir::Files | QDir::Hidden, QDir::Name);
@@ -127,7 +151,7 @@ TEST_F(AutomationRunTest, AnAutomationSaveKeepsTheTemplatesPictures)
     ASSERT_TRUE(control->StartRun());
     ASSERT_TRUE(RunEnds());
     const QString saved = Path(QStringLiteral("out/pictured - 001.qln"));
-    ASSERT_TRUE(testsupport::PumpUntil([&] { return OpenDocument(saved) == nullptr; }, 5000));
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return OpenDocument(saved) == nullptr; }));
 
     auto* reopened = dynamic_cast<CQuillonDoc*>(app->OpenDocumentFile(saved));
     ASSERT_NE(reopened, nullptr);
@@ -146,7 +170,7 @@ TEST_F(AutomationRunTest, AFailedSaveOfARerunNamesNoFileOfTheEarlierRun)
     ASSERT_TRUE(RunEnds());
     const QString first = QFileInfo(Path(QStringLiteral("out/tmpl - 001.qln"))).absoluteFilePath();
     ASSERT_TRUE(LogText().contains(QStringLiteral("Save File Name: ") + first));
-    ASSERT_TRUE(testsupport::PumpUntil([&] { return SavedDocumentsClosed(); }, 5000));
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return SavedDocumentsClosed(); }));
 
     QFile blocker(Path(QStringLiteral("file")));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
@@ -162,7 +186,6 @@ TEST_F(AutomationRunTest, AFailedSaveOfARerunNamesNoFileOfTheEarlierRun)
 
 TEST_F(AutomationRunTest, StopNowCancelsEachKindAndTheRun)
 {
-    SteppingClock stepping(clock);
     struct Case {
         const char* what;
         QString lines;
@@ -176,16 +199,25 @@ TEST_F(AutomationRunTest, StopNowCancelsEachKindAndTheRun)
          QStringLiteral("Acquisition Event:\ntmpl - 001\n")},
     };
     for (const Case& c : cases) {
-        platform::SetClock(c.slowWaits ? static_cast<platform::IClock*>(&stepping) : &clock);
+        // A stage or sputter event stays in its first wait, an acquisition at its first
+        // read, until it has been stopped.
+        std::optional<testsupport::HeldClock> held;
+        if (c.slowWaits)
+            held.emplace(clock);
         LoadSchedule(c.lines);
         CAutomationEvent* event = control->Schedule().GetAt(0);
-        ASSERT_TRUE(control->StartRun()) << c.what;
         const bool acquisition = event->GetType() == AUTOMATION_EVENT_ACQUISITION;
+        if (acquisition)
+            HoldAcquisitionReads();
+        ASSERT_TRUE(control->StartRun()) << c.what;
         ASSERT_TRUE(testsupport::PumpUntil([&] {
             return control->GetCurrentEvent() == event && (!acquisition || app->m_bAcquiring) &&
                    (event->GetType() != AUTOMATION_EVENT_SPUTTER || CSputter::IsAnyRunning());
         })) << c.what;
         control->StopNow();
+        if (held)
+            held->Release();
+        LetReadsGo();
         ASSERT_TRUE(RunEnds()) << c.what;
         EXPECT_FALSE(event->m_bDone) << c.what;
         EXPECT_FALSE(event->m_bCancel) << c.what;
@@ -196,7 +228,7 @@ TEST_F(AutomationRunTest, StopNowCancelsEachKindAndTheRun)
         EXPECT_FALSE(log.contains(QStringLiteral("Schedule Completed"))) << c.what;
         EXPECT_TRUE(log.contains(c.logStart)) << c.what;
         if (acquisition) {
-            ASSERT_TRUE(testsupport::PumpUntil([&] { return !app->m_bAcquiring; }, 60000));
+            ASSERT_TRUE(testsupport::PumpUntil([&] { return !app->m_bAcquiring; }));
             CQuillonDoc* document = OpenDocument(templatePath);
             ASSERT_NE(document, nullptr) << "the template stays open";
             EXPECT_FALSE(QFile::exists(Path(QStringLiteral("out/tmpl - 001.qln"))));
@@ -204,7 +236,6 @@ TEST_F(AutomationRunTest, StopNowCancelsEachKindAndTheRun)
             app->GetDocTemplate()->CloseDocument(document);
         }
     }
-    platform::SetClock(&clock);
 }
 
 TEST_F(AutomationRunTest, PauseEndsTheRunAfterTheAcquisitionAndRunStartsAgainAtTheFirst)
@@ -221,9 +252,12 @@ TEST_F(AutomationRunTest, PauseEndsTheRunAfterTheAcquisitionAndRunStartsAgainAtT
     auto* list = Child<QListWidget>(*dialog, "IDC_1584");
     ASSERT_EQ(list->count(), 2);
 
+    // Pause while the acquisition runs (held at its first read until then).
+    HoldAcquisitionReads();
     Click(*dialog, "IDC_1585");
     ASSERT_TRUE(testsupport::PumpUntil([&] { return app->m_bAcquiring.load(); }));
     Click(*dialog, "IDC_1483");
+    LetReadsGo();
     ASSERT_TRUE(RunEnds());
     const QString saved = Path(QStringLiteral("out/tmpl - 001.qln"));
     EXPECT_TRUE(QFile::exists(saved));
@@ -258,6 +292,8 @@ TEST_F(AutomationRunTest, OnlyItsOwnAcquisitionEndsAnEventAndTheBoardServesOneRu
 {
     LoadSchedule(QStringLiteral("Acquisition\n,%1\n").arg(templatePath));
     auto* event = dynamic_cast<CAutomationEventAcquisition*>(control->Schedule().GetAt(0));
+    // The acquisition stays at its first read while the test looks at the run.
+    HoldAcquisitionReads();
     ASSERT_TRUE(control->StartRun());
     ASSERT_TRUE(testsupport::PumpUntil([&] { return app->m_bAcquiring.load(); }));
     CQuillonDoc* running = OpenDocument(templatePath);
@@ -282,6 +318,7 @@ TEST_F(AutomationRunTest, OnlyItsOwnAcquisitionEndsAnEventAndTheBoardServesOneRu
     EXPECT_FALSE(app->CanCloseMainWindow());
     EXPECT_EQ(prompts.LastMessage().text, platform::LoadStringResource(62202));
 
+    LetReadsGo();
     ASSERT_TRUE(RunEnds());
     EXPECT_TRUE(QFile::exists(Path(QStringLiteral("out/tmpl - 001.qln"))));
     EXPECT_TRUE(event->m_bDone);
@@ -335,7 +372,7 @@ TEST_F(AutomationRunTest, EventsThatCannotRunEndAsCancelled)
         }
     }
     // The unsaved acquisition's document stays open and modified.
-    ASSERT_TRUE(testsupport::PumpUntil([&] { return !app->m_bAcquiring; }, 60000));
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return !app->m_bAcquiring; }));
     CQuillonDoc* document = OpenDocument(templatePath);
     ASSERT_NE(document, nullptr);
     EXPECT_TRUE(document->IsModified());
@@ -344,16 +381,18 @@ TEST_F(AutomationRunTest, EventsThatCannotRunEndAsCancelled)
 
 TEST_F(AutomationRunTest, TheSchedulerGoesWithARunStillGoing)
 {
-    SteppingClock stepping(clock);
-    platform::SetClock(&stepping);
+    // The stage stays in its first wait until the application's end tells the run to quit.
+    testsupport::HeldClock held(clock);
+    CAutomationControl* run = control;
+    held.ReleaseWhen([run] { return run->IsQuitting(); });
     LoadSchedule(QStringLiteral("Stage LS\npark\nSputter\n,1,\n"));
     control->ShowAutomationDialog();
     ASSERT_TRUE(control->StartRun());
     ASSERT_TRUE(testsupport::PumpUntil([&] { return control->GetCurrentEvent() != nullptr; }));
+    ASSERT_TRUE(held.AwaitWorker());
     EXPECT_FALSE(app->CanCloseMainWindow());
     // The application goes all the same: the run is cancelled and joined first.
     app.reset();
     control = nullptr;
     EXPECT_FALSE(CSputter::IsAnyRunning());
-    platform::SetClock(&clock);
 }

@@ -3,7 +3,7 @@
 // up-down, comments, and Close.
 #include "AutomationFixture.h"
 
-#include "SteppingClock.h"
+#include "support/HeldClock.h"
 #include "automation/AutomationEventSputter.h"
 #include "automation/DlgAutomation.h"
 #include "platform/StringTable.h"
@@ -95,8 +95,8 @@ TEST_F(DlgAutomationTest, WhatIsEnabledIdleAndRunning)
 
     // Running (a stage LS waits): only pause and Stop Now; after Stop Now nothing until the
     // run has ended, then idle again.
-    SteppingClock stepping(clock);
-    platform::SetClock(&stepping);
+    // The stage stays in its first wait until the test lets it go on.
+    testsupport::HeldClock held(clock);
     prompts.QueueAnswer(platform::IDYES);
     Click(*dialog, "IDC_1588");
     platform::CTextFile file;
@@ -105,10 +105,12 @@ TEST_F(DlgAutomationTest, WhatIsEnabledIdleAndRunning)
     Click(*dialog, "IDC_1585");
     EXPECT_EQ(Enabled(), QStringLiteral("1483 1596"));
     ASSERT_TRUE(testsupport::PumpUntil([&] { return control->GetCurrentEvent() != nullptr; }));
+    ASSERT_TRUE(held.AwaitWorker());
     const int64_t stoppedAt = clock.NowMicroseconds();
     Click(*dialog, "IDC_1596");
     EXPECT_EQ(Enabled(), QString());
-    ASSERT_TRUE(testsupport::PumpUntil([&] { return !control->IsRunThreadActive(); }, 30000));
+    held.Release();
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return !control->IsRunThreadActive(); }));
     EXPECT_EQ(Enabled(), idle);
     // The stage LS looks at its cancel after every half second.
     EXPECT_LE(clock.NowMicroseconds() - stoppedAt, 500000);

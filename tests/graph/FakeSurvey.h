@@ -22,6 +22,9 @@ public:
     bool IsSweeping() const override { return m_bSweeping; }
     float EnergyOfPoint(int index) const override { return float(double(m_fStart) + index * double(m_fStep)); }
     int PointOfEnergy(float energy) const override { return int((energy - m_fStart) / m_fStep); }
+    float StartEnergy() const override { return m_fStart; }
+    float EndEnergy() const override { return EnergyOfPoint(m_nPoints - 1); }
+    float EnergyStep() const override { return m_fStep; }
     QString RegionName() const override { return m_strName; }
     SurveyDataState DataState() const override { return m_state; }
     const CMarkerList& Markers() const override { return m_markers; }

@@ -78,7 +78,7 @@ TEST_F(MultiplexDrawingTest, BarsStandAtEqualSpacingAsHighAsTheirResults)
 {
     auto multiplex = WithResults({120, 300, 60});
     CAESMultiplexGraph graph;
-    graph.SetAcquisition(multiplex.get());
+    graph.SetMultiplex(multiplex.get());
     ASSERT_TRUE(Render(graph));
     EXPECT_FLOAT_EQ(graph.GetMaximum(), 330.0f);
     const CRect plot = graph.GetPlotRect();
@@ -105,7 +105,7 @@ TEST_F(MultiplexDrawingTest, BarsStandAtEqualSpacingAsHighAsTheirResults)
     // Concentrations: "%", no margin, one decimal place or two by the option.
     multiplex->m_bViewProcessed = true;
     multiplex->SetHistory(QStringLiteral("AtomicConcentration\n"));
-    graph.SetAcquisition(multiplex.get());
+    graph.SetMultiplex(multiplex.get());
     EXPECT_EQ(graph.GetYAxisTitle(), QStringLiteral("%"));
     EXPECT_EQ(graph.GetMargin(), 0.0f);
     EXPECT_EQ(CMultiplexGraph::ValueText(*multiplex, 33.333f), QStringLiteral("33.3 %"));
@@ -118,7 +118,7 @@ TEST_F(MultiplexDrawingTest, ARegionWithoutAResultLeavesEveryBarOut)
     auto multiplex = WithResults({120, 300});
     multiplex->AddRegion(std::make_unique<CAESSurvey>(500.0f, 510.0f, 1.0f, 50.0f, 1));
     CAESMultiplexGraph graph;
-    graph.SetAcquisition(multiplex.get());
+    graph.SetMultiplex(multiplex.get());
     EXPECT_TRUE(Render(graph)); // axes, titles and names
     EXPECT_TRUE(ColourBounds(m_image, kColours[0]).isNull());
     EXPECT_TRUE(ColourBounds(m_image, kColours[1]).isNull());
@@ -143,7 +143,7 @@ TEST_F(MultiplexDrawingTest, RegionCurvesLieAtTheirEnergiesAndTheLegendFollowsTh
         SCOPED_TRACE(c.order);
         GetViewOptions().m_nMultiplexRegionOrder = c.order;
         CAESMultiplexRegionGraph graph;
-        graph.SetAcquisition(multiplex.get());
+        graph.SetMultiplex(multiplex.get());
         ASSERT_EQ(graph.GetAxisPoints(), 6851);
         ASSERT_TRUE(Render(graph));
         const CRect plot = graph.GetPlotRect();
@@ -186,7 +186,7 @@ TEST_F(MultiplexDrawingTest, AnAxisOfOnePointAndAnyRepeatCountDrawWithoutFault)
         GetViewOptions().m_nMultiplexLineStyleRepeat = repeat;
         CAESMultiplexRegionGraph graph;
         EXPECT_EQ(graph.GetStyleRepeat(), repeat == 40 ? CMultiplexGraph::REGION_STYLE_COUNT : 1);
-        graph.SetAcquisition(multiplex.get());
+        graph.SetMultiplex(multiplex.get());
         ASSERT_EQ(graph.GetAxisPoints(), 1);
         float xScale = 0, yScale = 0, xOrigin = 0, yOrigin = 0;
         graph.GetTransform(CRect(0, 0, 100, 100), 0, 0, &xScale, &yScale, &xOrigin, &yOrigin);
@@ -194,7 +194,7 @@ TEST_F(MultiplexDrawingTest, AnAxisOfOnePointAndAnyRepeatCountDrawWithoutFault)
         EXPECT_TRUE(Render(graph));
         EXPECT_TRUE(Render(graph, CRect(10, 10, 10, 10)));
         CAESMultiplexGraph bars;
-        bars.SetAcquisition(multiplex.get());
+        bars.SetMultiplex(multiplex.get());
         EXPECT_TRUE(Render(bars));
     }
 }
@@ -210,7 +210,7 @@ TEST_F(MultiplexDrawingTest, DuringARunTheGraphsDrawInPlaceUntilTheyMustRedraw)
 
     // The bar graph: in place while the region stays, a full redraw when it changes.
     CAESMultiplexGraph bars;
-    bars.SetAcquisition(multiplex.get());
+    bars.SetMultiplex(multiplex.get());
     EXPECT_FALSE(Incremental(bars)); // never drawn
     Render(bars);
     EXPECT_TRUE(Incremental(bars));
@@ -220,7 +220,7 @@ TEST_F(MultiplexDrawingTest, DuringARunTheGraphsDrawInPlaceUntilTheyMustRedraw)
 
     // The region graph adds the newest points, and the picture is the full one's.
     CAESMultiplexRegionGraph graph;
-    graph.SetAcquisition(multiplex.get());
+    graph.SetMultiplex(multiplex.get());
     Render(graph);
     const QImage full = m_image.copy();
     copper.m_nLastStored = 200;

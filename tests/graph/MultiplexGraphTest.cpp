@@ -29,7 +29,7 @@ TEST(MultiplexGraph, TheBarAxisStandsOnZeroAndReachesAMarginAboveTheLargestResul
 {
     auto multiplex = WithResults({120, 300, 60});
     CAESMultiplexGraph graph;
-    EXPECT_TRUE(graph.SetAcquisition(multiplex.get()));
+    EXPECT_TRUE(graph.SetMultiplex(multiplex.get()));
     EXPECT_EQ(graph.GetMinimum(), 0.0f);
     EXPECT_FLOAT_EQ(graph.GetMaximum(), 330.0f);
     EXPECT_EQ(graph.GetXAxisTitle(), QStringLiteral("Region"));
@@ -49,11 +49,11 @@ TEST(MultiplexGraph, TheBarAxisStandsOnZeroAndReachesAMarginAboveTheLargestResul
     // Concentrations in percent: "%" with no margin; differentiated data: "P-P".
     multiplex->m_bViewProcessed = true;
     multiplex->SetHistory(QStringLiteral("Differentiate 5\nAtomicConcentration\n"));
-    graph.SetAcquisition(multiplex.get());
+    graph.SetMultiplex(multiplex.get());
     EXPECT_EQ(graph.GetYAxisTitle(), QStringLiteral("%"));
     EXPECT_EQ(graph.GetMargin(), 0.0f);
     multiplex->SetHistory(QStringLiteral("Differentiate 5\n"));
-    graph.SetAcquisition(multiplex.get());
+    graph.SetMultiplex(multiplex.get());
     EXPECT_EQ(graph.GetYAxisTitle(), QStringLiteral("P-P"));
 
     graph.DetachAcquisition();
@@ -67,7 +67,7 @@ TEST(MultiplexGraph, TheRegionGraphSpansEveryRegionAtTheSmallestStep)
     multiplex->AddRegion(Region("Cu1", 875, 935, 0.1f));
     multiplex->AddRegion(Region("C", 250, 300, 0.5f));
     CAESMultiplexRegionGraph graph;
-    graph.SetAcquisition(multiplex.get());
+    graph.SetMultiplex(multiplex.get());
     EXPECT_EQ(graph.GetAxisStart(), 250.0f);
     EXPECT_EQ(graph.GetAxisEnd(), 935.0f);
     EXPECT_FLOAT_EQ(graph.GetAxisStep(), 0.1f);
@@ -100,7 +100,7 @@ TEST(MultiplexGraph, RegionsWithoutAFiniteRangeGiveAnAxisWithoutPoints)
         auto multiplex = std::make_unique<CAESMultiplex>();
         multiplex->AddRegion(Region("C", c.start, c.end, c.ev));
         CAESMultiplexRegionGraph graph;
-        graph.SetAcquisition(multiplex.get());
+        graph.SetMultiplex(multiplex.get());
         EXPECT_EQ(graph.GetAxisPoints(), 0) << c.start << " " << c.end << " " << c.ev;
     }
 }
@@ -110,14 +110,14 @@ TEST(MultiplexGraph, TheRegionValueAxisTakesMarginsAndZoomsWithinTheWholeAxis)
     auto multiplex = WithResults({1000});
     // The curve runs from 0 to 1000: the margin below stops at 0.
     CAESMultiplexRegionGraph graph;
-    graph.SetAcquisition(multiplex.get());
+    graph.SetMultiplex(multiplex.get());
     EXPECT_EQ(graph.GetLow(), 0.0f);
     EXPECT_FLOAT_EQ(graph.GetHigh(), 1100.0f);
     graph.ResetMargins();
     // With the whole axis at 0..1000, 10 % cut from top and bottom leaves 100..900.
-    graph.SetAcquisition(multiplex.get());
+    graph.SetMultiplex(multiplex.get());
     multiplex->GetRegion(0)->GetRawCurve(0)->Set(1000.0f / 1.1f, 1);
-    graph.SetAcquisition(multiplex.get());
+    graph.SetMultiplex(multiplex.get());
     EXPECT_FLOAT_EQ(graph.GetHigh(), 1000.0f);
     EXPECT_TRUE(graph.AutoScaleRegions(false, platform::CRect(0, 10, 0, 10)));
     EXPECT_FLOAT_EQ(graph.GetLow(), 100.0f);
@@ -135,8 +135,8 @@ TEST(MultiplexGraph, TheBlocksDifferByOneIntAndTheStoredAxisGivesWayToTheData)
     auto multiplex = WithResults({120, 300});
     CAESMultiplexGraph bars;
     CAESMultiplexRegionGraph regions;
-    bars.SetAcquisition(multiplex.get());
-    regions.SetAcquisition(multiplex.get());
+    bars.SetMultiplex(multiplex.get());
+    regions.SetMultiplex(multiplex.get());
     QByteArray barBytes, regionBytes;
     {
         platform::CArchive ar(&barBytes);
@@ -154,6 +154,6 @@ TEST(MultiplexGraph, TheBlocksDifferByOneIntAndTheStoredAxisGivesWayToTheData)
     EXPECT_EQ(ar.BytesLeft(), 0u);
     EXPECT_FLOAT_EQ(read.GetMaximum(), 330.0f); // as stored
     auto other = WithResults({10});
-    read.SetAcquisition(other.get());
+    read.SetMultiplex(other.get());
     EXPECT_FLOAT_EQ(read.GetMaximum(), 11.0f); // from the data
 }

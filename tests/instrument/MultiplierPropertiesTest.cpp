@@ -283,15 +283,14 @@ TEST_F(MultiplierSheetTest, AcquiredCurveSetsTheKneeAsDefaultVoltageAndThePlotFo
     EXPECT_EQ(prompts.LastMessage().type, platform::MB_YESNO | platform::MB_ICONEXCLAMATION);
     EXPECT_EQ(Page().GainCurve(), nullptr);
 
-    // During the run the sheet is out of sight but still open, and the progress window
-    // (the sheet's own) is on the screen.
+    // During the run the sheet is hidden, and the progress window (the sheet's own) is on
+    // the screen.
     bool sawProgress = false;
     QTimer::singleShot(0, [&] {
         QWidget* status = StatusWindow();
         ASSERT_NE(status, nullptr);
         sawProgress = status->isVisible() && status->parentWidget() == sheet.get() &&
-                      status->screen()->geometry().intersects(status->frameGeometry()) &&
-                      !sheet->screen()->geometry().intersects(sheet->frameGeometry()) && sheet->isVisible();
+                      status->screen()->geometry().intersects(status->frameGeometry()) && !sheet->isVisible();
     });
     prompts.Clear();
     // Auto EMS off: the curve is acquired with the values in the disabled fields.
@@ -300,6 +299,7 @@ TEST_F(MultiplierSheetTest, AcquiredCurveSetsTheKneeAsDefaultVoltageAndThePlotFo
     Click("IDC_1918");
     EXPECT_TRUE(sawProgress);
     EXPECT_EQ(StatusWindow(), nullptr);
+    EXPECT_TRUE(sheet->isVisible());
     EXPECT_EQ(sheet->pos(), QPoint(100, 80));
     const CGainCurve* curve = Page().GainCurve();
     ASSERT_NE(curve, nullptr);
@@ -349,9 +349,52 @@ TEST_F(MultiplierSheetTest, CancelledRunLeavesNoCurve)
     EXPECT_EQ(Text("IDC_1916"), QStringLiteral("1250"));
     EXPECT_EQ(Page().m_fDefaultVoltage, 1250.0f);
     EXPECT_EQ(StatusWindow(), nullptr);
+    EXPECT_TRUE(sheet->isVisible());
     EXPECT_EQ(sheet->pos(), QPoint(100, 80));
     EXPECT_EQ(sim->Snapshot().lines[7], 0);
     EXPECT_EQ(sim->Snapshot().lines[6], 0);
+}
+
+// The sheet as the opener runs it: while the gain curve runs no pixel of it is on the
+// screen and only the progress window takes input; after the run the same modal run goes
+// on, and OK takes the knee found while Cancel leaves the controller as it was.
+TEST_F(MultiplierSheetTest, DuringTheGainCurveTheOpenSheetIsOffTheScreenAndItsOkAndCancelWorkAfter)
+{
+    GunAtTenNanoamps();
+    for (bool ok : {false, true}) {
+        SCOPED_TRACE(ok ? "OK" : "Cancel");
+        control->m_dMultiplierDefaultVoltage = 1250.0;
+        struct {
+            bool hidden = false, statusModal = false;
+            QRect onScreen;
+        } during;
+        bool shownAfter = false;
+        QString knee;
+        {
+            testsupport::ModalAnswerer<CDlgMultiplier> answer([&](CDlgMultiplier& open) {
+                QTimer::singleShot(0, [&] {
+                    QWidget* status = StatusWindow();
+                    during.hidden = !open.isVisible() && open.isHidden();
+                    during.onScreen = open.isVisible() ? open.frameGeometry() & open.screen()->geometry() : QRect();
+                    during.statusModal = status && QApplication::activeModalWidget() == status;
+                });
+                testsupport::Click(open, "IDC_1918");
+                shownAfter = open.isVisible() && QApplication::activeModalWidget() == &open;
+                knee = Child<QLineEdit>(open, "IDC_1916")->text();
+                testsupport::Click(open, ok ? "IDOK" : "IDCANCEL");
+            });
+            control->ShowMultiplierProperties();
+            ASSERT_EQ(answer.answered, 1);
+        }
+        EXPECT_TRUE(during.hidden);
+        EXPECT_TRUE(during.onScreen.isEmpty());
+        EXPECT_TRUE(during.statusModal);
+        EXPECT_TRUE(shownAfter);
+        EXPECT_NE(knee, QStringLiteral("1250"));
+        EXPECT_EQ(control->m_dMultiplierDefaultVoltage, ok ? knee.toDouble() : 1250.0);
+        EXPECT_EQ(StatusWindow(), nullptr);
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    }
 }
 
 TEST_F(MultiplierSheetTest, OkOfTheOpenerWritesSectionThree)

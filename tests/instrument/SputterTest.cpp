@@ -5,6 +5,7 @@
 
 #include "instrument/DlgSputter.h"
 #include "instrument/Sputter.h"
+#include "support/HeldClock.h"
 #include "support/PumpEvents.h"
 #include "support/ScriptedPrompts.h"
 
@@ -69,12 +70,17 @@ TEST(SputterTimes, MinutesToSecondsAndCountdownTexts)
 TEST_F(SputterTest, ATenthOfAMinuteReportsEachSecondThenEndsWithTheGunOff)
 {
     auto control = Built();
+    // The run waits at its first poll until it is looked at.
+    testsupport::HeldClock held(clock);
     RecordingOwner owner;
     CSputter sputter(&owner);
     sputter.SetControl(control.get());
     ASSERT_TRUE(sputter.Start(nullptr, 0.1f));
+    ASSERT_TRUE(held.AwaitWorker());
+    EXPECT_TRUE(sputter.IsRunning());
     EXPECT_TRUE(CSputter::IsAnyRunning());
     EXPECT_TRUE(control->m_bIonGunRemoteOn);
+    held.Release();
     ASSERT_TRUE(testsupport::PumpUntil([&] { return !sputter.IsRunning(); }));
     sputter.Join();
     const std::vector<std::pair<int64_t, bool>> expected = {{1, false}, {2, false}, {3, false}, {4, false},
@@ -208,18 +214,28 @@ TEST_F(DlgSputterTest, ATimeOutOfRangeIsRefusedWithTheRangeMessage)
 TEST_F(DlgSputterTest, StartCountsDownAndStopSwitchesTheGunOff)
 {
     auto control = Built();
+    // The run's time moves only as the test lets it, a second at a time.
+    testsupport::HeldClock held(clock);
     QPointer<CDlgSputter> dialog = Opened(control.get());
     Time(*dialog)->setText(QStringLiteral("90"));
     StartStop(*dialog)->click();
     EXPECT_TRUE(dialog->IsRunning());
     EXPECT_EQ(StartStop(*dialog)->text(), QStringLiteral("&Stop"));
     EXPECT_TRUE(control->m_bIonGunRemoteOn);
-    ASSERT_TRUE(testsupport::PumpUntil([&] { return Status(*dialog).startsWith(QStringLiteral("Sputtering... 01 hrs")); }));
+    for (const char* text : {"Sputtering... 01 hrs, 29 mins, 59 secs", "Sputtering... 01 hrs, 29 mins, 58 secs"}) {
+        ASSERT_TRUE(held.Let(1000)) << text;
+        EXPECT_TRUE(testsupport::PumpUntil([&] { return Status(*dialog) == QLatin1String(text); })) << text;
+    }
     StartStop(*dialog)->click();
     EXPECT_FALSE(dialog->IsRunning());
     EXPECT_EQ(StartStop(*dialog)->text(), QStringLiteral("&Start"));
     EXPECT_TRUE(Status(*dialog).isEmpty());
     EXPECT_FALSE(control->m_bIonGunRemoteOn);
+    // The stopped run's worker sees its end at the next poll and posts nothing more.
+    held.Release();
+    dialog->Sputter().Join();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(Status(*dialog).isEmpty());
     // A short run ends by itself and the window returns to idle.
     Time(*dialog)->setText(QStringLiteral("0.1"));
     StartStop(*dialog)->click();
@@ -257,12 +273,16 @@ TEST_F(DlgSputterTest, AStartRefusedByAnotherRunTellsTheUserAndStaysIdle)
 TEST_F(DlgSputterTest, ClosingDuringARunSwitchesTheGunOff)
 {
     auto control = Built();
+    // The run stays in its first poll until the window has closed.
+    testsupport::HeldClock held(clock);
     QPointer<CDlgSputter> dialog = Opened(control.get());
     Time(*dialog)->setText(QStringLiteral("10"));
     StartStop(*dialog)->click();
     ASSERT_TRUE(control->m_bIonGunRemoteOn);
+    ASSERT_TRUE(held.AwaitWorker());
     dialog->findChild<QPushButton*>(QStringLiteral("IDCANCEL"))->click();
     EXPECT_FALSE(control->m_bIonGunRemoteOn);
+    held.Release(); // the window's end waits for its worker
     EXPECT_TRUE(Deleted(dialog));
     EXPECT_FALSE(CSputter::IsAnyRunning());
 }

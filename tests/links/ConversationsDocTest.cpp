@@ -192,11 +192,11 @@ struct FrameTables {
 // The next frame's payload from socket, the test's thread serving meanwhile.
 QByteArray NextPayload(QLocalSocket& socket)
 {
-    if (!PumpUntil([&] { return socket.bytesAvailable() >= 4; }, 5000))
+    if (!PumpUntil([&] { return socket.bytesAvailable() >= 4; }))
         return {};
     const QByteArray head = socket.peek(4);
     const qint64 length = qFromLittleEndian<uint32_t>(head.constData());
-    if (!PumpUntil([&] { return socket.bytesAvailable() >= 4 + length; }, 5000))
+    if (!PumpUntil([&] { return socket.bytesAvailable() >= 4 + length; }))
         return {};
     socket.read(4);
     return socket.read(length);

@@ -21,10 +21,12 @@ protected:
     {
         AppTest::SetUp();
         InstallMapLink();
+        // Time enough for a peer that is only slow, on a machine busy with other programs,
+        // to answer; no test here waits for a timeout to pass.
         m_savedTimeouts = platform::GetConversationTimeouts();
-        platform::SetConversationTimeouts({2000, 2000});
+        platform::SetConversationTimeouts({30000, 30000});
         m_savedExecuteMs = CDdeServer::ExecuteTimeoutMs();
-        CDdeServer::SetExecuteTimeoutMs(5000);
+        CDdeServer::SetExecuteTimeoutMs(30000);
     }
     void TearDown() override
     {

@@ -57,7 +57,7 @@ protected:
         }
         return false;
     }
-    bool RunEnds() { return testsupport::PumpUntil([&] { return !app->m_bAcquiring; }, 120000); }
+    bool RunEnds() { return testsupport::PumpUntil([&] { return !app->m_bAcquiring; }); }
     static QStringList Commands(const std::vector<QByteArray>& blocks)
     {
         QStringList out;

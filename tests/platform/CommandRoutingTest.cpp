@@ -207,9 +207,9 @@ TEST_F(CommandRoutingTest, IdleUpdatesKeepToolbarActionsCurrent)
     QAction* stop = router.CreateAction(32301, QStringLiteral("Sto&p"));
     router.StartIdleUpdates(10);
     EXPECT_TRUE(router.IdleUpdatesRunning());
-    EXPECT_TRUE(PumpUntil([&] { return !stop->isEnabled(); }, 2000));
+    EXPECT_TRUE(PumpUntil([&] { return !stop->isEnabled(); }));
     acquiring = true;
-    EXPECT_TRUE(PumpUntil([&] { return stop->isEnabled(); }, 2000));
+    EXPECT_TRUE(PumpUntil([&] { return stop->isEnabled(); }));
     router.StopIdleUpdates();
 }
 

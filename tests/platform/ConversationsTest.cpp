@@ -252,7 +252,7 @@ TEST_F(ConversationsTest, AMalformedFrameClosesOnlyItsConnection)
         socket.write(c.bytes);
         ASSERT_TRUE(socket.waitForBytesWritten(2000));
         // The bad connection is cut off (a stalled one by the frame time-out) ...
-        EXPECT_TRUE(PumpUntil([&] { return socket.state() == QLocalSocket::UnconnectedState; }, 3000));
+        EXPECT_TRUE(PumpUntil([&] { return socket.state() == QLocalSocket::UnconnectedState; }));
         // ... having reached the callback with nothing but its connect.
         for (size_t i = before; i < service.received.size(); ++i)
             EXPECT_EQ(service.received[i].type, XTYP_CONNECT);
@@ -352,7 +352,7 @@ TEST_F(ConversationsTest, APeerOfAnotherUserIsRefused)
     const bool started = PumpUntil([&] {
         struct pollfd p { ready[0], POLLIN, 0 };
         return ::poll(&p, 1, 0) > 0;
-    }, 5000);
+    });
     ::chmod(folder.constData(), 0700);
     ::chmod(runtime.constData(), 0700);
     // The program does not talk to a service of another user.
@@ -461,7 +461,7 @@ TEST_F(ConversationsTest, AFloodOfAdviseStartsLeavesTheThreadLive)
             ::close(fd);
     });
     const testsupport::TickGapMeter meter;
-    const bool handled = PumpUntil([&] { return starts == FRAMES; }, 120000);
+    const bool handled = PumpUntil([&] { return starts == FRAMES; });
     const qint64 longestGap = meter.LongestGapMs();
     done = true;
     writer.join();
@@ -529,7 +529,7 @@ TEST_F(ConversationsTest, AtTheLimitTheLongestSilentConversationMakesRoom)
         return socket;
     };
     const auto cutOff = [](QLocalSocket& socket) {
-        return PumpUntil([&] { return socket.state() == QLocalSocket::UnconnectedState; }, 3000);
+        return PumpUntil([&] { return socket.state() == QLocalSocket::UnconnectedState; });
     };
     const auto speak = [&](QLocalSocket& socket) {
         const size_t before = service.Of(XTYP_EXECUTE).size();

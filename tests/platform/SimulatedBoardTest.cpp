@@ -7,9 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <numeric>
+#include <thread>
 #include <vector>
 
 using namespace platform;
@@ -221,6 +225,40 @@ TEST_F(SimulatedBoardTest, FailedAndUnknownReadsLeaveTheBuffer)
     EXPECT_EQ(Read(2, b), 0u);
     // Everything off: a dark reading, only the converter's noise above 0.
     EXPECT_TRUE(std::all_of(b.begin(), b.end(), [](uint16_t v) { return v < 12; }));
+}
+
+TEST_F(SimulatedBoardTest, AHeldReadWaitsUntilTheTestLetsItGo)
+{
+    SimulatedBoard& board = Start();
+    SafeState();
+    // Reads go while the hold answers false; the first one it answers true for waits,
+    // with the instrument still open to the test, until another hold lets it go.
+    std::atomic<int> reads{0};
+    std::atomic<bool> done{false};
+    board.HoldReadsWhile([&] { return reads.load() >= 3; });
+    std::thread reader([&] {
+        for (int i = 0; i < 5; ++i) {
+            Block b{};
+            EXPECT_EQ(Read(2, b), 0u);
+            ++reads;
+        }
+        done = true;
+    });
+    const auto waitFor = [](const std::function<bool()>& condition) {
+        for (int i = 0; i < 10000 && !condition(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return condition();
+    };
+    ASSERT_TRUE(waitFor([&] { return board.IsReadHeld(); }));
+    EXPECT_EQ(reads.load(), 3);
+    EXPECT_EQ(board.Snapshot().reads, 3u);
+    board.HoldReadsWhile([&] { return reads.load() >= 4; });
+    ASSERT_TRUE(waitFor([&] { return board.IsReadHeld() && reads.load() == 4; }));
+    EXPECT_FALSE(done.load());
+    board.HoldReadsWhile({});
+    reader.join();
+    EXPECT_EQ(reads.load(), 5);
+    EXPECT_FALSE(board.IsReadHeld());
 }
 
 TEST_F(SimulatedBoardTest, CountingRisesWithMultiplierBeamAndTransmission)

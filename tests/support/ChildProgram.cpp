@@ -29,7 +29,9 @@ bool ChildProgram::Start(const QString& program, const QStringList& arguments,
     std::vector<std::string> envStore;
     for (char** e = environ; *e; ++e) {
         const std::string entry(*e);
-        bool replaced = false;
+        // A test program run as a share of its tests starts its children whole: the
+        // child's one test is not in the share.
+        bool replaced = entry.rfind("GTEST_TOTAL_SHARDS=", 0) == 0 || entry.rfind("GTEST_SHARD_INDEX=", 0) == 0;
         for (const auto& [name, value] : extraEnvironment)
             replaced = replaced || entry.rfind(name.toStdString() + "=", 0) == 0;
         if (!replaced)

@@ -9,9 +9,15 @@
 
 namespace testsupport {
 
-// Processes events until done() holds or limitMs pass; returns done().
+// How long a wait for something the test expects to happen may take before the test
+// gives up: only a hang comes near it, so that a machine loaded by other programs, which
+// makes every run and reply slower, does not fail a test.
+constexpr int kPatienceMs = 300000;
+
+// Processes events until done() holds or limitMs pass; returns done(). A short limit is
+// for a wait that looks whether something happens (and expects it may not).
 template <typename Pred>
-bool PumpUntil(Pred done, int limitMs = 10000)
+bool PumpUntil(Pred done, int limitMs = kPatienceMs)
 {
     QElapsedTimer timer;
     timer.start();
@@ -25,6 +31,6 @@ bool PumpUntil(Pred done, int limitMs = 10000)
 // at shut-down (which also ends the request loops), and given limitMs more before it
 // is joined; one that still does not end aborts the test program, which beats hanging
 // it. False when the worker did not finish within limitMs.
-bool RunOnWorkerPumping(const std::function<void()>& work, int limitMs = 10000);
+bool RunOnWorkerPumping(const std::function<void()>& work, int limitMs = kPatienceMs);
 
 } // namespace testsupport

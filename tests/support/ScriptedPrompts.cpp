@@ -130,6 +130,12 @@ std::vector<platform::PrintDialogRequest> ScriptedPrompts::PrintRequests() const
     return m_printRequests;
 }
 
+QStringList ScriptedPrompts::PrintJobNames() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_printJobNames;
+}
+
 int ScriptedPrompts::PrintSetupCount() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -148,6 +154,7 @@ bool ScriptedPrompts::PrintDialog(QPrinter& printer, platform::PrintDialogReques
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_printRequests.push_back(request);
+        m_printJobNames.append(printer.docName());
         if (m_prints.empty())
             return false;
         answer = m_prints.front();
@@ -197,6 +204,7 @@ void ScriptedPrompts::PrintPreview(QWidget*, QPrinter& printer, const std::funct
     preview.setOutputFormat(QPrinter::PdfFormat);
     preview.setOutputFileName(path);
     preview.setPageLayout(printer.pageLayout());
+    preview.setDocName(printer.docName());
     paint(&preview);
 }
 

@@ -42,6 +42,9 @@ public:
     void QueuePreview(const QString& path);
     // The print dialogs asked for, as they were opened.
     std::vector<platform::PrintDialogRequest> PrintRequests() const;
+    // The job name each print dialog was opened with (a real dialog proposes it, with
+    // ".pdf", as the file to print to).
+    QStringList PrintJobNames() const;
     int PrintSetupCount() const;
     int PreviewCount() const;
 
@@ -67,6 +70,7 @@ private:
     std::deque<QPageLayout::Orientation> m_printSetups;
     std::deque<QString> m_previews;
     std::vector<platform::PrintDialogRequest> m_printRequests;
+    QStringList m_printJobNames;
     int m_printSetupCount = 0;
     int m_previewCount = 0;
 

@@ -57,6 +57,44 @@ void SimulatedBoard::FailNextReads(int n)
     m_failReads = n;
 }
 
+void SimulatedBoard::HoldReadsWhile(std::function<bool()> hold)
+{
+    std::lock_guard<std::mutex> lock(m_holdMutex);
+    m_holding = static_cast<bool>(hold);
+    m_hold = std::move(hold);
+    ++m_holdChanges;
+    m_readHeld = false; // a waiting read asks again before it counts as held
+    m_holdChanged.notify_all();
+}
+
+bool SimulatedBoard::IsReadHeld()
+{
+    std::lock_guard<std::mutex> lock(m_holdMutex);
+    return m_readHeld;
+}
+
+void SimulatedBoard::WaitWhileReadsHeld()
+{
+    if (!m_holding.load())
+        return;
+    std::unique_lock<std::mutex> lock(m_holdMutex);
+    while (m_hold) {
+        const std::function<bool()> hold = m_hold;
+        const uint64_t changes = m_holdChanges;
+        // Asked without the lock: it may look at what the test shares with the reader.
+        lock.unlock();
+        const bool held = hold();
+        lock.lock();
+        if (changes != m_holdChanges)
+            continue;
+        if (!held)
+            return;
+        m_readHeld = true;
+        m_holdChanged.wait(lock, [&] { return changes != m_holdChanges; });
+        m_readHeld = false;
+    }
+}
+
 bool SimulatedBoard::BeginCall(int64_t transferUs, BoardOp op, uint32_t target, uint32_t value)
 {
     if (!m_config.present) {
@@ -295,6 +333,7 @@ uint32_t SimulatedBoard::DIO_Write1(uint32_t, uint32_t bitIndex, uint8_t value)
 uint32_t SimulatedBoard::GenericVendorRead(uint32_t, uint8_t request, uint16_t, uint16_t index, uint32_t* dataSize,
                                            void* data)
 {
+    WaitWhileReadsHeld();
     std::lock_guard<std::mutex> lock(m_mutex);
     if (!BeginCall(m_config.readTimeUs, BoardOp::GenericVendorRead, index, request))
         return ERROR_DEVICE_NOT_CONNECTED;

@@ -9,7 +9,10 @@
 #include "platform/board/SimulatorRandom.h"
 
 #include <array>
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -98,6 +101,12 @@ public:
     BoardTrace& Trace() { return m_trace; }
     // The next n reads fail and leave the buffer as it was.
     void FailNextReads(int n);
+    // Before each read the reading thread asks hold(), and waits while it answers true,
+    // so that a test looks at a running acquisition at the point it chooses. Another
+    // call (an empty function lets every read go) makes a waiting read ask again.
+    void HoldReadsWhile(std::function<bool()> hold);
+    // A read waits for the test now.
+    bool IsReadHeld();
 
     uint32_t QueryDeviceInfo(uint32_t deviceIndex, uint32_t* productId, uint32_t* nameSize, char* name,
                              uint32_t* dioBytes, uint32_t* counters) override;
@@ -121,6 +130,7 @@ private:
     void ReadEmission(uint16_t* samples);
     void ReadCounting(uint16_t* samples);
     void FillSamples(uint16_t index, double level, uint16_t* samples);
+    void WaitWhileReadsHeld();
 
     SimulatorConfig m_config;
     std::mutex m_mutex;
@@ -145,6 +155,15 @@ private:
     int m_readsSinceSwitch = 0;
     double m_previousLevel = 0;
     double m_residueLevel = 0;
+
+    // The test's hold on reads, apart from the model's lock so that the test can look at
+    // the instrument while a read waits.
+    std::mutex m_holdMutex;
+    std::condition_variable m_holdChanged;
+    std::function<bool()> m_hold;
+    std::atomic<bool> m_holding{false};
+    uint64_t m_holdChanges = 0;
+    bool m_readHeld = false;
 };
 
 } // namespace platform::board

@@ -397,9 +397,20 @@ bool CDC::ApplyPen(Qt::PenCapStyle thinCap)
         pen.setCapStyle(Qt::RoundCap);
         pen.setJoinStyle(Qt::RoundJoin);
     }
-    const QVector<qreal> dashes = DashPattern(m_pen.GetStyle());
-    if (!dashes.isEmpty())
+    QVector<qreal> dashes = DashPattern(m_pen.GetStyle());
+    if (!dashes.isEmpty()) {
+        // A hairline's pattern counts in device pixels, which on a page are far smaller than
+        // the screen's (and a PDF takes a hairline's pattern as almost no length at all, so
+        // its dots print as a solid line): on a page the thin pen is one device pixel wide
+        // and its dashes and gaps as long as the screen's 96-dpi pixels make them.
+        const int dpi = GetDeviceCaps(LOGPIXELSX);
+        if (thin && IsPrinting() && dpi > 96) {
+            pen.setWidth(1);
+            for (qreal& length : dashes)
+                length = length * dpi / 96.0;
+        }
         pen.setDashPattern(dashes);
+    }
     m_painter->setPen(pen);
     return thin;
 }
