@@ -166,7 +166,15 @@ void CDocTemplate::CloseDocument(CDocument* document)
         QObject::disconnect(frame, &QObject::destroyed, frame, nullptr);
         delete frame;
     }
-    std::erase_if(m_documents, [document](const auto& listed) { return listed.get() == document; });
+    // The document leaves the list before it is destroyed: its destructor may run events
+    // (a worker's last sends) that open another document and so change the list.
+    const auto listed = std::find_if(m_documents.begin(), m_documents.end(),
+                                     [document](const auto& each) { return each.get() == document; });
+    if (listed == m_documents.end())
+        return;
+    std::unique_ptr<CDocument> closing = std::move(*listed);
+    m_documents.erase(listed);
+    closing.reset();
 }
 
 bool CDocTemplate::SaveAllModified()
