@@ -296,21 +296,24 @@ TEST_F(MultiplexRunTest, AStartUnblanksTheBeamAndAsksForTheRegionWindows)
         BuildSimulatorWithBeam(9);
         control->m_bAutoBlankBeamAcquisition = true;
         control->BlankBeam(true);
-        auto multiplex = Multiplex({{"C", 262, 266, 1}, {"Cu", 910, 914, 1}}, 1, 5.0f);
-        RecordingWindow window(multiplex.get());
-        bool blankedWhileScanning = true;
-        window.onProgress = [&](int, platform::LPARAM) {
-            if (multiplex->m_bAcquiring)
-                blankedWhileScanning = control->m_bBeamBlanked;
-        };
-        ASSERT_TRUE(RunToEnd(*multiplex, window));
-        EXPECT_FALSE(blankedWhileScanning);
-        EXPECT_TRUE(control->m_bBeamBlanked.load());
-        const auto& entries = window.Entries();
-        const auto posts = std::count_if(entries.begin(), entries.end(),
-                                         [](const auto& e) { return e.message == platform::WM_COMMAND; });
-        EXPECT_EQ(posts, regionWindows ? 1 : 0);
-        multiplex.reset();
+        {
+            // The window goes before the multiplex it watches, so that a message still on its
+            // way when the run has ended never reaches a multiplex that is gone.
+            auto multiplex = Multiplex({{"C", 262, 266, 1}, {"Cu", 910, 914, 1}}, 1, 5.0f);
+            RecordingWindow window(multiplex.get());
+            bool blankedWhileScanning = true;
+            window.onProgress = [&](int, platform::LPARAM) {
+                if (multiplex->m_bAcquiring)
+                    blankedWhileScanning = control->m_bBeamBlanked;
+            };
+            ASSERT_TRUE(RunToEnd(*multiplex, window));
+            EXPECT_FALSE(blankedWhileScanning);
+            EXPECT_TRUE(control->m_bBeamBlanked.load());
+            const auto& entries = window.Entries();
+            const auto posts = std::count_if(entries.begin(), entries.end(),
+                                             [](const auto& e) { return e.message == platform::WM_COMMAND; });
+            EXPECT_EQ(posts, regionWindows ? 1 : 0);
+        }
         SetAcquisitionControl(nullptr);
         control.reset();
     }
