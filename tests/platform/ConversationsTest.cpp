@@ -23,6 +23,7 @@
 #include <optional>
 #include <set>
 #include <thread>
+#include <vector>
 
 #include <csignal>
 
@@ -460,14 +461,31 @@ TEST_F(ConversationsTest, AFloodOfAdviseStartsLeavesTheThreadLive)
         if (fd >= 0)
             ::close(fd);
     });
-    const testsupport::TickGapMeter meter;
+    // A timer on the thread notes how many frames were handled at each of its ticks. Handled
+    // in bounded passes, the flood lets the timer tick many times before its end, and no
+    // stretch between two ticks takes a large part of it; a single pass over every buffered
+    // frame would leave most of them to one stretch. Counting frames instead of milliseconds
+    // keeps the check the same on a fast machine and a loaded one.
+    std::vector<int> startsAtTicks;
+    QTimer tick;
+    tick.setInterval(5);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        if (starts > 0 && (startsAtTicks.empty() || startsAtTicks.back() < FRAMES))
+            startsAtTicks.push_back(starts);
+    });
+    tick.start();
     const bool handled = PumpUntil([&] { return starts == FRAMES; });
-    const qint64 longestGap = meter.LongestGapMs();
+    tick.stop();
     done = true;
     writer.join();
     EXPECT_TRUE(written);
     EXPECT_TRUE(handled);
-    EXPECT_LT(longestGap, 200);
+    int largestStretch = startsAtTicks.empty() ? FRAMES : startsAtTicks.front();
+    for (std::size_t i = 1; i < startsAtTicks.size(); ++i)
+        largestStretch = std::max(largestStretch, startsAtTicks[i] - startsAtTicks[i - 1]);
+    largestStretch = std::max(largestStretch, FRAMES - (startsAtTicks.empty() ? 0 : startsAtTicks.back()));
+    EXPECT_GE(startsAtTicks.size(), 4u);
+    EXPECT_LT(largestStretch, FRAMES / 4);
 }
 
 TEST_F(ConversationsTest, AdviseLoopsAreOnePerItemAndFormatAndBounded)
