@@ -6,6 +6,7 @@
 
 #include "acquisition/AESSurvey.h"
 #include "acquisition/AcquisitionTextFile.h"
+#include "acquisition/StoredCounts.h"
 #include "acquisition/SurveyTextFile.h"
 #include "acquisition/TextFileKind.h"
 #include "platform/NumberFormat.h"
@@ -141,7 +142,10 @@ bool ReadDepthProfileText(CRegionTextLines& lines, const CAESGunProperties& gun,
     }
     const QString beforeSemicolon = line.section(QLatin1Char(';'), 0, 0);
     if (WordOf(beforeSemicolon, 1) == QLatin1String("NumberOfPreSputterCycles")) {
-        if (!ParseCount(WordOf(beforeSemicolon, 2), text.preSputterCycles, 0)) {
+        // A count past what a stored profile may hold would overflow the cycle list and the
+        // drawing, and the document saved from it could not be opened again.
+        if (!ParseCount(WordOf(beforeSemicolon, 2), text.preSputterCycles, 0)
+            || text.preSputterCycles > MOST_STORED_CYCLES) {
             error = Text(IDS_PROFILE_PRE_SPUTTER_INVALID);
             return false;
         }

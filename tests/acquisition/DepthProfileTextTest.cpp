@@ -220,6 +220,9 @@ TEST_F(DepthProfileText, TheReaderRefusesAMalformedFileAndLeavesTheProfileEmpty)
         {"a bad pre-sputter count", "Depth Cycles 3; Regions 2; SputterTime Interval 30; AES;\r\n"
                                     "NumberOfPreSputterCycles -1;\r\n" + kTable + blocks,
          "The number of pre-sputter cycles on line 2 must be a whole number of at least 0."},
+        {"a huge pre-sputter count", "Depth Cycles 3; Regions 2; SputterTime Interval 30; AES;\r\n"
+                                     "NumberOfPreSputterCycles 2147483647;\r\n" + kTable + blocks,
+         "The number of pre-sputter cycles on line 2 must be a whole number of at least 0."},
         {"fewer rows than cycles", kHeader + kTable.left(kTable.lastIndexOf("2\t100")) + "\r\n" + blocks,
          "The table holds 2 rows, but the first line gives 3 cycles."},
         {"more rows than cycles", kHeader + kTable + "3\t1\t1\t\r\n\r\n" + blocks,
