@@ -106,8 +106,7 @@ TEST_F(GraphRenderTest, EachGraphKindDrawsTheSamePictureTwice)
             [&] {
                 const std::vector<QString> texts = window.Texts();
                 return !texts.empty() && texts.back() == QStringLiteral("Multiplex Complete");
-            },
-            120000));
+            }));
     }
     ASSERT_TRUE(multiplex.m_bComplete);
     multiplex.UseBarGraph();
@@ -139,8 +138,7 @@ TEST_F(GraphRenderTest, EachGraphKindDrawsTheSamePictureTwice)
             [&] {
                 const std::vector<QString> texts = window.Texts();
                 return !texts.empty() && texts.back() == QStringLiteral("Profile Complete");
-            },
-            180000));
+            }));
     }
     ASSERT_TRUE(profile.m_bComplete);
     Render(profile, QString(), "depth-profile");

@@ -29,8 +29,10 @@ namespace {
 const QString kMessage165 = QStringLiteral("Could not read target current using the 7406 Picoammeter. Ensure the Ampliq "
                                            "application is running and the 7406 is turned on. ");
 
-// The real clock, except that a sleep lasts a fiftieth of its time: the nine one-second
-// polls take a fraction of a second, yet replies from the peer's thread still arrive.
+// The real clock, except that a sleep lasts a fiftieth of its time, so that the nine
+// one-second polls take a fraction of a second; or, while a test awaits something of the
+// peer's thread (its reply), until that has happened, so that however busy the machine
+// the reply is in before the poll after the sleep looks for it.
 class QuickSleepClock final : public IClock {
 public:
     int64_t PerformanceCounter() override { return m_real.PerformanceCounter(); }
@@ -41,9 +43,22 @@ public:
     void SleepMilliseconds(int64_t ms) override
     {
         ++sleeps;
-        m_real.SleepMilliseconds(ms / 50);
+        if (!awaited || gaveUp) {
+            m_real.SleepMilliseconds(ms / 50);
+            return;
+        }
+        QElapsedTimer waited;
+        waited.start();
+        while (!awaited() && !gaveUp) {
+            if (waited.elapsed() >= testsupport::kPatienceMs)
+                gaveUp = true; // and the polls after this one pass quickly: the test fails
+            m_real.SleepMilliseconds(1);
+        }
     }
     std::atomic<int> sleeps{0};
+    // Set only while no worker runs.
+    std::function<bool()> awaited;
+    std::atomic<bool> gaveUp{false};
 
 private:
     RealClock m_real;
@@ -58,7 +73,6 @@ protected:
     void SetUp() override
     {
         m_savedTimeouts = GetWindowDataTimeouts();
-        SetWindowDataTimeouts({300, 300});
         ASSERT_TRUE(m_mainWindow.Register());
         SetMainWindowDataEndpoint(&m_mainWindow);
         SetClock(&m_clock);
@@ -88,31 +102,50 @@ protected:
 
 TEST_F(TargetCurrentTest, RequestAgainstThePicoammeter)
 {
+    // The time a hung peer may hold the request; every other exchange may take the
+    // tests' patience, so that a busy machine never makes a slow answer look like none.
+    constexpr int kHangTimeoutMs = 1000;
+    // A bound on the whole request many times its deadlines, which only a requester held
+    // by its peer comes near (the hung peer holds it for the tests' patience).
+    constexpr int kLooseBoundMs = 60000;
+    // How each case's exchanges are waited for.
+    enum Wait {
+        Patient,    // the exchange may take the tests' patience
+        Hang,       // the hung peer holds the exchange: its deadline is kHangTimeoutMs
+        AwaitReply, // as Patient, and each poll's sleep lasts until the reply is in
+    };
     const struct {
         const char* name;
         std::function<void(FakePicoammeter&)> configure; // null: the program is not running
         std::optional<double> reading;                   // none: message 165
-        int sleeps;                                      // one-second polls waited
+        int sleeps;                                      // one-second polls waited, -1: any
+        Wait wait;
     } cases[] = {
-        {"reply taken", [](FakePicoammeter& p) { p.Answer(2.5e-9); }, 2.5e-9, -1},
-        {"no peer", nullptr, std::nullopt, 0},
-        {"a hung peer", [](FakePicoammeter& p) { p.Hang(); }, std::nullopt, 0},
-        {"a zero result", [](FakePicoammeter& p) { p.Refuse(); }, std::nullopt, 0},
-        {"accepted, no reply", [](FakePicoammeter& p) { p.AcceptWithoutReply(); }, std::nullopt, 9},
-        {"a reply too short", [](FakePicoammeter& p) { p.AnswerBytes(QByteArray(4, '\1')); }, std::nullopt, 9},
-        {"a reply not finite", [](FakePicoammeter& p) { p.AnswerBytes(DoubleBytes(std::nan(""))); }, std::nullopt, 9},
+        {"reply taken", [](FakePicoammeter& p) { p.Answer(2.5e-9); }, 2.5e-9, -1, AwaitReply},
+        {"no peer", nullptr, std::nullopt, 0, Patient},
+        {"a hung peer", [](FakePicoammeter& p) { p.Hang(); }, std::nullopt, 0, Hang},
+        {"a zero result", [](FakePicoammeter& p) { p.Refuse(); }, std::nullopt, 0, Patient},
+        {"accepted, no reply", [](FakePicoammeter& p) { p.AcceptWithoutReply(); }, std::nullopt, 9, Patient},
+        {"a reply too short", [](FakePicoammeter& p) { p.AnswerBytes(QByteArray(4, '\1')); }, std::nullopt, 9, Patient},
+        {"a reply not finite", [](FakePicoammeter& p) { p.AnswerBytes(DoubleBytes(std::nan(""))); }, std::nullopt, 9,
+         Patient},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::optional<FakePicoammeter> peer;
         ASSERT_TRUE(testsupport::StartPicoammeter(peer, c.configure));
+        SetWindowDataTimeouts({testsupport::kPatienceMs, c.wait == Hang ? kHangTimeoutMs : testsupport::kPatienceMs});
+        if (c.wait == AwaitReply)
+            m_clock.awaited = [&peer] { return !peer->ReplyResults().empty(); };
         testsupport::ScopedPrompts prompts;
         CAcquisition acquisition;
         m_clock.sleeps = 0;
+        m_clock.gaveUp = false;
         QElapsedTimer elapsed;
         elapsed.start();
         const bool read = ReadOnWorker(acquisition);
-        EXPECT_LT(elapsed.elapsed(), 5000);
+        EXPECT_LT(elapsed.elapsed(), kLooseBoundMs);
+        m_clock.awaited = nullptr;
         EXPECT_EQ(read, c.reading.has_value());
         EXPECT_FALSE(acquisition.m_bTargetCurrentPending);
         EXPECT_EQ(AwaitingAcquisition().Awaiting(), nullptr);
@@ -130,6 +163,9 @@ TEST_F(TargetCurrentTest, RequestAgainstThePicoammeter)
             EXPECT_EQ(prompts.LastMessage().type, MB_OK | MB_ICONEXCLAMATION);
         }
         if (peer) {
+            // A peer that was given up on may take the request in after the requester has
+            // gone on.
+            EXPECT_TRUE(testsupport::PumpUntil([&] { return !peer->Received().empty(); }));
             const auto received = peer->Received();
             ASSERT_EQ(received.size(), 1u);
             EXPECT_EQ(received[0].dwData, 1u);

@@ -111,7 +111,7 @@ TEST_F(DepthProfileDocumentTest, ATwoPointIntervalProfileInterleavesItsCyclesAnd
     CMainFrame* frame = app->GetMainFrame();
     QComboBox* cycles = frame ? frame->GetCycleCombo() : nullptr;
     ASSERT_NE(cycles, nullptr);
-    testsupport::PumpUntil([&] { return cycles->count() == 4; }, 5000);
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return cycles->count() == 4; })) << cycles->count();
     QStringList items;
     for (int i = 0; i < cycles->count(); ++i)
         items << cycles->itemText(i);

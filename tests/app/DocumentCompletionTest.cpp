@@ -133,12 +133,21 @@ TEST_F(DocumentTest, AnAutomationCloseThatArrivesWhileTheEndOfTheRunWaitsForTheM
         return std::find(open.begin(), open.end(), document) != open.end();
     };
 
-    // The mapping program takes the conversation and answers only when told.
+    // The mapping program takes the conversation and answers only when told (or once the
+    // tests' patience has passed, which fails the test below). The link waits for it as
+    // long, so that a busy machine, which makes the window slow to tell it, does not end
+    // the conversation first.
+    const platform::ConversationTimeouts savedTimeouts = platform::GetConversationTimeouts();
+    platform::SetConversationTimeouts({testsupport::kPatienceMs, testsupport::kPatienceMs, savedTimeouts.idleMs});
+    struct RestoreTimeouts {
+        platform::ConversationTimeouts saved;
+        ~RestoreTimeouts() { platform::SetConversationTimeouts(saved); }
+    } restoreTimeouts{savedTimeouts};
     std::atomic<bool> release{false};
     testsupport::ConversationPeer map([&](const platform::DdeTransaction& t) {
         QElapsedTimer held;
         held.start();
-        while (t.type == platform::XTYP_CONNECT && !release && held.elapsed() < 10000)
+        while (t.type == platform::XTYP_CONNECT && !release && held.elapsed() < testsupport::kPatienceMs)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         return testsupport::ConversationPeer::DefaultAnswer(t);
     });
@@ -160,8 +169,9 @@ TEST_F(DocumentTest, AnAutomationCloseThatArrivesWhileTheEndOfTheRunWaitsForTheM
     app->onRegister = [&] {
         platform::PostToUiThread([&] { release = true; });
         const platform::HCONV conversation = link.Connect(service, QStringLiteral("Notify"));
-        delivered = conversation != 0 &&
-                    link.ClientTransaction(conversation, platform::XTYP_EXECUTE, QString(), 0, QByteArray("Register"), 5000).ok;
+        delivered = conversation != 0 && link.ClientTransaction(conversation, platform::XTYP_EXECUTE, QString(), 0,
+                                                                 QByteArray("Register"), testsupport::kPatienceMs)
+                                              .ok;
         link.Disconnect(conversation);
         openAfterWait = isOpen();
     };

@@ -38,7 +38,7 @@ protected:
         Start(ACQUISITION_TYPE_SURVEY);
         frame = app->GetMainFrame();
         frame->activateWindow();
-        PumpUntil([&] { return QApplication::activeWindow() == frame; }, 2000);
+        ASSERT_TRUE(PumpUntil([&] { return QApplication::activeWindow() == frame; }));
     }
     QAction* Action(unsigned id) { return frame->Router().Action(id); }
     // Presses the keys in the main window as the user does.
@@ -123,7 +123,7 @@ TEST_F(FileCommandsTest, NewSaveAsOpenSaveAndCloseFromTheMenusAndShortcuts)
     }
     // The window system gives the main window its focus back once the dialog is gone.
     frame->activateWindow();
-    PumpUntil([&] { return QApplication::activeWindow() == frame; }, 2000);
+    ASSERT_TRUE(PumpUntil([&] { return QApplication::activeWindow() == frame; }));
     ASSERT_EQ(app->GetDocTemplate()->GetDocumentCount(), 2u);
     ASSERT_EQ(ActiveDocument(), Document(1));
     EXPECT_EQ(Document(1)->GetTitle(), QStringLiteral("Acquisition2"));
@@ -144,8 +144,8 @@ TEST_F(FileCommandsTest, NewSaveAsOpenSaveAndCloseFromTheMenusAndShortcuts)
     ASSERT_TRUE(QFile::exists(path));
     EXPECT_FALSE(Document(1)->IsModified());
     EXPECT_EQ(Document(1)->GetTitle(), QStringLiteral("x.qln"));
-    PumpUntil([&] { return frame->windowTitle() == QStringLiteral("Kivra - x.qln"); }, 1000);
-    EXPECT_EQ(frame->windowTitle(), QStringLiteral("Kivra - x.qln"));
+    EXPECT_TRUE(PumpUntil([&] { return frame->windowTitle() == QStringLiteral("Kivra - x.qln"); }))
+        << frame->windowTitle().toStdString();
     EXPECT_EQ(platform::CWindowState::RecentFiles().value(0), QFileInfo(path).absoluteFilePath());
 
     // Ctrl+S on a document with a file writes it without a dialog.

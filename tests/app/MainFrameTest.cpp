@@ -240,8 +240,7 @@ TEST_F(MainFrameTest, StatusTextsSentFromAWorkerAppearInTheirPanes)
             [&] {
                 const QString onTheWorkersStack = c.text;
                 result = platform::SendToMainWindow(c.message, reinterpret_cast<platform::WPARAM>(&onTheWorkersStack), 0);
-            },
-            5000));
+            }));
         EXPECT_EQ(result, 1);
         EXPECT_EQ((frame->*c.pane)(), c.text);
     }
@@ -511,10 +510,10 @@ TEST_F(MainFrameTest, ADocumentsWindowsAreNumberedWhileItHasSeveralAndTheMainTit
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(children[i]->windowTitle(), title + QLatin1Char(':') + QString::number(i + 1));
     area->setActiveSubWindow(children[2]);
-    EXPECT_TRUE(PumpUntil([&] { return frame->windowTitle() == QStringLiteral("Kivra - ") + title; }, 1000))
+    EXPECT_TRUE(PumpUntil([&] { return frame->windowTitle() == QStringLiteral("Kivra - ") + title; }))
         << frame->windowTitle().toStdString();
     children[2]->showMaximized();
-    EXPECT_TRUE(PumpUntil([&] { return frame->windowTitle() == QStringLiteral("Kivra - [") + title + QStringLiteral(":3]"); }, 1000))
+    EXPECT_TRUE(PumpUntil([&] { return frame->windowTitle() == QStringLiteral("Kivra - [") + title + QStringLiteral(":3]"); }))
         << frame->windowTitle().toStdString();
 
     // The second window closes: the others are numbered again, and with one left the
@@ -524,13 +523,13 @@ TEST_F(MainFrameTest, ADocumentsWindowsAreNumberedWhileItHasSeveralAndTheMainTit
     ASSERT_EQ(area->subWindowList().size(), 2);
     EXPECT_EQ(children[0]->windowTitle(), title + QStringLiteral(":1"));
     EXPECT_EQ(children[2]->windowTitle(), title + QStringLiteral(":2"));
-    EXPECT_TRUE(PumpUntil([&] { return frame->windowTitle() == QStringLiteral("Kivra - [") + title + QStringLiteral(":2]"); }, 1000))
+    EXPECT_TRUE(PumpUntil([&] { return frame->windowTitle() == QStringLiteral("Kivra - [") + title + QStringLiteral(":2]"); }))
         << frame->windowTitle().toStdString();
     ASSERT_TRUE(children[0]->close());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ASSERT_EQ(area->subWindowList().size(), 1);
     EXPECT_EQ(children[2]->windowTitle(), title);
-    EXPECT_TRUE(PumpUntil([&] { return frame->windowTitle() == QStringLiteral("Kivra - [") + title + QLatin1Char(']'); }, 1000))
+    EXPECT_TRUE(PumpUntil([&] { return frame->windowTitle() == QStringLiteral("Kivra - [") + title + QLatin1Char(']'); }))
         << frame->windowTitle().toStdString();
     EXPECT_EQ(document->GetFrames().size(), 1u);
 }
@@ -653,8 +652,7 @@ TEST_F(MainFrameTest, AProgressMessageFromTheWorkerReachesTheDocumentsCompletion
         [&] {
             for (platform::LPARAM progress : {platform::PROGRESS_STARTED, platform::PROGRESS_STEP})
                 results.push_back(acquisition.SendProgress(&document, progress));
-        },
-        5000));
+        }));
     acquisition.m_bAcquiring = false;
     document.RemoveView(&views);
 

@@ -96,10 +96,10 @@ TEST_F(AppTest, TheFrameworksOwnOptionsAreTakenFirstAndOnlyTheDocumentIsHandedOn
         testsupport::ChildProgram child;
         ASSERT_TRUE(child.Start(QStringLiteral(KIVRA_PROGRAM_PATH), arguments,
                                 {{QStringLiteral("XDG_CONFIG_HOME"), folder.path()}}));
-        ASSERT_TRUE(testsupport::PumpUntil([&] { return !child.IsRunning(); }, 60000));
+        ASSERT_TRUE(testsupport::PumpUntil([&] { return !child.IsRunning(); }));
         EXPECT_TRUE(child.ExitedNormally());
         EXPECT_EQ(child.ExitCode(), 0);
-        ASSERT_TRUE(testsupport::PumpUntil([&] { return !handed.empty(); }, 5000));
+        ASSERT_TRUE(testsupport::PumpUntil([&] { return !handed.empty(); }));
         EXPECT_EQ(handed, (std::vector<QStringList>{{document}}));
     }
 }

@@ -34,7 +34,7 @@ protected:
             for (platform::CDocument* document : app->GetDocTemplate()->GetDocuments())
                 if (CAcquisition* current = static_cast<CQuillonDoc*>(document)->GetCurrentAcquisition())
                     current->m_nStopRequest = STOP_NOW;
-            testsupport::PumpUntil([&] { return !app->m_bAcquiring; }, 60000);
+            EXPECT_TRUE(testsupport::PumpUntil([&] { return !app->m_bAcquiring; })) << "the run did not stop";
         }
         DocumentTest::TearDown();
     }

@@ -82,7 +82,7 @@ protected:
         // A run left going is stopped before the application goes.
         if (document && Survey() && Survey()->m_bAcquiring) {
             Survey()->m_nStopRequest = STOP_NOW;
-            testsupport::PumpUntil([&] { return !app->m_bAcquiring; }, 60000);
+            EXPECT_TRUE(testsupport::PumpUntil([&] { return !app->m_bAcquiring; })) << "the run did not stop";
         }
         DocumentTest::TearDown();
     }
@@ -255,7 +255,8 @@ TEST_F(SurveyDocumentTest, TheViewDrawsTheRunPointByPointAndThePeaksAtTheirEnerg
 }
 
 // The simulated instrument that holds the sweep's worker at the analyzer's return to
-// 0 V once the test's condition holds, until the test lets it go (or 30 s pass).
+// 0 V once the test's condition holds, until the test lets it go (or the tests' patience
+// has passed, so that a test that never lets it go cannot hang).
 class HoldingBoard final : public platform::board::ForwardingBackend {
 public:
     using ForwardingBackend::ForwardingBackend;
@@ -264,7 +265,7 @@ public:
         if (channel == CSystemControl::DAC_ANALYZER && counts == 0 && holdWhen && holdWhen()) {
             std::unique_lock lock(m_mutex);
             m_holding = true;
-            m_condition.wait_for(lock, std::chrono::seconds(30), [&] { return m_released; });
+            m_condition.wait_for(lock, std::chrono::milliseconds(testsupport::kPatienceMs), [&] { return m_released; });
             m_holding = false;
         }
         return ForwardingBackend::DACDirect(deviceIndex, channel, counts);

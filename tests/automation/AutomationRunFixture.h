@@ -55,7 +55,8 @@ protected:
                 if (auto* quillon = dynamic_cast<CQuillonDoc*>(document))
                     for (const auto& acquisition : quillon->m_acquisitions)
                         acquisition->m_nStopRequest = STOP_NOW;
-            testsupport::PumpUntil([&] { return !control->IsRunThreadActive() && !app->m_bAcquiring; }, 60000);
+            EXPECT_TRUE(testsupport::PumpUntil([&] { return !control->IsRunThreadActive() && !app->m_bAcquiring; }))
+                << "the run did not stop";
         }
         app.reset();
         SetAutomationControlFactory({});
@@ -88,9 +89,9 @@ protected:
         file.SetContents(platform::CTextFile::ToLatin1(QStringLiteral("Automation Schedule, (Version: 1)\n") + lines));
         ASSERT_TRUE(control->ReadSchedule(file));
     }
-    bool RunEnds(int limitMs = 120000)
+    bool RunEnds()
     {
-        return testsupport::PumpUntil([&] { return !control->IsRunThreadActive(); }, limitMs);
+        return testsupport::PumpUntil([&] { return !control->IsRunThreadActive(); });
     }
     // Holds every read of the instrument on a thread other than the test's (the run's
     // acquisition) until LetReadsGo, so that the run stays in its acquisition while the

@@ -76,7 +76,7 @@ TEST_F(AutomationRunTest, AScheduleRunsToItsEndAndSavesItsAcquisition)
     Click(*dialog, "IDC_1585");
     EXPECT_TRUE(control->IsRunning());
     ASSERT_TRUE(RunEnds());
-    testsupport::PumpUntil([&] { return OpenDocument(Path(QStringLiteral("out/tmpl - 001.qln"))) == nullptr; }, 5000);
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return OpenDocument(Path(QStringLiteral("out/tmpl - 001.qln"))) == nullptr; }));
 
     const QString saved = QFileInfo(Path(QStringLiteral("out/tmpl - 001.qln"))).absoluteFilePath();
     EXPECT_TRUE(platform::CCompoundFile::HasSignature(testsupport::ReadFileBytes(saved))) << "the document file";
@@ -270,7 +270,7 @@ TEST_F(AutomationRunTest, PauseEndsTheRunAfterTheAcquisitionAndRunStartsAgainAtT
     EXPECT_TRUE(Child<QPushButton>(*dialog, "IDC_1585")->isEnabled());
 
     QFile::remove(saved);
-    testsupport::PumpUntil([&] { return OpenDocument(saved) == nullptr; }, 5000);
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return OpenDocument(saved) == nullptr; }));
     Click(*dialog, "IDC_1585");
     ASSERT_TRUE(RunEnds());
     EXPECT_TRUE(QFile::exists(saved)) << "the first event ran again";

@@ -33,7 +33,7 @@ protected:
     void TearDown() override
     {
         control->StopNow();
-        testsupport::PumpUntil([&] { return !control->IsRunThreadActive(); }, 30000);
+        EXPECT_TRUE(testsupport::PumpUntil([&] { return !control->IsRunThreadActive(); })) << "the run did not stop";
         platform::SetClock(&clock);
         AutomationTest::TearDown();
     }

@@ -2,6 +2,8 @@
 // the program under test.
 #include "support/FakePicoammeter.h"
 
+#include "support/PumpEvents.h"
+
 #include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QMetaObject>
@@ -16,8 +18,10 @@ namespace testsupport {
 
 namespace {
 
-// How long the program's thread may take to start, to stop, or to stay hung.
-constexpr auto kThreadLimit = std::chrono::seconds(30);
+// How long the program's thread may take to start, to stop, or to stay hung: the tests'
+// patience, so that only a hang comes near it however busy the machine, and a request
+// that a hung peer holds is never let go by the peer before the requester's time-out.
+constexpr auto kThreadLimit = std::chrono::milliseconds(kPatienceMs);
 
 } // namespace
 

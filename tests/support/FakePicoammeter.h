@@ -35,7 +35,7 @@ public:
     void AnswerBytes(const QByteArray& data); // result 1, then a reply of these bytes
     void Refuse();                          // result 0, no reply
     void AcceptWithoutReply();              // result 1, no reply ever
-    void Hang();                            // no result until destroyed (or 30 s passed)
+    void Hang();                            // no result until destroyed (or the tests' patience passed)
 
     // Every message received, and the results the requesters' windows gave its replies.
     std::vector<platform::CopyDataMessage> Received() const;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/Clock.h"
+#include "support/PumpEvents.h"
 
 #include <condition_variable>
 #include <cstdint>
@@ -34,10 +35,11 @@ public:
 
     // Lets the workers' waits take ms milliseconds more in all, and returns once a worker
     // waits again for time it has not been let have, or limitMs of real time have passed
-    // (false then).
-    bool Let(int64_t ms, int limitMs = 10000);
+    // (false then: only a worker that hangs or never waits again comes near the default,
+    // however busy the machine).
+    bool Let(int64_t ms, int limitMs = kPatienceMs);
     // Returns once a worker waits for time it has not been let have (false after limitMs).
-    bool AwaitWorker(int limitMs = 10000);
+    bool AwaitWorker(int limitMs = kPatienceMs);
     // From now on waits pass at once, as on the manual clock.
     void Release();
     // The clock releases itself once release() holds, which a waiting worker asks every
