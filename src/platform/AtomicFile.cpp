@@ -6,6 +6,7 @@
 #include <QRandomGenerator>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -56,13 +57,26 @@ bool IsTemporaryOf(const QByteArray& entry, const QByteArray& base)
     return true;
 }
 
+// The call that locks a temporary file (flock unless a test has put another in its place).
+std::atomic<LockCall> g_lockCall{::flock};
+
+// Takes the writer's lock of a temporary file without waiting; 0, or -1 with errno set.
+int LockTemporary(int fd) { return g_lockCall.load()(fd, LOCK_EX | LOCK_NB); }
+
+// Whether a failed lock means that the file system offers no locks (a network folder
+// mounted without them), rather than that another program holds the file.
+bool LocksNotOffered(int code) { return code == ENOLCK || code == EOPNOTSUPP || code == ENOTSUP || code == ENOSYS; }
+
 // Creates a new temporary file beside target (the same folder, so that it takes its place
 // by a rename on one file system) and locks it; -1 with errno set when none can be made.
 // The lock is taken before the file is trusted: a sweep by another program may have
 // taken the new file for a dead writer's between its creation and the lock, and a file
-// that lost its name that way is dropped for a new one.
+// that lost its name that way is dropped for a new one. Where the file system offers no
+// locks the file is used unlocked: a sweep there removes nothing, as it cannot lock either.
+// A file made here that is not used is removed, whatever the lock said.
 int CreateLockedTemporary(const QString& target, QByteArray& temporaryName)
 {
+    int reason = EEXIST;
     for (int attempt = 0; attempt < 100; ++attempt) {
         const QString suffix =
             QStringLiteral(".%1.tmp").arg(QRandomGenerator::global()->generate(), kTemporaryDigits, 16, QLatin1Char('0'));
@@ -73,15 +87,26 @@ int CreateLockedTemporary(const QString& target, QByteArray& temporaryName)
                 continue;
             return -1;
         }
+        const int locked = LockTemporary(fd) == 0 ? 0 : errno;
         struct stat own {};
         struct stat named {};
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &own) == 0 &&
-            ::stat(temporaryName.constData(), &named) == 0 && SameFile(own, named))
+        const bool stillNamed =
+            ::fstat(fd, &own) == 0 && ::stat(temporaryName.constData(), &named) == 0 && SameFile(own, named);
+        if (stillNamed && (locked == 0 || LocksNotOffered(locked)))
             return fd;
-        // Taken by a sweep: it removes the file, or has removed it already.
+        // A sweep that holds the file removes it too; whichever comes first, it goes.
+        if (stillNamed)
+            ::unlink(temporaryName.constData());
         ::close(fd);
+        // A file held by a sweep, or one that lost its name, makes way for another name;
+        // a lock that fails otherwise fails the save.
+        if (locked != 0 && locked != EWOULDBLOCK && !LocksNotOffered(locked)) {
+            errno = locked;
+            return -1;
+        }
+        reason = locked == EWOULDBLOCK ? EWOULDBLOCK : EEXIST;
     }
-    errno = EEXIST;
+    errno = reason;
     return -1;
 }
 
@@ -176,10 +201,12 @@ int RemoveStaleTemporaries(const QString& target)
         if (fd < 0)
             continue;
         // A lock that can be taken has no writer; the name must still be that file's
-        // when it goes, so that nothing else of the name is removed.
+        // when it goes, so that nothing else of the name is removed. A file that cannot
+        // be locked stays, for whatever reason: where the file system offers no locks,
+        // a live writer's temporary cannot be told from a dead one's.
         struct stat own {};
         struct stat named {};
-        if (::fstat(fd, &own) == 0 && S_ISREG(own.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+        if (::fstat(fd, &own) == 0 && S_ISREG(own.st_mode) && LockTemporary(fd) == 0 &&
             ::fstatat(folder, name.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0 && SameFile(own, named) &&
             ::unlinkat(folder, name.constData(), 0) == 0)
             ++removed;
@@ -189,6 +216,8 @@ int RemoveStaleTemporaries(const QString& target)
     ::close(folder);
     return removed;
 }
+
+void SetLockCallForTesting(LockCall call) { g_lockCall = call ? call : ::flock; }
 
 void IgnoreFileSizeSignal()
 {

@@ -3,7 +3,9 @@
 // from its creation until it has taken its place; only a complete, synced file takes the
 // target's name. A temporary whose lock can be taken has lost its writer (the program was
 // killed during a save): the next save of the same target removes it. A temporary that
-// another running program holds is left alone.
+// another running program holds is left alone. Where the file system offers no locks (a
+// network folder mounted without them), a save goes ahead unlocked, and no temporary is
+// removed, since a dead writer's cannot be told from a live one's there.
 #pragma once
 
 #include <QByteArray>
@@ -46,6 +48,11 @@ QString NumberedFileName(const QString& path, int n);
 // Removes the temporary files of target whose writer is gone (their lock can be taken);
 // the number removed. Each save calls it before it writes its own.
 int RemoveStaleTemporaries(const QString& target);
+
+// The call that takes a temporary file's lock, flock(2) unless replaced here, so that a
+// test can stand for a file system where locks fail; nullptr puts flock back.
+using LockCall = int (*)(int fd, int operation);
+void SetLockCallForTesting(LockCall call);
 
 // Makes a write past the file-size limit (ulimit -f) fail with EFBIG, so that the save
 // reports it as any failed save, instead of raising SIGXFSZ, which ends the whole program

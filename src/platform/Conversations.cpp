@@ -562,8 +562,8 @@ struct CDdeInstance::Private {
             return; // gone, or the frame being handled finishes first
         for (int handled = 0;; ++handled) {
             if (handled == MAX_FRAMES_PER_PASS) {
-                // The peer sent them whole: no frame time-out runs while they wait.
-                served.at(socket).timer->stop();
+                // The peer sent them whole: no frame time-out runs while they wait (the
+                // last frame taken stopped it).
                 ScheduleFrames(served.at(socket).id);
                 return;
             }
@@ -579,6 +579,10 @@ struct CDdeInstance::Private {
             }
             if (!frame)
                 break;
+            // The frame came whole in its time; a next one begun has a time of its own,
+            // from when this one is done, so that a peer that writes its frames back to
+            // back is held to each frame and not to the whole stream.
+            conversation.timer->stop();
             conversation.busy = true;
             const std::optional<Frame> reply = Handle(conversation, *frame);
             // The callback may have run an event loop in which the connection went.
@@ -605,7 +609,8 @@ struct CDdeInstance::Private {
             DropServed(socket);
             return;
         }
-        // Only a frame begun and not finished is waited for.
+        // Only a frame begun and not finished is waited for, or a new connection's
+        // connect; more bytes of it do not put its time off.
         if (conversation.connected && conversation.buffer.isEmpty())
             conversation.timer->stop();
         else if (!conversation.timer->isActive())

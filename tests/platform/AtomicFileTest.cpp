@@ -186,3 +186,102 @@ TEST(AtomicFile, ATemporaryHeldByAnotherProgramStaysUntilItsWriterIsGone)
     EXPECT_TRUE(Temporaries(dir.path(), QStringLiteral("doc.qln")).isEmpty());
     EXPECT_EQ(ReadFileBytes(path), QByteArray("second"));
 }
+
+namespace {
+
+// Makes every lock a save takes fail with an error number, as on a file system that offers
+// no locks, until it goes.
+class FailingLocks {
+public:
+    explicit FailingLocks(int code)
+    {
+        s_code = code;
+        SetLockCallForTesting([](int, int) {
+            errno = s_code;
+            return -1;
+        });
+    }
+    ~FailingLocks() { SetLockCallForTesting(nullptr); }
+    FailingLocks(const FailingLocks&) = delete;
+    FailingLocks& operator=(const FailingLocks&) = delete;
+
+private:
+    static inline int s_code = 0;
+};
+
+// Another program's temporary of "doc.qln", which may be a live writer's.
+const QString kOtherTemporary = QStringLiteral("doc.qln.0123abcd.tmp");
+
+} // namespace
+
+// Where the file system offers no locks, every kind of save goes through unlocked and
+// leaves no temporary of its own; the sweep, which cannot tell whether another program's
+// temporary has a writer, leaves it.
+TEST(AtomicFile, WhereLocksAreNotOfferedSavesGoThroughAndTheSweepRemovesNothing)
+{
+    const std::function<bool(const QString&, QString*)> savers[] = {
+        [](const QString& path, QString* error) { return SaveFileAtomically(path, QByteArray("text"), error); },
+        [](const QString& path, QString* error) {
+            QString saved;
+            return SaveKeeping(path, "kept", &saved, error) && saved == NumberedFileName(path, 2);
+        },
+        [](const QString& path, QString*) {
+            CompoundStorage root;
+            root.SetStream(QStringLiteral("Contents"), QByteArray("document"));
+            return CCompoundFile::Write(path, root);
+        },
+    };
+    for (const int code : {ENOLCK, EOPNOTSUPP, ENOSYS}) {
+        SCOPED_TRACE(code);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("doc.qln"));
+        ASSERT_TRUE(WriteFileBytes(path, "old"));
+        ASSERT_TRUE(WriteFileBytes(dir.filePath(kOtherTemporary), "other"));
+        const FailingLocks locks(code);
+        for (const auto& save : savers) {
+            QString error;
+            EXPECT_TRUE(save(path, &error)) << error.toStdString();
+            EXPECT_EQ(Temporaries(dir.path(), QStringLiteral("doc.qln")), QStringList{kOtherTemporary});
+        }
+        EXPECT_EQ(ReadFileBytes(dir.filePath(kOtherTemporary)), QByteArray("other"));
+        EXPECT_EQ(ReadFileBytes(dir.filePath(QStringLiteral("doc (2).qln"))), QByteArray("kept"));
+        EXPECT_EQ(RemoveStaleTemporaries(path), 0);
+    }
+}
+
+// A save that fails, at its lock or later, leaves no temporary of its own, the old file as
+// it was, and the reason of its failure.
+TEST(AtomicFile, AFailedSaveLeavesNoTemporaryOfItsOwnWhateverTheLockSaid)
+{
+    const struct {
+        const char* name;
+        int lockCode;
+        bool writes; // the contents writer succeeds
+        QString reason;
+    } cases[] = {
+        {"every new file held by another program", EWOULDBLOCK, true, qt_error_string(EWOULDBLOCK)},
+        {"a lock that fails otherwise", EIO, true, qt_error_string(EIO)},
+        {"no locks, and the contents cannot be written", ENOLCK, false, QStringLiteral("no contents")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("doc.qln"));
+        ASSERT_TRUE(WriteFileBytes(path, "old"));
+        ASSERT_TRUE(WriteFileBytes(dir.filePath(kOtherTemporary), "other"));
+        const FailingLocks locks(c.lockCode);
+        QString error;
+        EXPECT_FALSE(SaveFileAtomically(
+            path,
+            [&](int fd, QString* why) {
+                if (c.writes)
+                    return WriteBytes(fd, "new");
+                *why = QStringLiteral("no contents");
+                return false;
+            },
+            &error));
+        EXPECT_EQ(error, c.reason);
+        EXPECT_EQ(ReadFileBytes(path), QByteArray("old"));
+        EXPECT_EQ(Temporaries(dir.path(), QStringLiteral("doc.qln")), QStringList{kOtherTemporary});
+    }
+}
