@@ -105,7 +105,7 @@ struct DuringTheHold {
 
 } // namespace
 
-TEST_P(MapLinkHeldStartTest, RequestsAreRefusedUntilTheRunEnds)
+TEST_P(MapLinkHeldStartTest, RequestsWhileTheStartWaitsAreRefused)
 {
     const HeldStart& c = GetParam();
     app->m_bPromptSave = true; // without a request the user's Save As names the run's file
@@ -193,6 +193,7 @@ TEST_F(StartTest, AStartThatEndsWithoutARunTakesRequestsAgain)
         {"the mapping program has gone before the beam move", "2", [&] { map.Quit(); }, 149},
         {"several points without a request", nullptr,
          [&] { document->m_acquisitions.push_back(document->m_acquisitions[0]->CloneSetup()); }, 129},
+        // The survey's message that it has too few points to run.
         {"a survey of one point does not start", "1", [&] { Survey()->m_nPoints = 1; }, 62500},
     };
     for (const auto& c : cases) {
@@ -210,7 +211,7 @@ TEST_F(StartTest, AStartThatEndsWithoutARunTakesRequestsAgain)
         EXPECT_EQ(prompts.LastMessage().text, LoadStringResource(c.message));
         EXPECT_FALSE(app->m_bAcquiring);
 
-        // A later request is taken, and Start can be chosen again.
+        // A later request is taken.
         EXPECT_TRUE(other.AskForPoints(QStringLiteral("3")));
         EXPECT_EQ(app->m_nRequestedPoints.load(), 3);
         EXPECT_TRUE(app->IsMapLinkActive());
