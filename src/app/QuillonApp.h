@@ -217,6 +217,14 @@ public:
     // ---- State ------------------------------------------------------------------------
     // Read by worker threads and the link's callbacks, so atomic.
     std::atomic<bool> m_bAcquiring{false};  // a document's Start has an acquisition running
+    // A Start waits for the mapping program (the beam move to the first point, the start
+    // notice) before its run begins; the events run meanwhile. m_bAcquiring is not set
+    // yet then, since the gun windows would take a run's last emission reading instead
+    // of reading the board while no run reads it.
+    std::atomic<bool> m_bStartingAcquisition{false};
+    // An acquisition runs or a Start is on its way to one: what a running acquisition
+    // refuses is refused.
+    bool IsAcquisitionUnderWay() const { return m_bAcquiring.load() || m_bStartingAcquisition.load(); }
     std::atomic<int> m_nRequestedPoints{1}; // points requested by the mapping program
     std::atomic<bool> m_bNotifyEnabled{false};
     int m_nAcquisitionType = 1; // type of the next new document: alignment

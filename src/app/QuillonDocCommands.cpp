@@ -15,7 +15,27 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 
+#include <atomic>
+
 using platform::CCmdUI;
+
+namespace {
+
+// Marks a Start as under way from its first wait for the mapping program until the
+// command ends, with its run begun (which then holds the acquiring flag) or without one,
+// so that no path out of the command leaves the mark behind.
+class StartingScope {
+public:
+    explicit StartingScope(std::atomic<bool>& starting) : m_starting(starting) { m_starting = true; }
+    ~StartingScope() { m_starting = false; }
+    StartingScope(const StartingScope&) = delete;
+    StartingScope& operator=(const StartingScope&) = delete;
+
+private:
+    std::atomic<bool>& m_starting;
+};
+
+} // namespace
 
 CQuillonDocCommands::CQuillonDocCommands(IHost& host, CQuillonApp& app)
     : m_editSettings([](CAcquisition& acquisition) { return acquisition.EditSettings(); })
@@ -90,7 +110,7 @@ bool CQuillonDocCommands::CanStartRun()
 {
     QWidget* owner = m_host.OwnerWindow();
     // One run at a time on the board, whichever document started it.
-    if (m_app.m_bAcquiring) {
+    if (m_app.IsAcquisitionUnderWay()) {
         platform::AppMessageBox(owner, IDS_ANOTHER_ACQUISITION_RUNNING, platform::MB_ICONINFORMATION);
         return false;
     }
@@ -145,6 +165,10 @@ void CQuillonDocCommands::StartAcquisition()
     }
 
     m_host.SetSequencePoint(0);
+    // The beam move and the start notice wait for the mapping program with the events
+    // running; its requests are refused from here on as while the run goes on, so that
+    // none changes the points or the current point under this start.
+    const StartingScope starting(m_app.m_bStartingAcquisition);
     if (points >= 2 && !m_moveBeamToPoint(0)) {
         platform::AppMessageBox(owner, IDS_MAP_NOT_RESPONDING, platform::MB_ICONEXCLAMATION);
         return;
@@ -418,7 +442,7 @@ void CQuillonDocCommands::OnUpdateStart(CCmdUI& cmdUI)
 {
     CAcquisition* current = m_host.GetCurrentAcquisition();
     // The application's part of the rule: no second run while one is acquiring.
-    cmdUI.Enable(current && current->CanStart() && !m_app.m_bAcquiring);
+    cmdUI.Enable(current && current->CanStart() && !m_app.IsAcquisitionUnderWay());
     cmdUI.SetRadio(current && current->m_bAcquiring);
 }
 
@@ -441,7 +465,7 @@ void CQuillonDocCommands::OnUpdateStopNow(CCmdUI& cmdUI)
 void CQuillonDocCommands::OnUpdateContinue(CCmdUI& cmdUI)
 {
     CAcquisition* current = m_host.GetCurrentAcquisition();
-    cmdUI.Enable(current && !current->m_bAcquiring && current->m_bComplete && !m_app.m_bAcquiring);
+    cmdUI.Enable(current && !current->m_bAcquiring && current->m_bComplete && !m_app.IsAcquisitionUnderWay());
 }
 
 void CQuillonDocCommands::OnUpdateSettings(CCmdUI& cmdUI)

@@ -133,8 +133,9 @@ platform::LRESULT CAutomationEventAcquisition::StartTemplateAcquisition()
     m_pDocument = nullptr;
     m_pAcquisition = nullptr;
     CQuillonApp* app = GetQuillonApp();
-    // The board serves one run at a time.
-    if (!app || app->m_bAcquiring)
+    // The board serves one run at a time, also while a document's Start waits for the
+    // mapping program on its way to one.
+    if (!app || app->IsAcquisitionUnderWay())
         return 0;
     m_pDocument = dynamic_cast<CQuillonDoc*>(app->OpenDocumentFile(m_strTemplatePath));
     if (!m_pDocument)

@@ -194,8 +194,8 @@ platform::DdeAnswer CDdeServer::OnAdviseStart(const platform::DdeTransaction& tr
 {
     platform::DdeAnswer refused; // no advise loop is set up
     const CQuillonApp* app = GetQuillonApp();
-    // While an acquisition runs no request is taken.
-    if (!app || app->m_bAcquiring)
+    // While an acquisition runs, or a Start waits on its way to one, no request is taken.
+    if (!app || app->IsAcquisitionUnderWay())
         return refused;
     const QString& item = transaction.item;
     if (platform::DdeNamesEqual(transaction.topic, maplink::TOPIC_ACQUIRE)) {
@@ -227,9 +227,10 @@ platform::DdeAnswer CDdeServer::OnAdviseStart(const platform::DdeTransaction& tr
 
 uint32_t CDdeServer::OnOpenExecute(const QByteArray& data)
 {
-    // A document is not opened, nor its current point moved, under a running sequence.
+    // A document is not opened, nor its current point moved, under a running or starting
+    // sequence.
     const CQuillonApp* app = GetQuillonApp();
-    if (!app || app->m_bAcquiring)
+    if (!app || app->IsAcquisitionUnderWay())
         return platform::DDE_FBUSY;
     // Data with no terminator in their first block hold no whole text: nothing is done.
     const std::optional<QString> text = TerminatedUtf16(data, maplink::FILENAME_BLOCK_BYTES);

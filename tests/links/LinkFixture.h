@@ -3,6 +3,7 @@
 // and a start on the simulated instrument with the gun ready.
 #pragma once
 
+#include "acquisition/AESSurvey.h"
 #include "app/AppFixture.h"
 #include "app/QuillonApp.h"
 #include "app/QuillonDoc.h"
@@ -10,6 +11,11 @@
 #include "links/DdeServer.h"
 #include "links/MapLink.h"
 #include "platform/Conversations.h"
+#include "support/FakeMappingProgram.h"
+#include "support/PumpEvents.h"
+
+#include <QAction>
+#include <QMenu>
 
 #include <gtest/gtest.h>
 
@@ -54,10 +60,53 @@ protected:
         ReadyGun(*app->m_pSystemControl);
     }
     CMapLink& Link() { return static_cast<CMapLink&>(*app->m_pMapLink); }
+    // Acquisition > Start, as the user chooses it; false when it is greyed.
+    bool ChooseStart()
+    {
+        QMenu* menu = OpenMenu(*app->GetMainFrame(), QStringLiteral("Acquisition"));
+        for (QAction* action : menu ? menu->actions() : QList<QAction*>()) {
+            if (Plain(action->text()) == QStringLiteral("Start") && action->isEnabled()) {
+                action->trigger();
+                return true;
+            }
+        }
+        return false;
+    }
 
     std::unique_ptr<CQuillonApp> app;
 
 private:
     platform::ConversationTimeouts m_savedTimeouts;
     int m_savedExecuteMs = 30000;
+};
+
+// A link test on the simulated instrument with the fake mapping program and a new survey
+// document of two short sweeps; a run still going at the end is stopped.
+class MapRunTest : public LinkTest {
+protected:
+    void SetUp() override
+    {
+        LinkTest::SetUp();
+        StartOnSimulator(2024);
+        ASSERT_TRUE(map.IsRegistered());
+        app->m_nAcquisitionType = ACQUISITION_TYPE_SURVEY;
+        document = static_cast<CQuillonDoc*>(app->OnFileNew());
+        ASSERT_NE(document, nullptr);
+        ASSERT_EQ(Survey()->SetParameters(270.0f, 280.0f, 1.0f, 20.0f, 2), 1);
+        prompts.Clear();
+    }
+    void TearDown() override
+    {
+        map.Release();
+        if (app && app->m_bAcquiring) {
+            for (const auto& acquisition : document->m_acquisitions)
+                acquisition->m_nStopRequest = STOP_NOW;
+            testsupport::PumpUntil([&] { return !app->m_bAcquiring; });
+        }
+        LinkTest::TearDown();
+    }
+    CAESSurvey* Survey() const { return dynamic_cast<CAESSurvey*>(document->GetCurrentAcquisition()); }
+
+    testsupport::FakeMappingProgram map;
+    CQuillonDoc* document = nullptr;
 };

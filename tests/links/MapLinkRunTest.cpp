@@ -10,10 +10,8 @@
 #include "support/FakeMappingProgram.h"
 #include "support/PumpEvents.h"
 
-#include <QAction>
 #include <QDir>
 #include <QFile>
-#include <QMenu>
 #include <QTemporaryDir>
 
 using namespace platform;
@@ -21,42 +19,8 @@ using testsupport::FakeMappingProgram;
 
 namespace {
 
-class MapLinkRunTest : public LinkTest {
+class MapLinkRunTest : public MapRunTest {
 protected:
-    void SetUp() override
-    {
-        LinkTest::SetUp();
-        StartOnSimulator(2024);
-        ASSERT_TRUE(map.IsRegistered());
-        app->m_nAcquisitionType = ACQUISITION_TYPE_SURVEY;
-        document = static_cast<CQuillonDoc*>(app->OnFileNew());
-        ASSERT_NE(document, nullptr);
-        // A short survey of two sweeps.
-        ASSERT_EQ(Survey()->SetParameters(270.0f, 280.0f, 1.0f, 20.0f, 2), 1);
-        prompts.Clear();
-    }
-    void TearDown() override
-    {
-        if (app && app->m_bAcquiring) {
-            for (const auto& acquisition : document->m_acquisitions)
-                acquisition->m_nStopRequest = STOP_NOW;
-            testsupport::PumpUntil([&] { return !app->m_bAcquiring; }, 60000);
-        }
-        LinkTest::TearDown();
-    }
-    CAESSurvey* Survey() const { return dynamic_cast<CAESSurvey*>(document->GetCurrentAcquisition()); }
-    // Acquisition > Start, as the user chooses it; false when it is greyed.
-    bool ChooseStart()
-    {
-        QMenu* menu = OpenMenu(*app->GetMainFrame(), QStringLiteral("Acquisition"));
-        for (QAction* action : menu ? menu->actions() : QList<QAction*>()) {
-            if (Plain(action->text()) == QStringLiteral("Start") && action->isEnabled()) {
-                action->trigger();
-                return true;
-            }
-        }
-        return false;
-    }
     bool RunEnds() { return testsupport::PumpUntil([&] { return !app->m_bAcquiring; }); }
     static QStringList Commands(const std::vector<QByteArray>& blocks)
     {
@@ -66,8 +30,6 @@ protected:
         return out;
     }
 
-    FakeMappingProgram map;
-    CQuillonDoc* document = nullptr;
     QTemporaryDir folder;
 };
 

@@ -2,6 +2,9 @@
 // "Quillon".
 #include "support/FakeMappingProgram.h"
 
+#include <chrono>
+#include <thread>
+
 namespace testsupport {
 
 namespace {
@@ -22,12 +25,22 @@ platform::DdeAnswer Answer(const platform::DdeTransaction& t)
 QString FakeMappingProgram::Service() { return QStringLiteral("Ostrel"); }
 QString FakeMappingProgram::ProgramService() { return QStringLiteral("Quillon"); }
 
-FakeMappingProgram::FakeMappingProgram() : m_peer(Answer)
+FakeMappingProgram::FakeMappingProgram()
+    : m_peer([this](const platform::DdeTransaction& t) {
+        // A held transaction waits on the service's own thread, as a busy program's does.
+        while (t.type == m_held.load())
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return Answer(t);
+    })
 {
     m_peer.Run([this](platform::CDdeInstance& instance) { m_registered = instance.RegisterService(Service()); });
 }
 
-FakeMappingProgram::~FakeMappingProgram() { Quit(); }
+FakeMappingProgram::~FakeMappingProgram()
+{
+    Release();
+    Quit();
+}
 
 bool FakeMappingProgram::AdviseStart(const QString& topic, const QString& item)
 {

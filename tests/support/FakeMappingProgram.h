@@ -8,6 +8,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <atomic>
+#include <cstdint>
 #include <vector>
 
 namespace testsupport {
@@ -33,6 +35,10 @@ public:
     bool Execute(const QString& topic, const QByteArray& data);
     // The mapping program ends: its service and its conversations go.
     void Quit();
+    // Until Release, every transaction of type its service is given waits there without
+    // an answer (the program waits for it meanwhile); the transaction is recorded first.
+    void Hold(uint32_t type) { m_held = type; }
+    void Release() { m_held = 0; }
 
     // The pokes of "MoveBeam" on topic "MoveBeam" (their data blocks), the executes on
     // "NotifyRegistration" (their blocks), and the advise data of "Filename" received.
@@ -46,6 +52,7 @@ public:
     static QString TextOf(const QByteArray& block);
 
 private:
+    std::atomic<uint32_t> m_held{0}; // the type held, 0 for none; outlives the peer's thread
     ConversationPeer m_peer;
     bool m_registered = false;
     std::vector<platform::HCONV> m_conversations; // used on the program's thread only
