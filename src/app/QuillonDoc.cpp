@@ -723,6 +723,9 @@ bool CQuillonDoc::SaveDocumentFile(const QString& path)
         if (platform::AppMessageBox(OwnerWindow(), text, platform::MB_YESNO | platform::MB_ICONQUESTION) != platform::IDYES)
             return false;
     }
+    // The failure's message says what became of the name: a file there is left whole, and
+    // where there was none, none is made.
+    const bool fileThere = QFileInfo(path).isFile();
     QString error;
     if (WriteDocumentFile(path, &error)) {
         if (SameFile(path, m_strItemsLeftOutPath)) {
@@ -731,7 +734,7 @@ bool CQuillonDoc::SaveDocumentFile(const QString& path)
         }
         return true;
     }
-    const QString text = platform::LoadStringResource(IDS_SAVE_FAILED).arg(path, error);
+    const QString text = platform::LoadStringResource(fileThere ? IDS_SAVE_FAILED : IDS_SAVE_FAILED_NEW).arg(path, error);
     platform::AppMessageBox(OwnerWindow(), text, platform::MB_OK | platform::MB_ICONEXCLAMATION);
     return false;
 }

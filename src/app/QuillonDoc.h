@@ -43,7 +43,8 @@ public:
     static constexpr unsigned IDS_BATCH_CONTROL_CAPTION = 141;
     static constexpr unsigned IDS_MAP_NOT_RESPONDING = 149;
     static constexpr unsigned IDS_UNTITLED = 61443;
-    static constexpr unsigned IDS_SAVE_FAILED = 62301;
+    static constexpr unsigned IDS_SAVE_FAILED = 62301;     // over a file, which is left as it was
+    static constexpr unsigned IDS_SAVE_FAILED_NEW = 62315; // to a name with no file, where none is made
     static constexpr unsigned IDS_READ_FAILED = 62302;
     static constexpr unsigned IDS_READ_ENDS_EARLY = 62303;
     static constexpr unsigned IDS_READ_BAD_COUNT = 62304;

@@ -363,11 +363,15 @@ void CQuillonDocCommands::OnExport()
     if (dif && file.Bytes().isEmpty())
         return;
     // A write that fails (a full disk, a folder that cannot be written) is told with the
-    // path and the reason, as a failed save is; the file there is left as it was.
+    // path and the reason, as a failed save is; a file there is left as it was, and where
+    // there was none, none is made.
+    const bool fileThere = QFileInfo(path).isFile();
     QString reason;
     if (!file.SaveTo(path, &reason))
-        platform::AppMessageBox(owner, platform::LoadStringResource(IDS_EXPORT_WRITE_FAILED).arg(path, reason),
-                                platform::MB_OK | platform::MB_ICONEXCLAMATION);
+        platform::AppMessageBox(
+            owner,
+            platform::LoadStringResource(fileThere ? IDS_EXPORT_WRITE_FAILED : IDS_EXPORT_WRITE_FAILED_NEW).arg(path, reason),
+            platform::MB_OK | platform::MB_ICONEXCLAMATION);
 }
 
 void CQuillonDocCommands::OnImport()

@@ -31,7 +31,8 @@ public:
     static constexpr unsigned IDS_ACQUIRE_DELETES_DATA = 110;
     static constexpr unsigned IDS_REVERT_QUESTION = 111;
     static constexpr unsigned IDS_EXPORT_NOT_SUPPORTED = 114;
-    static constexpr unsigned IDS_EXPORT_WRITE_FAILED = 62390;
+    static constexpr unsigned IDS_EXPORT_WRITE_FAILED = 62390;     // over a file, which is left as it was
+    static constexpr unsigned IDS_EXPORT_WRITE_FAILED_NEW = 62391; // to a name with no file, where none is made
     static constexpr unsigned IDS_MULTIPLE_POINTS_REACQUIRE = 129;
     static constexpr unsigned IDS_IMPORT_OVER_MULTIPLE_POINTS = 148;
     static constexpr unsigned IDS_MAP_NOT_RESPONDING = 149;

@@ -62,23 +62,49 @@ QString GetWindowTextOf(const QWidget* window)
     return window->windowTitle();
 }
 
-float ReadFloatFromText(const QString& text)
+namespace {
+
+// Where the number at the start of text lies in bytes, white space before it aside: the
+// bytes and the number's start and length (0 when text does not start with a number).
+struct LeadingNumber {
+    QByteArray bytes;
+    size_t begin = 0;
+    size_t length = 0;
+};
+
+LeadingNumber FindLeadingNumber(const QString& text)
 {
     // Only the plain decimal form counts: "inf", "nan" or hexadecimal numbers would slip
     // past a range check or read a different value. Characters above Latin-1 become "?",
     // which ends a number as they would.
-    const QByteArray bytes = text.toLatin1();
-    const std::string_view all(bytes.constData(), static_cast<size_t>(bytes.size()));
-    const size_t begin = std::min(all.find_first_not_of(" \t\n\v\f\r"), all.size());
-    const size_t length = platform::DecimalNumberLength(all.substr(begin));
-    if (length == 0)
+    LeadingNumber found{text.toLatin1()};
+    const std::string_view all(found.bytes.constData(), static_cast<size_t>(found.bytes.size()));
+    found.begin = std::min(all.find_first_not_of(" \t\n\v\f\r"), all.size());
+    found.length = platform::DecimalNumberLength(all.substr(found.begin));
+    return found;
+}
+
+QString WindowTextRead(const QWidget* window) { return GetWindowTextOf(window).left(kWindowTextLimit); }
+
+} // namespace
+
+float ReadFloatFromText(const QString& text)
+{
+    const LeadingNumber found = FindLeadingNumber(text);
+    if (found.length == 0)
         return 0.0f;
-    return static_cast<float>(platform::ParseDoubleC(all.substr(begin, length)));
+    return static_cast<float>(
+        platform::ParseDoubleC(std::string_view(found.bytes.constData() + found.begin, found.length)));
 }
 
 float GetWindowFloat(const QWidget* window)
 {
-    return ReadFloatFromText(GetWindowTextOf(window).left(kWindowTextLimit));
+    return ReadFloatFromText(WindowTextRead(window));
+}
+
+bool WindowStartsWithNumber(const QWidget* window)
+{
+    return FindLeadingNumber(WindowTextRead(window)).length > 0;
 }
 
 namespace {

@@ -25,6 +25,9 @@ float ReadFloatFromText(const QString& text);
 
 // The window's text, at most its first 63 characters, read as a number.
 float GetWindowFloat(const QWidget* window);
+// True when the text GetWindowFloat reads starts with a number (white space before it
+// aside); false for an empty text or one that starts otherwise, which reads as 0.
+bool WindowStartsWithNumber(const QWidget* window);
 
 // Checks the number in edit against minimum .. maximum (bounds included). In range, the
 // value is stored and the result is true. Out of range: the message "You have entered a

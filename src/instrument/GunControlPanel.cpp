@@ -401,13 +401,24 @@ void CGunControlPanel::UpdateCommandButtons()
 
 // ---- Fields and arrows ---------------------------------------------------------------------
 
+bool CGunControlPanel::TakeFieldValue(QLineEdit* field, float& value, float minimum, float maximum,
+                                      const QString& name)
+{
+    // An emptied field, or one whose text starts with something else than a number, is a
+    // text on its way to a number: read as 0 it would drop the beam or the filament at
+    // once, so it applies nothing and the last applied value stays.
+    if (!WindowStartsWithNumber(field))
+        return false;
+    return ValidateEditRange(field, value, minimum, maximum, name);
+}
+
 void CGunControlPanel::OnVoltageChange()
 {
     if (m_bSkipVoltageChange) {
         m_bSkipVoltageChange = false;
         return;
     }
-    if (!ValidateEditRange(m_voltage, m_fBeamVoltage, 0.0f, BEAM_MAXIMUM_VOLTS, QStringLiteral("Beam Voltage")))
+    if (!TakeFieldValue(m_voltage, m_fBeamVoltage, 0.0f, BEAM_MAXIMUM_VOLTS, QStringLiteral("Beam Voltage")))
         return;
     m_control.SetBeamVoltage(m_fBeamVoltage, true, true);
     ShowWehneltSetpoint();
@@ -417,7 +428,7 @@ void CGunControlPanel::OnVoltageChange()
 
 void CGunControlPanel::OnFilamentCurrentChange()
 {
-    if (!ValidateEditRange(m_current, m_fFilamentCurrent, 0.0f, CurrentLimit(), QStringLiteral("Filament Current")))
+    if (!TakeFieldValue(m_current, m_fFilamentCurrent, 0.0f, CurrentLimit(), QStringLiteral("Filament Current")))
         return;
     m_control.SetFilamentCurrent(m_fFilamentCurrent, true);
     EnableControls();
@@ -425,8 +436,8 @@ void CGunControlPanel::OnFilamentCurrentChange()
 
 void CGunControlPanel::OnStandbyCurrentChange()
 {
-    if (!ValidateEditRange(m_standbyCurrent, m_fStandbyCurrent, STANDBY_MINIMUM_AMPS, CurrentLimit(),
-                           QStringLiteral("Filament Standby Current")))
+    if (!TakeFieldValue(m_standbyCurrent, m_fStandbyCurrent, STANDBY_MINIMUM_AMPS, CurrentLimit(),
+                        QStringLiteral("Filament Standby Current")))
         return;
     m_control.SetStandbyCurrent(m_fStandbyCurrent);
     EnableControls();
@@ -438,8 +449,8 @@ void CGunControlPanel::OnWehneltChange()
         m_bSkipWehneltChange = false;
         return;
     }
-    if (!ValidateEditRange(m_wehnelt, m_fWehneltPercent, 0.0f, WEHNELT_MAXIMUM_PERCENT,
-                           QStringLiteral("Wehnelt Voltage Percent")))
+    if (!TakeFieldValue(m_wehnelt, m_fWehneltPercent, 0.0f, WEHNELT_MAXIMUM_PERCENT,
+                        QStringLiteral("Wehnelt Voltage Percent")))
         return;
     m_control.SetWehneltPercent(m_fWehneltPercent, true);
     EnableControls();

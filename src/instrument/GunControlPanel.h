@@ -123,6 +123,11 @@ private:
     QWidget* MessageOwner() const;
     float CurrentLimit() const;
 
+    // A value field's text checked for its handler: a number within minimum..maximum is
+    // stored into value (true); a number out of range shows the range message; a text that
+    // does not start with a number (empty, or a letter first) leaves value as it was, with
+    // no message. Either refusal answers false and applies nothing.
+    bool TakeFieldValue(QLineEdit* field, float& value, float minimum, float maximum, const QString& name);
     // Text changes of the value fields.
     void OnVoltageChange();
     void OnFilamentCurrentChange();

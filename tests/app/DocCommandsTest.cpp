@@ -558,19 +558,28 @@ TEST_F(DocCommandsTest, AnUnsupportedExportLeavesAnExistingFileWhole)
 }
 
 // An export whose write fails half-way (the file-size limit, as on a full disk) or cannot
-// start (no such folder) says so with the path and the reason, and leaves the old file.
+// start (no such folder) says so with the path and the reason, and leaves the old file;
+// to a new name (in a folder that is there or not) it says that nothing was written.
 TEST_F(DocCommandsTest, AFailedExportWriteIsReportedWithThePathAndLeavesTheOldFile)
 {
     const QString path = folder.filePath(QStringLiteral("kept.txt"));
     ASSERT_TRUE(SaveFileAtomically(path, QByteArray("old contents")));
     const QString missing = folder.filePath(QStringLiteral("missing/new.txt"));
-    for (const QString& target : {path, missing}) {
+    const QString fresh = folder.filePath(QStringLiteral("new.txt"));
+    const std::pair<QString, const char*> cases[] = {
+        {path, "The file there was left as it was."},
+        {missing, "Nothing was written."},
+        {fresh, "Nothing was written."},
+    };
+    for (const auto& [target, ending] : cases) {
         prompts.Clear();
         prompts.QueueFile(target, 1);
         testsupport::WithFileSizeLimit(4, [&] { ASSERT_TRUE(Trigger(ID_FILE_EXPORT)); });
         ASSERT_EQ(prompts.MessageCount(), 1u) << target.toStdString();
         EXPECT_TRUE(prompts.LastMessage().text.startsWith(
             QStringLiteral("The acquisition could not be exported to %1.\n").arg(target)));
+        EXPECT_TRUE(prompts.LastMessage().text.endsWith(QStringLiteral("\n") + QString::fromLatin1(ending)))
+            << prompts.LastMessage().text.toStdString();
         EXPECT_EQ(prompts.LastMessage().type, unsigned(MB_OK | MB_ICONEXCLAMATION));
     }
     EXPECT_EQ(ReadFileBytes(path), QByteArray("old contents"));

@@ -10,16 +10,21 @@
 #include "app/QuillonView.h"
 #include "app/UpdateHints.h"
 #include "platform/WindowState.h"
+#include "platform/AtomicFile.h"
 #include "support/FileBytes.h"
+#include "support/FileSizeLimit.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTemporaryDir>
 #include <QToolBar>
+
+#include <cerrno>
 
 // The shortcut step of a key press, as the window system's key delivery takes it.
 Q_GUI_EXPORT bool qt_sendShortcutOverrideEvent(QObject* o, ulong timestamp, int k, Qt::KeyboardModifiers mods,
@@ -189,6 +194,36 @@ TEST_F(FileCommandsTest, NewSaveAsOpenSaveAndCloseFromTheMenusAndShortcuts)
     EXPECT_EQ(read->m_sampleProperties.m_strComment, QStringLiteral("copper foil, cleaned"));
     ASSERT_NE(read->GetRawCurve(0), nullptr);
     EXPECT_EQ(Values(*read->GetRawCurve(0)), values);
+}
+
+// A Save As whose write fails (the file-size limit, as on a full disk) says so with the
+// path and the reason: to a new name, that nothing was written (and nothing is there);
+// over a file, that the file was left as it was (and it is).
+TEST_F(FileCommandsTest, AFailedSaveAsSaysWhatBecameOfTheName)
+{
+    Measured();
+    const QString fresh = dir.filePath(QStringLiteral("fresh.qln"));
+    const QString kept = dir.filePath(QStringLiteral("kept.qln"));
+    ASSERT_TRUE(platform::SaveFileAtomically(kept, QByteArray("old contents")));
+    const std::pair<QString, const char*> cases[] = {
+        {fresh, "Nothing was written."},
+        {kept, "The file there was left as it was."},
+    };
+    for (const auto& [path, ending] : cases) {
+        SCOPED_TRACE(path.toStdString());
+        prompts.Clear();
+        prompts.QueueFile(path);
+        testsupport::WithFileSizeLimit(4, [&] { Click(QStringLiteral("File"), ID_FILE_SAVE_AS); });
+        ASSERT_EQ(prompts.MessageCount(), 1u);
+        EXPECT_EQ(prompts.LastMessage().text, QStringLiteral("The document could not be saved to %1.\n%2\n%3")
+                                                  .arg(path, qt_error_string(EFBIG), QString::fromLatin1(ending)));
+        EXPECT_EQ(prompts.LastMessage().type, unsigned(platform::MB_OK | platform::MB_ICONEXCLAMATION));
+        EXPECT_TRUE(Document(0)->IsModified());
+        EXPECT_EQ(Document(0)->GetTitle(), QStringLiteral("Acquisition1"));
+    }
+    EXPECT_FALSE(QFile::exists(fresh));
+    EXPECT_EQ(testsupport::ReadFileBytes(kept), QByteArray("old contents"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("kept.qln")});
 }
 
 TEST_F(FileCommandsTest, CloseAsksAboutChangesAndCancelKeepsTheDocument)

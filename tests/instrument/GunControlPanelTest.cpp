@@ -186,8 +186,9 @@ TEST_F(PanelTest, TwoKilovoltsShowsPressedOnlyWhileTheLastAppliedVoltageIs2000)
         bool pressed;
     };
     const Case cases[] = {
-        {true, "2500", false}, {true, "2000", true}, {false, "1999", false},
-        {false, "2000", true}, {true, "", false},    {false, "20000", false}, // refused: stays at 0 V
+        {true, "2500", false}, {true, "2000", true},   {false, "1999", false}, {false, "2000", true},
+        {true, "", true}, // emptied: nothing applied, still 2000 V
+        {false, "1999", false}, {false, "20000", false}, // refused: stays at 1999 V
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -209,7 +210,7 @@ TEST_F(PanelTest, TypingIntoTheVoltageFieldAppliesEveryChange)
     ShowPane();
     Click(1735);
     Type(1714, QString());
-    EXPECT_EQ(CSystemControl::s_lastBeamVoltage.load(), 0.0); // emptied: 0 V
+    EXPECT_EQ(CSystemControl::s_lastBeamVoltage.load(), 2000.0); // emptied: nothing applied
     board->Trace().Clear();
     for (QChar c : QStringLiteral("2500")) {
         QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
@@ -274,6 +275,67 @@ TEST_F(PanelTest, FieldsAndArrowsApplyWithinTheirRanges)
     Arrow(1750, true);
     EXPECT_EQ(Text(1749), "100.0");
     EXPECT_EQ(control->m_dWehneltSetpoint, 100.0);
+}
+
+// A text that does not start with a number is one on its way to a number (a field emptied
+// to type anew, a letter typed first): it applies nothing and shows no message, in every
+// field that applies its changes; a leading number is read as the fields read it.
+TEST_F(PanelTest, FieldsThatDoNotStartWithANumberApplyNothing)
+{
+    ShowPane();
+    GunOn(0.5);
+    Paste(1740, QStringLiteral("0.600"));
+    Paste(1749, QStringLiteral("40.0"));
+    ASSERT_TRUE(control->m_bBeamOn);
+    ASSERT_TRUE(control->m_bFilamentOn);
+    const CGunControlPanel& panel = pane->Panel();
+    struct Field {
+        unsigned id;
+        const float* member;
+        const double* setpoint;
+    };
+    const Field fields[] = {
+        {1714, &panel.m_fBeamVoltage, &control->m_dBeamVoltageSetpoint},
+        {1718, &panel.m_fFilamentCurrent, &control->m_dFilamentCurrentSetpoint},
+        {1740, &panel.m_fStandbyCurrent, &control->m_dFilamentStandbyCurrent},
+        {1749, &panel.m_fWehneltPercent, &control->m_dWehneltSetpoint},
+    };
+    for (const Field& f : fields) {
+        const QString shown = Text(f.id);
+        const float value = *f.member;
+        ASSERT_EQ(static_cast<float>(*f.setpoint), value) << f.id;
+        for (const char* text : {"", "q2000", "   ", "-", ".", "e5", "V"}) {
+            SCOPED_TRACE(testing::Message() << f.id << " \"" << text << "\"");
+            prompts.Clear();
+            board->Trace().Clear();
+            Paste(f.id, QString::fromLatin1(text));
+            EXPECT_EQ(Text(f.id), QString::fromLatin1(text));
+            EXPECT_EQ(*f.member, value);
+            EXPECT_EQ(static_cast<float>(*f.setpoint), value);
+            EXPECT_TRUE(board->Trace().Calls().empty());
+            EXPECT_EQ(prompts.MessageCount(), 0u);
+        }
+        Paste(f.id, shown);
+    }
+    EXPECT_EQ(CSystemControl::s_lastBeamVoltage.load(), 2000.0);
+    EXPECT_TRUE(Button(1737)->isChecked());
+
+    // A number followed by other text reads as its number; one out of range is refused
+    // with the range message.
+    Paste(1714, QStringLiteral("2500q"));
+    EXPECT_EQ(CSystemControl::s_lastBeamVoltage.load(), 2500.0);
+    prompts.Clear();
+    Paste(1714, QStringLiteral("-5"));
+    ASSERT_EQ(prompts.MessageCount(), 1u);
+    EXPECT_EQ(prompts.LastMessage().text,
+              "You have entered a value outside the range for Beam Voltage. Please enter a value between 0 and 3000.");
+    EXPECT_EQ(CSystemControl::s_lastBeamVoltage.load(), 2500.0);
+    prompts.Clear();
+    Paste(1740, QStringLiteral("0.2"));
+    ASSERT_EQ(prompts.MessageCount(), 1u);
+    EXPECT_EQ(prompts.LastMessage().text, "You have entered a value outside the range for Filament Standby Current. "
+                                          "Please enter a value between 0.5 and 0.8.");
+    EXPECT_EQ(panel.m_fStandbyCurrent, 0.6f);
 }
 
 TEST_F(PanelTest, FilamentOffStoresZeroAndBlankAndStandbyFollowTheTable)
@@ -521,6 +583,83 @@ TEST_F(SimulatedPanelTest, RaisingTheFilamentPastTheEmissionLimitTripsWithinASec
     EXPECT_EQ(Text(1721), "");
     pane->Panel().OnTimer();
     EXPECT_EQ(prompts.MessageCount(), 1u);
+}
+
+// The beam on at 2000 V with the filament warm; a letter typed before the voltage, the
+// field emptied, or a letter after it keep the beam where it is; a number typed in its
+// place takes it there.
+TEST_F(SimulatedPanelTest, ALetterInTheVoltageFieldKeepsTheBeam)
+{
+    ShowPane();
+    GunOn(0.78);
+    ASSERT_EQ(CSystemControl::s_lastBeamVoltage.load(), 2000.0);
+    const auto settle = [&] {
+        for (int i = 0; i < 40; ++i) {
+            clock.AdvanceMilliseconds(250);
+            pane->Panel().OnTimer();
+        }
+    };
+    settle();
+    const double beam = simulator->Snapshot().beamVoltage;
+    EXPECT_NEAR(beam, 2000.0, 50.0);
+    const double steady = std::atof(Text(1721).toLatin1().constData());
+    EXPECT_GT(steady, 6.0);
+    QLineEdit* voltage = Field(1714);
+    const auto key = [&](Qt::Key code, const QString& text = QString()) {
+        QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier, text);
+        QApplication::sendEvent(voltage, &press);
+    };
+    // What the user sees and the beam after each step.
+    const auto expectBeamAt = [&](double volts, const QString& shown) {
+        settle();
+        EXPECT_EQ(Text(1714), shown);
+        EXPECT_EQ(CSystemControl::s_lastBeamVoltage.load(), volts);
+        EXPECT_NEAR(simulator->Snapshot().beamVoltage, beam / 2000.0 * volts, 1.0);
+        const double emission = std::atof(Text(1721).toLatin1().constData());
+        if (volts == 2000.0) {
+            EXPECT_NEAR(emission, steady, 1.0);
+        } else {
+            EXPECT_GT(emission, 6.0);
+        }
+        EXPECT_EQ(Button(1737)->isChecked(), volts == 2000.0);
+        EXPECT_TRUE(Button(1735)->isChecked());
+        EXPECT_EQ(prompts.MessageCount(), 0u);
+    };
+
+    voltage->setFocus();
+    voltage->home(false);
+    key(Qt::Key_Q, QStringLiteral("q"));
+    {
+        SCOPED_TRACE("q before the voltage");
+        expectBeamAt(2000.0, QStringLiteral("q2000"));
+    }
+    key(Qt::Key_Backspace);
+    {
+        SCOPED_TRACE("q deleted");
+        expectBeamAt(2000.0, QStringLiteral("2000"));
+    }
+    voltage->end(false);
+    key(Qt::Key_Q, QStringLiteral("q"));
+    {
+        SCOPED_TRACE("q after the voltage");
+        expectBeamAt(2000.0, QStringLiteral("2000q"));
+    }
+    Type(1714, QString());
+    {
+        SCOPED_TRACE("emptied");
+        expectBeamAt(2000.0, QString());
+    }
+    Type(1714, QStringLiteral("q2000"));
+    {
+        SCOPED_TRACE("q2000 typed");
+        expectBeamAt(2000.0, QStringLiteral("q2000"));
+    }
+    Type(1714, QStringLiteral("2500"));
+    {
+        SCOPED_TRACE("2500 typed");
+        expectBeamAt(2500.0, QStringLiteral("2500"));
+    }
+    EXPECT_EQ(control->m_dBeamVoltageSetpoint, 2500.0);
 }
 
 // While the report's box is open (its nested loop runs further ticks), ticks do nothing.

@@ -1,0 +1,67 @@
+# Checks that no file of a layer includes a file of a layer after it:
+#   cmake -DSOURCE_DIR=<folder of the layers> "-DLAYERS=platform;settings;..." -P LayerIncludes.cmake
+# Each folder of SOURCE_DIR named in LAYERS may include its own files and those of the
+# layers before it. An include that runs up a layer of a header alone links fine, so the
+# link order does not catch it; this check does, naming each such line as
+# <file>:<line>: <include> and failing.
+cmake_minimum_required(VERSION 3.25)
+
+if(NOT SOURCE_DIR OR NOT LAYERS)
+  message(FATAL_ERROR "LayerIncludes.cmake needs SOURCE_DIR and LAYERS")
+endif()
+
+set(_include_regex "^[ \t]*#[ \t]*include[ \t]*[<\"]([^/>\"]+)/")
+set(_offences 0)
+list(LENGTH LAYERS _count)
+set(_index 0)
+foreach(_layer IN LISTS LAYERS)
+  math(EXPR _next "${_index} + 1")
+  set(_later "")
+  if(_next LESS _count)
+    foreach(_i RANGE ${_next} ${_count})
+      if(_i LESS _count)
+        list(GET LAYERS ${_i} _name)
+        list(APPEND _later ${_name})
+      endif()
+    endforeach()
+  endif()
+  file(GLOB_RECURSE _files ${SOURCE_DIR}/${_layer}/*.cpp ${SOURCE_DIR}/${_layer}/*.h ${SOURCE_DIR}/${_layer}/*.inc)
+  list(SORT _files)
+  foreach(_file IN LISTS _files)
+    # The include lines alone, then each offending one found in the whole text for its
+    # line number (the text is read whole: a line of code may hold a semicolon, which a
+    # list of lines would split).
+    file(STRINGS ${_file} _includes REGEX "${_include_regex}")
+    file(RELATIVE_PATH _shown ${SOURCE_DIR} ${_file})
+    set(_read FALSE)
+    foreach(_line IN LISTS _includes)
+      if(NOT (_line MATCHES "${_include_regex}" AND CMAKE_MATCH_1 IN_LIST _later))
+        continue()
+      endif()
+      set(_target ${CMAKE_MATCH_1})
+      if(NOT _read)
+        file(READ ${_file} _rest)
+        set(_lines_before 1)
+        set(_read TRUE)
+      endif()
+      string(FIND "${_rest}" "${_line}" _at)
+      string(SUBSTRING "${_rest}" 0 ${_at} _before)
+      string(REGEX REPLACE "[^\n]" "" _newlines "${_before}")
+      string(LENGTH "${_newlines}" _count_newlines)
+      math(EXPR _lines_before "${_lines_before} + ${_count_newlines}")
+      string(LENGTH "${_line}" _length)
+      math(EXPR _after "${_at} + ${_length}")
+      string(SUBSTRING "${_rest}" ${_after} -1 _rest)
+      string(STRIP "${_line}" _stripped)
+      message("${_shown}:${_lines_before}: ${_stripped} (${_layer} may not include ${_target})")
+      math(EXPR _offences "${_offences} + 1")
+    endforeach()
+  endforeach()
+  set(_index ${_next})
+endforeach()
+
+if(_offences GREATER 0)
+  string(REPLACE ";" " " _order "${LAYERS}")
+  message(FATAL_ERROR "${_offences} include(s) run up a layer; the layers, lowest first: ${_order}")
+endif()
+message("No include runs up a layer.")
