@@ -358,7 +358,8 @@ platform::CDocument* CQuillonApp::OnFileOpen()
     request.owner = m_pMainFrame.get();
     request.title = QStringLiteral("Open");
     request.filter = filterName + QStringLiteral("|*") + extension + QStringLiteral("|All Files (*.*)|*.*||");
-    if (!platform::Prompts().FileDialog(request) || request.fileName.isEmpty())
+    request.kind = platform::FileKind::Documents;
+    if (!platform::ShowFileDialog(request) || request.fileName.isEmpty())
         return nullptr;
     return OpenDocumentFile(request.fileName);
 }

@@ -68,6 +68,7 @@ platform::FileDialogRequest SettingsCopyRequest(QWidget* owner, bool open)
     request.defaultSuffix = QStringLiteral("txt");
     request.overwritePrompt = true;
     request.fileMustExist = !open;
+    request.kind = platform::FileKind::SettingsCopies;
     return request;
 }
 
@@ -173,7 +174,9 @@ QStringList CQuillonApp::SelectFilesToExport()
     request.title = QStringLiteral("Select Multiple Files to Export as Text");
     request.filter = QStringLiteral("Quillon Files (*.qln)|*.qln||");
     request.allowMultiple = true;
-    if (!platform::Prompts().FileDialog(request))
+    // The documents are picked where documents were last opened or saved; their texts go beside them.
+    request.kind = platform::FileKind::Documents;
+    if (!platform::ShowFileDialog(request))
         return {};
     if (request.fileNames.isEmpty() && !request.fileName.isEmpty())
         return {request.fileName};
@@ -222,7 +225,7 @@ bool CQuillonApp::ExportProperties(bool copy)
     request.fileName = QStringLiteral("Kivra Settings");
     if (copy)
         request.fileName += QStringLiteral("- Copy");
-    if (!platform::Prompts().FileDialog(request) || request.fileName.isEmpty())
+    if (!platform::ShowFileDialog(request) || request.fileName.isEmpty())
         return false;
     QString path = request.fileName;
     if (!AddTextExtension(owner, path, true))
@@ -251,7 +254,7 @@ void CQuillonApp::ImportProperties()
         return;
     QWidget* owner = GetMainFrame();
     platform::FileDialogRequest request = SettingsCopyRequest(owner, true);
-    if (!platform::Prompts().FileDialog(request) || request.fileName.isEmpty())
+    if (!platform::ShowFileDialog(request) || request.fileName.isEmpty())
         return;
     QString path = request.fileName;
     AddTextExtension(owner, path, false);

@@ -326,8 +326,9 @@ void CQuillonDocCommands::OnExport()
     request.filter = QStringLiteral("ASCII Text Files (*.txt)|*.txt|DIF Files (*.dif)|*.dif|All Files (*.*)|*.*||");
     request.filterIndex = 1;
     request.overwritePrompt = true;
+    request.kind = platform::FileKind::Text;
     // The extension follows the chosen filter, so it is added here rather than by the dialog.
-    if (!platform::Prompts().FileDialog(request) || request.fileName.isEmpty())
+    if (!platform::ShowFileDialog(request) || request.fileName.isEmpty())
         return;
     const bool dif = request.filterIndex == 2;
     QString path = request.fileName;
@@ -399,7 +400,8 @@ void CQuillonDocCommands::OnImport()
     request.owner = owner;
     request.title = QStringLiteral("Import Data");
     request.filter = QStringLiteral("ASCII Text Files (*.txt)|*.txt|All Files (*.*)|*.*||");
-    if (!platform::Prompts().FileDialog(request) || request.fileName.isEmpty())
+    request.kind = platform::FileKind::Text;
+    if (!platform::ShowFileDialog(request) || request.fileName.isEmpty())
         return;
     const QString path = request.fileName;
 

@@ -245,7 +245,8 @@ bool CAutomationControl::SaveScheduleFile()
     request.filter = QStringLiteral("Automation Files (*.aut)|*.aut||");
     request.defaultSuffix = QStringLiteral("aut");
     request.overwritePrompt = true;
-    if (!platform::Prompts().FileDialog(request) || request.fileName.isEmpty())
+    request.kind = platform::FileKind::Schedules;
+    if (!platform::ShowFileDialog(request) || request.fileName.isEmpty())
         return false;
     platform::CTextFile file;
     WriteSchedule(file);
@@ -264,7 +265,8 @@ bool CAutomationControl::LoadScheduleFile()
     request.owner = OwnerWindow();
     request.title = QStringLiteral("Load Automation Schedule File");
     request.filter = QStringLiteral("Automation Files (*.aut)|*.aut|All Files (*.*)|*.*||");
-    if (!platform::Prompts().FileDialog(request) || request.fileName.isEmpty())
+    request.kind = platform::FileKind::Schedules;
+    if (!platform::ShowFileDialog(request) || request.fileName.isEmpty())
         return false;
     platform::CTextFile file;
     if (!file.OpenRead(request.fileName) || !ReadSchedule(file))

@@ -407,7 +407,8 @@ void CDlgAutomation::OnAddAcquisition()
     request.title = QStringLiteral("Quillon Acquisition");
     request.filter = QStringLiteral("Quillon Files (*.qln)|*.qln||");
     request.overwritePrompt = true;
-    if (!platform::Prompts().FileDialog(request) || request.fileName.isEmpty())
+    request.kind = platform::FileKind::Documents;
+    if (!platform::ShowFileDialog(request) || request.fileName.isEmpty())
         return;
     if (CAutomationEvent* event = m_pControl->AddAcquisitionEvent(request.fileName))
         InsertEntry(event);

@@ -260,7 +260,7 @@ void CDlgAESElementSelect::OnSelectTable()
     request.filter = QStringLiteral("Element Table Files (*.tbl)|*.tbl||");
     request.initialFolder = folder;
     request.fileMustExist = true;
-    if (!platform::Prompts().FileDialog(request) || request.fileName.isEmpty())
+    if (!platform::ShowFileDialog(request) || request.fileName.isEmpty())
         return;
 
     const QFileInfo chosen(request.fileName);

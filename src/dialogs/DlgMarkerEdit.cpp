@@ -137,7 +137,8 @@ void CDlgMarkerEdit::OnLoad()
     request.title = QStringLiteral("Load Marker List");
     request.filter = kMarkerListFilter;
     request.fileMustExist = true;
-    if (!platform::Prompts().FileDialog(request) || request.fileName.isEmpty())
+    request.kind = platform::FileKind::MarkerLists;
+    if (!platform::ShowFileDialog(request) || request.fileName.isEmpty())
         return;
     platform::CTextFile file;
     std::unique_ptr<CMarkerList> loaded;
@@ -163,7 +164,8 @@ void CDlgMarkerEdit::OnSave()
     request.filter = kMarkerListFilter;
     request.defaultSuffix = QStringLiteral("mls");
     request.overwritePrompt = true;
-    if (!platform::Prompts().FileDialog(request) || request.fileName.isEmpty())
+    request.kind = platform::FileKind::MarkerLists;
+    if (!platform::ShowFileDialog(request) || request.fileName.isEmpty())
         return;
     platform::CTextFile file;
     ExportMarkers(file, m_markers);

@@ -103,7 +103,8 @@ bool CDocument::DoSave(const QString& path)
                 request.fileName += extension;
         }
         request.overwritePrompt = true;
-        if (!Prompts().FileDialog(request))
+        request.kind = FileKind::Documents;
+        if (!ShowFileDialog(request))
             return false;
         target = request.fileName;
     }

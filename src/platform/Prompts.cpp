@@ -1,9 +1,12 @@
 // Message boxes and file dialogs, on the UI thread whoever calls them.
 #include "platform/Prompts.h"
 
+#include "platform/Paths.h"
 #include "platform/StringTable.h"
 #include "platform/UiBridge.h"
+#include "platform/WindowState.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -25,6 +28,33 @@ std::atomic<IPrompts*> g_prompts{&g_qtPrompts};
 QString StringFromTable(unsigned id)
 {
     return LoadStringResource(id).left(255);
+}
+
+// The name a kind's folder is kept under.
+QString KindKey(FileKind kind)
+{
+    switch (kind) {
+    case FileKind::Documents: return QStringLiteral("Documents");
+    case FileKind::Text: return QStringLiteral("Text");
+    case FileKind::SettingsCopies: return QStringLiteral("Settings Copies");
+    case FileKind::MarkerLists: return QStringLiteral("Marker Lists");
+    case FileKind::Schedules: return QStringLiteral("Schedules");
+    case FileKind::None: break;
+    }
+    return {};
+}
+
+bool IsFolder(const QString& path)
+{
+    return !path.isEmpty() && QFileInfo(path).isDir();
+}
+
+// Where a dialog starts before the user has chosen anything: the sample documents the
+// set-up puts beside the settings, or the home folder (never the program's working folder).
+QString FirstFolder()
+{
+    const QString samples = GetSettingsFolderPath() + QStringLiteral("/Sample Data");
+    return IsFolder(samples) ? samples : QDir::homePath();
 }
 
 struct ButtonSpec {
@@ -138,6 +168,37 @@ bool QtPrompts::FileDialog(FileDialogRequest& request)
         chosen = true;
     });
     return chosen;
+}
+
+QString FileDialogFolder(FileKind kind)
+{
+    const QString key = KindKey(kind);
+    const QString remembered = key.isEmpty() ? QString() : CWindowState::FileDialogFolder(key);
+    return IsFolder(remembered) ? remembered : FirstFolder();
+}
+
+bool ShowFileDialog(FileDialogRequest& request)
+{
+    const QFileInfo proposed(request.fileName);
+    bool placed = false;
+    if (!request.fileName.isEmpty() && proposed.isAbsolute()) {
+        // A path of its own is where the user was; if its folder is gone, its name is
+        // proposed in the folder the dialog would start in otherwise.
+        placed = IsFolder(proposed.absolutePath());
+        if (placed)
+            request.initialFolder = proposed.absolutePath();
+        else
+            request.fileName = proposed.fileName();
+    }
+    if (!placed && !IsFolder(request.initialFolder))
+        request.initialFolder = FileDialogFolder(request.kind);
+    if (!Prompts().FileDialog(request))
+        return false;
+    const QString key = KindKey(request.kind);
+    const QString chosen = request.fileNames.isEmpty() ? request.fileName : request.fileNames.front();
+    if (!key.isEmpty() && !chosen.isEmpty())
+        CWindowState::SetFileDialogFolder(key, QFileInfo(chosen).absolutePath());
+    return true;
 }
 
 bool QtPrompts::FolderDialog(QWidget* owner, const QString& title, QString& folder)

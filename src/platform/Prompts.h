@@ -44,6 +44,17 @@ constexpr int IDIGNORE = 5;
 constexpr int IDYES = 6;
 constexpr int IDNO = 7;
 
+// The kinds of file a dialog is for: a dialog starts in the folder the user last chose
+// in a dialog of its kind.
+enum class FileKind {
+    None,           // a dialog with a folder of its own; nothing is remembered
+    Documents,      // acquisition documents (open, save, documents picked to export or run)
+    Text,           // imported and exported acquisition texts
+    SettingsCopies, // exported and imported copies of the settings file
+    MarkerLists,    // marker-list files
+    Schedules,      // automation schedule files
+};
+
 // A file dialog's request and answer.
 struct FileDialogRequest {
     bool open = true;               // open (true) or save (false)
@@ -54,7 +65,10 @@ struct FileDialogRequest {
     int filterIndex = 1;            // in: the filter shown first (1-based); out: the one chosen
     QString defaultSuffix;          // added to a typed name without one (no dot)
     QString fileName;               // in: initial name or path; out: the chosen path
+    // The folder the dialog starts in. Set by the caller only where the dialog has a folder
+    // of its own; ShowFileDialog fills it in otherwise.
     QString initialFolder;
+    FileKind kind = FileKind::None;
     bool overwritePrompt = true;    // save: ask before replacing a file
     bool fileMustExist = true;      // open
     bool allowMultiple = false;     // open: several files
@@ -102,6 +116,16 @@ public:
     bool PrintSetupDialog(QWidget* owner, QPrinter& printer) override;
     void PrintPreview(QWidget* owner, QPrinter& printer, const std::function<void(QPrinter*)>& paint) override;
 };
+
+// Shows a file dialog through Prompts(), started where the user was: in the folder of a
+// proposed path of its own (a saved document's file), else in the request's own initial
+// folder, else in the folder last chosen in a dialog of its kind (kept with the window
+// settings), and the first time (or when that folder is gone) in the settings folder's
+// "Sample Data" when it exists, otherwise in the home folder. A proposed bare name keeps
+// its name. The folder of a chosen file is remembered for its kind.
+bool ShowFileDialog(FileDialogRequest& request);
+// The folder a dialog of this kind starts in when the request names none of its own.
+QString FileDialogFolder(FileKind kind);
 
 // Message boxes with the application title ("Kivra") as caption, or a caption given.
 // String ids are read from the string table (at most 255 characters).

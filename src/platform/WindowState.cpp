@@ -13,6 +13,7 @@ namespace {
 
 const QString PLACEMENT_KEY = QStringLiteral("Settings/WindowPlacement");
 const QString RECENT_GROUP = QStringLiteral("Recent File List");
+const QString FOLDER_GROUP = QStringLiteral("File Dialog Folders");
 
 // A store opened for each use: it writes back when it closes, on whichever thread.
 std::unique_ptr<QSettings> Store()
@@ -82,6 +83,18 @@ void CWindowState::RemoveRecentFile(const QString& path)
     QStringList files = RecentFiles();
     if (files.removeAll(Normalised(path)) > 0)
         StoreRecentFiles(files);
+}
+
+QString CWindowState::FileDialogFolder(const QString& kind)
+{
+    return Store()->value(FOLDER_GROUP + QLatin1Char('/') + kind).toString();
+}
+
+void CWindowState::SetFileDialogFolder(const QString& kind, const QString& folder)
+{
+    const auto settings = Store();
+    settings->setValue(FOLDER_GROUP + QLatin1Char('/') + kind, Normalised(folder));
+    settings->sync();
 }
 
 } // namespace platform

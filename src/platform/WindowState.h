@@ -1,6 +1,7 @@
 // What the program keeps of its windows between runs, in the per-user settings store
-// (organisation "Zelkor", application "Kivra"): the main window's placement and the
-// list of recently used document files.
+// (organisation "Zelkor", application "Kivra"): the main window's placement, the
+// list of recently used document files and the folder last chosen in each kind of file
+// dialog.
 #pragma once
 
 #include <QString>
@@ -29,6 +30,10 @@ public:
     // Takes path off the list (a file that could not be opened). Files that are missing
     // are otherwise kept: they may be on a disk that is not mounted now.
     static void RemoveRecentFile(const QString& path);
+
+    // The folder last chosen in a file dialog of the kind named; empty when none is kept.
+    static QString FileDialogFolder(const QString& kind);
+    static void SetFileDialogFolder(const QString& kind, const QString& folder);
 };
 
 } // namespace platform

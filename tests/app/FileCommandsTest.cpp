@@ -5,14 +5,19 @@
 
 #include "acquisition/AESSurvey.h"
 #include "acquisition/AcquisitionTypes.h"
+#include "acquisition/ElementTable.h"
 #include "app/CommandIds.h"
 #include "app/MainMenus.h"
 #include "app/QuillonView.h"
 #include "app/UpdateHints.h"
+#include "dialogs/DlgAESElementSelect.h"
+#include "platform/Paths.h"
 #include "platform/WindowState.h"
 #include "platform/AtomicFile.h"
 #include "support/FileBytes.h"
 #include "support/FileSizeLimit.h"
+#include "support/ModalAnswerer.h"
+#include "support/ScopedEnvironment.h"
 
 #include <QAction>
 #include <QApplication>
@@ -21,6 +26,7 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QToolBar>
 
@@ -348,6 +354,140 @@ TEST_F(FileCommandsTest, TheInformationBarKeepsEachLabelWithItsValueOnOneLine)
         EXPECT_LE(metrics.boundingRect(QRect(0, 0, 4000, 100), Qt::TextExpandTabs, line).width(), room);
     }
     EXPECT_EQ(bar->height(), view->height());
+}
+
+// The file dialogs of the menus, each started where the user was.
+class FileDialogFoldersTest : public FileCommandsTest {
+protected:
+    void TearDown() override
+    {
+        FileCommandsTest::TearDown();
+        QDir(SampleData()).removeRecursively();
+    }
+    static QString SampleData() { return platform::GetSettingsFolderPath() + QStringLiteral("/Sample Data"); }
+    QString Made(const QString& name)
+    {
+        const QString folder = dir.filePath(name);
+        EXPECT_TRUE(QDir().mkpath(folder));
+        return folder;
+    }
+    // The folder the menu item's file dialog started in; the dialog answers path (an
+    // empty path cancels it).
+    QString StartOf(const QString& menu, unsigned id, const QString& path = QString())
+    {
+        const size_t before = prompts.FileRequests().size();
+        prompts.QueueFile(path);
+        Click(menu, id);
+        EXPECT_EQ(prompts.FileRequests().size(), before + 1) << id;
+        return prompts.StartFolders().value(qsizetype(before));
+    }
+    QString ProposedName() const { return prompts.FileRequests().back().fileName; }
+
+    QTemporaryDir home;
+    testsupport::ScopedEnvironment homeVariable{"HOME", home.path()};
+};
+
+TEST_F(FileDialogFoldersTest, EachDialogStartsWhereADialogOfItsKindWasLastUsedAlsoAfterARestart)
+{
+    const QString file = QStringLiteral("File");
+    const QString system = QStringLiteral("System");
+    // The first time, without the sample documents: the home folder.
+    EXPECT_EQ(StartOf(file, ID_FILE_OPEN), QDir::homePath());
+    ASSERT_TRUE(QDir().mkpath(SampleData()));
+    const std::pair<QString, unsigned> dialogs[] = {{file, ID_FILE_OPEN},
+                                                    {file, ID_FILE_IMPORT},
+                                                    {file, ID_FILE_EXPORT},
+                                                    {file, ID_FILE_EXPORT_ALL_AS_TEXT},
+                                                    {system, ID_SYSTEM_IMPORT_PROPERTIES}};
+    for (const auto& [menu, id] : dialogs)
+        EXPECT_EQ(StartOf(menu, id), SampleData()) << id;
+    // The names proposed stay bare names, in the start folder.
+    EXPECT_EQ(StartOf(file, ID_FILE_SAVE_AS), SampleData());
+    EXPECT_EQ(ProposedName(), QStringLiteral("Acquisition1.qln"));
+    EXPECT_EQ(StartOf(system, ID_SYSTEM_EXPORT_PROPERTIES), SampleData());
+    EXPECT_EQ(ProposedName(), QStringLiteral("Kivra Settings"));
+
+    // A choice in a folder of its own moves the start of its kind's dialogs and no other:
+    // a document saved, a text exported, a settings copy exported.
+    ASSERT_NE(Measured(), nullptr);
+    const QString documents = Made(QStringLiteral("documents"));
+    const QString texts = Made(QStringLiteral("texts"));
+    const QString copies = Made(QStringLiteral("copies"));
+    struct Expected {
+        QString menu;
+        unsigned id;
+        QString folder;
+    };
+    const struct {
+        QString menu;
+        unsigned id;
+        QString chosen;
+        std::vector<Expected> then;
+    } choices[] = {
+        {file, ID_FILE_SAVE_AS, documents + QStringLiteral("/copper.qln"),
+         {{file, ID_FILE_OPEN, documents},
+          {file, ID_FILE_EXPORT_ALL_AS_TEXT, documents},
+          {file, ID_FILE_IMPORT, SampleData()},
+          {system, ID_SYSTEM_IMPORT_PROPERTIES, SampleData()}}},
+        {file, ID_FILE_EXPORT, texts + QStringLiteral("/copper.txt"),
+         {{file, ID_FILE_IMPORT, texts}, {file, ID_FILE_OPEN, documents}, {system, ID_SYSTEM_EXPORT_PROPERTIES, SampleData()}}},
+        {system, ID_SYSTEM_EXPORT_PROPERTIES, copies + QStringLiteral("/site.txt"),
+         {{system, ID_SYSTEM_IMPORT_PROPERTIES, copies}, {file, ID_FILE_IMPORT, texts}}},
+    };
+    for (const auto& choice : choices) {
+        SCOPED_TRACE(choice.chosen.toStdString());
+        StartOf(choice.menu, choice.id, choice.chosen);
+        ASSERT_TRUE(QFile::exists(choice.chosen));
+        for (const Expected& start : choice.then)
+            EXPECT_EQ(StartOf(start.menu, start.id), start.folder) << start.id;
+    }
+
+    // The next run of the program starts each kind where this one left it.
+    app.reset();
+    Start(ACQUISITION_TYPE_SURVEY);
+    frame = app->GetMainFrame();
+    EXPECT_EQ(StartOf(file, ID_FILE_OPEN), documents);
+    EXPECT_EQ(StartOf(file, ID_FILE_EXPORT), texts);
+    EXPECT_EQ(StartOf(system, ID_SYSTEM_IMPORT_PROPERTIES), copies);
+
+    // A folder that is gone leaves its dialogs to start in the sample documents again.
+    ASSERT_TRUE(QDir(texts).removeRecursively());
+    EXPECT_EQ(StartOf(file, ID_FILE_IMPORT), SampleData());
+    EXPECT_EQ(StartOf(file, ID_FILE_OPEN), documents);
+}
+
+TEST_F(FileDialogFoldersTest, ASavedDocumentStartsInItsOwnFolderAndTheElementTableInItsFolder)
+{
+    // The first document saved in one folder, a second in another.
+    ASSERT_NE(Measured(), nullptr);
+    const QString first = Made(QStringLiteral("first"));
+    StartOf(QStringLiteral("File"), ID_FILE_SAVE_AS, first + QStringLiteral("/one.qln"));
+    ASSERT_NE(NewDocument(), nullptr);
+    ASSERT_EQ(ActiveDocument(), Document(1));
+    const QString second = Made(QStringLiteral("second"));
+    StartOf(QStringLiteral("File"), ID_FILE_SAVE_AS, second + QStringLiteral("/two.qln"));
+    ASSERT_TRUE(QFile::exists(second + QStringLiteral("/two.qln")));
+
+    // Save As of the first proposes its own file, in its own folder.
+    frame->MdiArea()->setActiveSubWindow(frame->MdiArea()->subWindowList().front());
+    ASSERT_EQ(ActiveDocument(), Document(0));
+    EXPECT_EQ(StartOf(QStringLiteral("File"), ID_FILE_SAVE_AS), first);
+    EXPECT_EQ(ProposedName(), first + QStringLiteral("/one.qln"));
+    EXPECT_EQ(StartOf(QStringLiteral("File"), ID_FILE_OPEN), second);
+
+    // The element table is chosen in the element-table folder wherever the user was.
+    QString tables;
+    CElementTable::GetFolderPath(tables);
+    ASSERT_TRUE(QDir().mkpath(tables));
+    prompts.QueueFile(QString());
+    testsupport::ModalAnswerer<CDlgAESElementSelect> answerer([](CDlgAESElementSelect& dialog) {
+        dialog.findChild<QPushButton*>(QStringLiteral("IDC_1692"))->click();
+        dialog.reject();
+    });
+    Click(QStringLiteral("Element Table"), ID_ELEMENT_TABLE_AUGER);
+    EXPECT_EQ(answerer.answered, 1);
+    EXPECT_EQ(prompts.StartFolders().back(), tables);
+    QDir(tables).removeRecursively();
 }
 
 } // namespace

@@ -52,6 +52,15 @@ std::vector<platform::FileDialogRequest> ScriptedPrompts::FileRequests() const
     return m_fileRequests;
 }
 
+QStringList ScriptedPrompts::StartFolders() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    QStringList folders;
+    for (const auto& request : m_fileRequests)
+        folders.append(request.initialFolder);
+    return folders;
+}
+
 void ScriptedPrompts::Clear()
 {
     std::lock_guard<std::mutex> lock(m_mutex);

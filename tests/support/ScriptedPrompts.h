@@ -52,6 +52,8 @@ public:
     size_t MessageCount() const;
     AskedMessage LastMessage() const;
     std::vector<platform::FileDialogRequest> FileRequests() const;
+    // The folder each file dialog started in, in order.
+    QStringList StartFolders() const;
     void Clear();
 
     int MessageBox(QWidget* owner, const QString& text, const QString& caption, unsigned type) override;
