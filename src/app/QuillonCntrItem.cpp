@@ -21,6 +21,7 @@
 #include <QGuiApplication>
 #include <QImageReader>
 #include <QMimeData>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QSvgRenderer>
 
@@ -86,10 +87,29 @@ CQuillonCntrItem::~CQuillonCntrItem() = default;
 
 // ---- The picture -------------------------------------------------------------------------
 
-bool CQuillonCntrItem::SetPicture(const QByteArray& data, qint64 pixelBytes)
+// The format an SVG's image is kept in.
+constexpr QImage::Format SVG_IMAGE_FORMAT = QImage::Format_ARGB32_Premultiplied;
+
+qint64 CQuillonCntrItem::SvgImageBytes(QSize size)
 {
+    return size.isEmpty() ? 0 : PixelBytesOf(size, SVG_IMAGE_FORMAT);
+}
+
+qint64 CQuillonCntrItem::GetPixelBytes() const
+{
+    if (!m_pSvg)
+        return m_image.sizeInBytes();
+    CRect rect = m_rect;
+    rect.NormalizeRect();
+    return SvgImageBytes(QSize(rect.Width(), rect.Height()));
+}
+
+CQuillonCntrItem::PictureResult CQuillonCntrItem::SetPicture(const QByteArray& data, qint64 pixelBytes,
+                                                             QSize shownSize)
+{
+    using enum PictureResult;
     if (data.isEmpty() || data.size() > MAX_PICTURE_BYTES)
-        return false;
+        return NOT_SHOWN;
     QBuffer buffer;
     buffer.setData(data);
     buffer.open(QIODevice::ReadOnly);
@@ -102,45 +122,57 @@ bool CQuillonCntrItem::SetPicture(const QByteArray& data, qint64 pixelBytes)
         // The size is known before the pixels are: a picture too large is not decoded.
         const QSize size = reader.size();
         if (!size.isValid() || !SideFits(size.width()) || !SideFits(size.height()))
-            return false;
+            return NOT_SHOWN;
         if (PixelBytesOf(size, reader.imageFormat()) > pixelBytes)
-            return false;
+            return PAST_BUDGET;
         QImage image;
-        if (!reader.read(&image) || image.isNull() || image.sizeInBytes() > pixelBytes)
-            return false;
+        if (!reader.read(&image) || image.isNull())
+            return NOT_SHOWN;
+        if (image.sizeInBytes() > pixelBytes)
+            return PAST_BUDGET;
         const QSize screen(ToScreenPixels(image.width(), image.dotsPerMeterX()),
                            ToScreenPixels(image.height(), image.dotsPerMeterY()));
         if (!SideFits(screen.width()) || !SideFits(screen.height()))
-            return false;
+            return NOT_SHOWN;
         m_pSvg.reset();
+        m_shownImage = QImage();
         m_image = std::move(image);
         m_pictureSize = screen;
         m_mimeType = raster.mime;
         m_pictureData = data;
-        return true;
+        return TAKEN;
     }
     if (!format.isEmpty() && format != "svg")
-        return false;
+        return NOT_SHOWN;
     auto svg = std::make_unique<QSvgRenderer>(data);
     const QSize size = svg->defaultSize();
     if (!svg->isValid() || !SideFits(size.width()) || !SideFits(size.height()))
-        return false;
+        return NOT_SHOWN;
+    // The screen draws it from an image at the size it is shown, which counts as its pixels.
+    if (SvgImageBytes(shownSize.isEmpty() ? size : shownSize) > pixelBytes)
+        return PAST_BUDGET;
     m_image = QImage();
+    m_shownImage = QImage();
     m_pSvg = std::move(svg);
     m_pictureSize = size;
     m_mimeType = "image/svg+xml";
     m_pictureData = data;
-    return true;
+    return TAKEN;
 }
 
 QImage CQuillonCntrItem::RenderPicture() const
 {
-    if (!m_pSvg)
-        return m_image;
-    QImage image(m_pictureSize, QImage::Format_ARGB32_Premultiplied);
+    return m_pSvg ? RenderSvg(m_pictureSize) : m_image;
+}
+
+QImage CQuillonCntrItem::RenderSvg(QSize size) const
+{
+    QImage image(size, SVG_IMAGE_FORMAT);
+    if (image.isNull())
+        return image; // no memory for it
     image.fill(Qt::transparent);
     QPainter painter(&image);
-    m_pSvg->render(&painter, QRectF(QPointF(0, 0), QSizeF(m_pictureSize)));
+    m_pSvg->render(&painter, QRectF(QPointF(0, 0), QSizeF(size)));
     return image;
 }
 
@@ -176,11 +208,38 @@ void CQuillonCntrItem::Draw(platform::CDC* pDC, const CRect& rect)
     const QRectF target(device.left, device.top, device.Width(), device.Height());
     painter->save();
     painter->setRenderHint(QPainter::SmoothPixmapTransform);
-    if (m_pSvg)
-        m_pSvg->render(painter, target);
-    else
+    if (!m_pSvg) {
         painter->drawImage(target, m_image);
+    } else if (const QImage* shown = ShownImage(pDC)) {
+        painter->drawImage(target, *shown);
+    } else {
+        m_pSvg->render(painter, target);
+    }
     painter->restore();
+}
+
+const QImage* CQuillonCntrItem::ShownImage(platform::CDC* pDC)
+{
+    // Pixels are drawn from the image of the rectangle's size, scaled as a raster picture
+    // is. A printed page and a vector form (a copy for another program) are drawn from the
+    // SVG itself, once each: the print keeps the printer's resolution and the copy its
+    // shapes.
+    const QPaintEngine* engine = pDC->GetPainter()->paintEngine();
+    if (pDC->IsPrinting() || !engine || engine->type() != QPaintEngine::Raster)
+        return nullptr;
+    CRect rect = m_rect;
+    rect.NormalizeRect();
+    const QSize size(rect.Width(), rect.Height());
+    if (size.isEmpty())
+        return nullptr;
+    if (m_shownImage.size() != size) {
+        m_shownImage = QImage(); // the old size's pixels go before the new ones are taken
+        m_shownImage = RenderSvg(size);
+        if (m_shownImage.isNull())
+            return nullptr; // no memory for it: drawn from the SVG
+        ++m_nShownImageRenders;
+    }
+    return &m_shownImage;
 }
 
 void CQuillonCntrItem::UpdateSizeFromPicture()
@@ -200,6 +259,15 @@ void CQuillonCntrItem::UpdateSizeFromPicture()
 
 bool CQuillonCntrItem::OnChangeItemPosition(const CRect& rect)
 {
+    // An SVG is shown from an image of its rectangle's size: a size whose image would take
+    // the document's pictures past their budget is not taken.
+    if (m_pSvg && m_pDocument) {
+        CRect next = rect;
+        next.NormalizeRect();
+        const qint64 more = SvgImageBytes(QSize(next.Width(), next.Height())) - GetPixelBytes();
+        if (more > 0 && more > m_pDocument->GetPictureBytesLeft())
+            return false;
+    }
     InvalidateItem();
     m_rect = rect;
     InvalidateItem();

@@ -46,17 +46,30 @@ public:
     ~CQuillonCntrItem() override;
 
     // ---- The picture ---------------------------------------------------------------------
-    // Takes data as the item's picture; false (the item unchanged) when it is no PNG,
-    // JPEG, BMP or SVG picture that decodes, or passes the size caps, or when its decoded
-    // pixels would take more than pixelBytes (a picture that would is not decoded).
-    bool SetPicture(const QByteArray& data, qint64 pixelBytes = std::numeric_limits<qint64>::max());
+    // What SetPicture made of the data.
+    enum class PictureResult {
+        TAKEN,       // the item holds the picture
+        NOT_SHOWN,   // no PNG, JPEG, BMP or SVG picture that decodes, or past the size caps
+        PAST_BUDGET, // its pixels would take more than the bytes allowed; not decoded
+    };
+    // Takes data as the item's picture; the item is unchanged unless it is TAKEN. A raster
+    // picture's pixels are its decoded image; an SVG's are the image it is drawn from on
+    // the screen, at the size it is shown: shownSize in screen pixels, or its own size
+    // when that is empty (a paste, which sizes the item to its picture).
+    PictureResult SetPicture(const QByteArray& data, qint64 pixelBytes = std::numeric_limits<qint64>::max(),
+                             QSize shownSize = QSize());
     bool HasPicture() const { return !m_pictureData.isEmpty(); }
-    // The bytes the picture's decoded pixels take (an SVG keeps none).
-    qint64 GetPixelBytes() const { return m_image.sizeInBytes(); }
+    // The bytes the picture's pixels take: a raster picture decoded, an SVG as the image
+    // of its rectangle's size that the screen shows.
+    qint64 GetPixelBytes() const;
+    // The bytes an SVG's image of size takes.
+    static qint64 SvgImageBytes(QSize size);
     const QByteArray& GetPictureData() const { return m_pictureData; }
     // The picture's own size in screen pixels: its pixels at its resolution (96 dots
     // per inch when it states none), an SVG at its default size.
     QSize GetPictureSize() const { return m_pictureSize; }
+    // How many times the SVG's screen image has been rendered (0 for a raster picture).
+    int GetShownImageRenders() const { return m_nShownImageRenders; }
     // The picture drawn at its own size.
     QImage RenderPicture() const;
     // Puts the picture on the clipboard: as PNG, and in its own format as pasted.
@@ -64,12 +77,16 @@ public:
 
     // ---- Place and drawing ------------------------------------------------------------
     platform::CRect GetRect() const override { return m_rect; }
-    // Draws the picture scaled into rect (logical units of pDC).
+    // Draws the picture scaled into rect (logical units of pDC). An SVG is drawn from an
+    // image rendered once at its rectangle's size and again only when that size changes;
+    // printing and vector forms render it straight into pDC.
     void Draw(platform::CDC* pDC, const platform::CRect& rect) override;
     // The size follows the picture's: the top-left corner stays, and the views and the
     // modified flag learn of a change.
     void UpdateSizeFromPicture();
-    // A move or resize: the old place and the new one redrawn, the document modified.
+    // A move or resize: the old place and the new one redrawn, the document modified;
+    // false (nothing changed) for an SVG whose image at the new size would take the
+    // document's pictures past their budget.
     bool OnChangeItemPosition(const platform::CRect& rect);
     // Every view of the document redraws the item's place (HINT_UPDATE_ITEM).
     void InvalidateItem();
@@ -86,9 +103,17 @@ public:
     platform::CRect m_rect{10, 10, 50, 50};
 
 private:
+    // The SVG drawn on an image of size (a null image when there is no memory for it).
+    QImage RenderSvg(QSize size) const;
+    // The SVG's image at its rectangle's size, rendered when that size changed, when pDC
+    // draws pixels for the screen; nullptr where the SVG is drawn straight into pDC.
+    const QImage* ShownImage(platform::CDC* pDC);
+
     QByteArray m_pictureData;
     QImage m_image;                        // a raster picture, decoded
     std::unique_ptr<QSvgRenderer> m_pSvg;  // an SVG picture
+    QImage m_shownImage;                   // the SVG rendered at its rectangle's size
+    int m_nShownImageRenders = 0;
     QByteArray m_mimeType;                 // the picture's format as pasted
     QSize m_pictureSize;
     bool m_bReadable = true;

@@ -330,10 +330,18 @@ qint64 CQuillonDoc::PicturePixelBytes() const
     return bytes;
 }
 
-CQuillonCntrItem* CQuillonDoc::AddPictureItem(const QByteArray& data)
+qint64 CQuillonDoc::GetPictureBytesLeft() const
+{
+    return std::max<qint64>(s_nPictureBudget - PicturePixelBytes(), 0);
+}
+
+CQuillonCntrItem* CQuillonDoc::AddPictureItem(const QByteArray& data, bool* pastBudget)
 {
     auto item = std::make_unique<CQuillonCntrItem>(this);
-    if (!item->SetPicture(data, std::max<qint64>(s_nPictureBudget - PicturePixelBytes(), 0)))
+    const CQuillonCntrItem::PictureResult result = item->SetPicture(data, GetPictureBytesLeft());
+    if (pastBudget)
+        *pastBudget = result == CQuillonCntrItem::PictureResult::PAST_BUDGET;
+    if (result != CQuillonCntrItem::PictureResult::TAKEN)
         return nullptr;
     item->m_nItemNumber = m_nNextItemNumber++;
     CQuillonCntrItem* added = item.get();
@@ -565,7 +573,11 @@ void CQuillonDoc::AttachPictures(const platform::CompoundStorage* root)
         taken.push_back(number);
         const platform::CompoundStorage* storage = root ? root->FindStorage(ItemStorageName(number)) : nullptr;
         const QByteArray* picture = storage ? storage->FindStream(PictureStreamName()) : nullptr;
-        if (picture && item->SetPicture(*picture, budgetLeft)) {
+        // An SVG counts at the size its rectangle shows it.
+        platform::CRect place = item->m_rect;
+        place.NormalizeRect();
+        if (picture && item->SetPicture(*picture, budgetLeft, QSize(place.Width(), place.Height())) ==
+                           CQuillonCntrItem::PictureResult::TAKEN) {
             budgetLeft -= item->GetPixelBytes();
             shown.push_back(std::move(item));
         }

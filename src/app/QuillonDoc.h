@@ -116,15 +116,18 @@ public:
     std::vector<CQuillonCntrItem*> GetItems() const override;
     std::vector<IEmbeddedItem*> GetEmbeddedItems() const override;
     // The item is numbered for its storage, sized to its picture and marks the document
-    // modified; nullptr when the picture cannot be taken, or when its decoded pixels
-    // would take the document's pictures past the budget.
-    CQuillonCntrItem* AddPictureItem(const QByteArray& data) override;
+    // modified; nullptr when the picture cannot be taken, or when its pixels would take
+    // the document's pictures past the budget (*pastBudget then true).
+    CQuillonCntrItem* AddPictureItem(const QByteArray& data, bool* pastBudget = nullptr) override;
+    qint64 GetPictureBytesLeft() const override;
     void DeleteItem(CQuillonCntrItem* item) override;
     // How many embedded objects the file last read held that cannot be shown or kept
     // here (other programs' objects, pictures that do not decode or are too large).
     int GetItemsLeftOut() const { return m_nItemsLeftOut; }
-    // The decoded pixels all pictures of one document may take together: on reading, the
-    // pictures past it are left out and counted. Each picture's own caps stand beside it.
+    // The pixels all pictures of one document may take together (raster pictures decoded,
+    // SVG pictures as the images the screen draws them from): on reading, the pictures
+    // past it are left out and counted; a paste past it is refused. Each picture's own
+    // caps stand beside it.
     static constexpr qint64 DEFAULT_PICTURE_BUDGET = qint64(256) * 1024 * 1024;
     static qint64 GetPictureBudget() { return s_nPictureBudget; }
     // Sets the budget of every document from now on; the budget that was set before.

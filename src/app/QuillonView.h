@@ -106,7 +106,8 @@ public:
     // picture from the document.
     void OnEditDelete();
     // Paste: a picture of the clipboard becomes a new item of the document, selected;
-    // without one, message 102 and nothing changes.
+    // without one, message 102, and past the pictures' memory budget its own message;
+    // nothing changes.
     void OnEditPaste();
     // Copy with a selected picture puts the picture on the clipboard; otherwise the
     // command goes on to the document (its graph).

@@ -12,6 +12,7 @@
 #include "app/KeyRepeatCounter.h"
 #include "app/QuillonApp.h"
 #include "app/QuillonCntrItem.h"
+#include "app/QuillonDoc.h"
 #include "app/UpdateHints.h"
 #include "graph/AnnotationList.h"
 #include "graph/Graph.h"
@@ -270,13 +271,22 @@ QByteArray ClipboardPicture(const QMimeData* mime)
 }
 
 constexpr unsigned IDS_FAILED_TO_CREATE = 102;
+constexpr unsigned IDS_PICTURE_PAST_BUDGET = 63700;
 
 } // namespace
 
 void CQuillonView::OnEditPaste()
 {
     const QByteArray picture = ClipboardPicture(QGuiApplication::clipboard()->mimeData());
-    CQuillonCntrItem* item = picture.isEmpty() ? nullptr : m_document.AddPictureItem(picture);
+    bool pastBudget = false;
+    CQuillonCntrItem* item = picture.isEmpty() ? nullptr : m_document.AddPictureItem(picture, &pastBudget);
+    if (pastBudget) {
+        // The budget in megabytes of 2^20 bytes, as the document counts it.
+        const QString megabytes = QString::number(double(CQuillonDoc::GetPictureBudget()) / (1024.0 * 1024.0), 'g', 4);
+        platform::AppMessageBoxFormat(this, IDS_PICTURE_PAST_BUDGET, megabytes, QString(),
+                                      platform::MB_OK | platform::MB_ICONEXCLAMATION);
+        return;
+    }
     if (!item) {
         platform::AppMessageBox(this, IDS_FAILED_TO_CREATE, platform::MB_OK | platform::MB_ICONEXCLAMATION);
         return;

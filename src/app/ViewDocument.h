@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <limits>
 #include <vector>
 
 class CAcquisition;
@@ -65,12 +66,17 @@ public:
     // The pictures pasted into the document, in their order.
     virtual std::vector<CQuillonCntrItem*> GetItems() const { return {}; }
     // A new item of the document holding the picture data; null (and nothing changed)
-    // when the data hold no picture that can be shown.
-    virtual CQuillonCntrItem* AddPictureItem(const QByteArray& data)
+    // when the data hold no picture that can be shown, or one whose pixels would take the
+    // document's pictures past their memory budget (*pastBudget then true).
+    virtual CQuillonCntrItem* AddPictureItem(const QByteArray& data, bool* pastBudget = nullptr)
     {
         (void)data;
+        if (pastBudget)
+            *pastBudget = false;
         return nullptr;
     }
+    // The bytes the document's pictures may still take before their memory budget is spent.
+    virtual qint64 GetPictureBytesLeft() const { return std::numeric_limits<qint64>::max(); }
     // Removes the item (and its picture) from the document.
     virtual void DeleteItem(CQuillonCntrItem* item) { (void)item; }
 };

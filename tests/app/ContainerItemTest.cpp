@@ -1,6 +1,7 @@
 // Pictures pasted into a document: paste from the clipboard, moving and resizing with the
 // mouse on the view, copy, save and reopen, delete, what cannot be pasted, the server's
-// picture with two of them, the printed page, and a file holding other programs' objects.
+// picture with two of them, the printed page, a file holding other programs' objects, the
+// pictures' memory budget, and an SVG drawn from an image kept at its size.
 #include "DocumentFixture.h"
 
 #include "app/CommandIds.h"
@@ -17,6 +18,8 @@
 #include <QBuffer>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMimeData>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -42,6 +45,26 @@ QByteArray Picture(QSize size, QColor colour, const char* format = "PNG", int dp
     EXPECT_TRUE(image.save(&buffer, format));
     return bytes;
 }
+
+// An SVG picture of size: one rectangle of a colour over the whole of it.
+QByteArray Svg(QSize size, const char* colour)
+{
+    return QStringLiteral("<svg xmlns='http://www.w3.org/2000/svg' width='%1' height='%2'>"
+                          "<rect width='%1' height='%2' fill='%3'/></svg>")
+        .arg(size.width())
+        .arg(size.height())
+        .arg(QString::fromLatin1(colour))
+        .toUtf8();
+}
+
+const QString SVG_TYPE = QStringLiteral("image/svg+xml");
+
+// The budget of every document set for a test, and the real one again after it.
+struct BudgetGuard {
+    explicit BudgetGuard(qint64 bytes) : old(CQuillonDoc::SetPictureBudget(bytes)) {}
+    ~BudgetGuard() { CQuillonDoc::SetPictureBudget(old); }
+    qint64 old;
+};
 
 void SetClipboard(const QString& type, const QByteArray& data)
 {
@@ -90,9 +113,9 @@ protected:
         ASSERT_NE(view, nullptr);
     }
     bool Command(unsigned id) { return app->GetMainFrame()->Router().OnCommand(id); }
-    CQuillonCntrItem* Paste(const QByteArray& png)
+    CQuillonCntrItem* Paste(const QByteArray& picture, const QString& type = QStringLiteral("image/png"))
     {
-        SetClipboard(QStringLiteral("image/png"), png);
+        SetClipboard(type, picture);
         const size_t before = document->GetItems().size();
         EXPECT_TRUE(Command(ID_EDIT_PASTE));
         return document->GetItems().size() == before + 1 ? document->GetItems().back() : nullptr;
@@ -399,10 +422,7 @@ TEST_F(ContainerItemTest, PicturesPastTheDocumentsPixelBudgetAreLeftOutUndecoded
 {
     // A small budget stands for the real one: five pictures of 100 x 100 pixels (40,000
     // bytes each decoded) under a budget of 100,000 bytes.
-    struct BudgetGuard {
-        qint64 old = CQuillonDoc::SetPictureBudget(CQuillonDoc::DEFAULT_PICTURE_BUDGET);
-        ~BudgetGuard() { CQuillonDoc::SetPictureBudget(old); }
-    } guard;
+    BudgetGuard guard(CQuillonDoc::DEFAULT_PICTURE_BUDGET);
     const QByteArray square = Picture(QSize(100, 100), Qt::green);
     CQuillonDoc written;
     written.m_acquisitions.push_back(CQuillonDoc::CreateAcquisition(ACQUISITION_TYPE_SURVEY, 0));
@@ -425,9 +445,122 @@ TEST_F(ContainerItemTest, PicturesPastTheDocumentsPixelBudgetAreLeftOutUndecoded
     EXPECT_TRUE(prompts.LastMessage().text.contains(QStringLiteral("holds 3 embedded objects that cannot be shown")))
         << prompts.LastMessage().text.toStdString();
 
-    // A paste past what is left is refused; a small one still fits.
-    EXPECT_EQ(opened->AddPictureItem(square), nullptr);
+    // A paste past what is left is refused with a message that names the budget; a small
+    // one still fits.
+    CQuillonView* shown = ShowActiveView();
+    ASSERT_NE(shown, nullptr);
+    prompts.Clear();
+    SetClipboard(QStringLiteral("image/png"), square);
+    EXPECT_TRUE(Command(ID_EDIT_PASTE));
     EXPECT_EQ(opened->GetItems().size(), 2u);
-    EXPECT_NE(opened->AddPictureItem(Picture(QSize(10, 10), Qt::green)), nullptr);
+    ASSERT_EQ(prompts.MessageCount(), 1u);
+    EXPECT_EQ(prompts.LastMessage().text,
+              QStringLiteral("The picture was not pasted: the document's pictures would need more than 0.09537 MB of "
+                             "memory."));
+    bool pastBudget = false;
+    EXPECT_NE(opened->AddPictureItem(Picture(QSize(10, 10), Qt::green), &pastBudget), nullptr);
+    EXPECT_FALSE(pastBudget);
     app->GetDocTemplate()->CloseDocument(opened);
+}
+
+TEST_F(ContainerItemTest, AnSvgIsRenderedOnceAtItsSizeOverManyPaintsAndAgainWhenItsSizeChanges)
+{
+    CQuillonCntrItem* item = Paste(Svg(QSize(100, 60), "blue"), SVG_TYPE);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->m_rect, CRect(10, 10, 110, 70));
+    const QRgb blue = qRgb(0, 0, 255);
+    EXPECT_EQ(PixelsOf(view->Picture(), blue), QRect(10, 10, 100, 60));
+    // Redraws of the window, and a maximised window, draw the same image.
+    for (int i = 0; i < 5; ++i)
+        view->RedrawNow();
+    QMdiSubWindow* child = app->GetMainFrame()->findChild<QMdiArea*>()->activeSubWindow();
+    ASSERT_NE(child, nullptr);
+    child->showMaximized();
+    QCoreApplication::processEvents();
+    view->RedrawNow();
+    EXPECT_EQ(PixelsOf(view->Picture(), blue), QRect(10, 10, 100, 60));
+    EXPECT_EQ(item->GetShownImageRenders(), 1);
+    EXPECT_EQ(item->GetPixelBytes(), CQuillonCntrItem::SvgImageBytes(QSize(100, 60)));
+
+    // Resized by its bottom-right handle: rendered again at the new size, once.
+    Drag(QPoint(107, 67), QPoint(147, 97));
+    ASSERT_EQ(item->m_rect, CRect(10, 10, 150, 100));
+    for (int i = 0; i < 3; ++i)
+        view->RedrawNow();
+    EXPECT_EQ(PixelsOf(view->Picture(), blue), QRect(10, 10, 140, 90));
+    EXPECT_EQ(item->GetShownImageRenders(), 2);
+    EXPECT_EQ(item->GetPixelBytes(), CQuillonCntrItem::SvgImageBytes(QSize(140, 90)));
+    // Moved, it keeps its image.
+    Drag(QPoint(60, 50), QPoint(160, 150));
+    ASSERT_EQ(item->m_rect, CRect(110, 110, 250, 200));
+    view->RedrawNow();
+    EXPECT_EQ(PixelsOf(view->Picture(), blue), QRect(110, 110, 140, 90));
+    EXPECT_EQ(item->GetShownImageRenders(), 2);
+
+    // A printed page draws it from the SVG at the printer's resolution and leaves the
+    // screen's image alone; so does the document's vector picture for other programs.
+    QImage page(800, 800, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    {
+        QPainter painter(&page);
+        platform::CDC dc(&painter);
+        dc.SetPrinting(true);
+        item->Draw(&dc, CRect(0, 0, 700, 450));
+    }
+    EXPECT_EQ(PixelsOf(page, blue), QRect(0, 0, 700, 450));
+    EXPECT_FALSE(document->OnGetEmbeddedItem()->RenderSvg().isEmpty());
+    view->RedrawNow();
+    EXPECT_EQ(item->GetShownImageRenders(), 2);
+    // The picture's bytes stay those pasted.
+    EXPECT_EQ(item->GetPictureData(), Svg(QSize(100, 60), "blue"));
+}
+
+TEST_F(ContainerItemTest, AnSvgsImageAtItsShownSizeCountsTowardTheDocumentsPixelBudget)
+{
+    // At the real budget, an SVG of 10,000 x 10,000 pixels would need 400 MB to be shown.
+    prompts.Clear();
+    EXPECT_EQ(Paste(Svg(QSize(CQuillonCntrItem::MAX_PICTURE_SIDE, CQuillonCntrItem::MAX_PICTURE_SIDE), "blue"),
+                    SVG_TYPE),
+              nullptr);
+    ASSERT_EQ(prompts.MessageCount(), 1u);
+    EXPECT_EQ(prompts.LastMessage().text,
+              QStringLiteral(
+                  "The picture was not pasted: the document's pictures would need more than 256 MB of memory."));
+
+    // Under a budget of 100,000 bytes: two SVGs of 100 x 100 take 40,000 bytes each, a
+    // third is refused.
+    BudgetGuard guard(100000);
+    const QByteArray square = Svg(QSize(100, 100), "blue");
+    CQuillonCntrItem* first = Paste(square, SVG_TYPE);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(Paste(square, SVG_TYPE), nullptr);
+    EXPECT_EQ(document->GetPictureBytesLeft(), 20000);
+    prompts.Clear();
+    EXPECT_EQ(Paste(square, SVG_TYPE), nullptr);
+    ASSERT_EQ(prompts.MessageCount(), 1u);
+    EXPECT_TRUE(prompts.LastMessage().text.startsWith(QStringLiteral("The picture was not pasted")));
+    // A resize whose image would pass the budget is not taken; one within it is.
+    EXPECT_FALSE(first->OnChangeItemPosition(CRect(10, 10, 170, 110)));
+    EXPECT_EQ(first->m_rect, CRect(10, 10, 110, 110));
+    EXPECT_TRUE(first->OnChangeItemPosition(CRect(10, 10, 160, 110)));
+    EXPECT_EQ(document->GetPictureBytesLeft(), 0);
+
+    // Read back, an SVG counts at the size its rectangle in the file shows it: three SVGs
+    // of 10 x 10 shown at 100 x 100 are 40,000 bytes each, so the third is left out.
+    CQuillonDoc written;
+    written.m_acquisitions.push_back(CQuillonDoc::CreateAcquisition(ACQUISITION_TYPE_SURVEY, 0));
+    written.m_nCurrent = 0;
+    for (int i = 0; i < 3; ++i) {
+        CQuillonCntrItem* small = written.AddPictureItem(Svg(QSize(10, 10), "blue"));
+        ASSERT_NE(small, nullptr);
+        small->m_rect = CRect(10, 10, 110, 110);
+    }
+    const QString path = Path("svgs.qln");
+    QString error;
+    ASSERT_TRUE(written.WriteDocumentFile(path, &error)) << error.toStdString();
+    CQuillonDoc reopened;
+    ASSERT_TRUE(reopened.ReadDocumentFile(path, &error)) << error.toStdString();
+    EXPECT_EQ(reopened.GetItems().size(), 2u);
+    EXPECT_EQ(reopened.GetItemsLeftOut(), 1);
+    EXPECT_EQ(reopened.GetPictureBytesLeft(), 20000);
 }
