@@ -83,9 +83,9 @@ bool CAESAlignment::LoadDefaults()
     const float evPerStep = tree.GetSetting(section, QStringLiteral("aes_alignment_ev_per_step"), m_fEvPerStep);
     const float msPerStep = tree.GetSetting(section, QStringLiteral("aes_alignment_time_per_steps"), m_fTimePerStep);
     // Values outside the settings dialog's ranges are not taken.
-    m_fLowerLimit = WithinRange(lower, 0.0f, 2400.0f, kDefaultLower, kDefaultLower);
-    m_fUpperLimit = WithinRange(upper, 1.0f, 2400.0f, kDefaultUpper, kDefaultUpper);
-    m_fEvPerStep = WithinRange(evPerStep, 0.025f, 100.0f, m_fEvPerStep, kDefaultEvPerStep);
+    m_fLowerLimit = WithinRange(lower, LOWEST_ANALYZER_ENERGY, HIGHEST_ANALYZER_ENERGY, kDefaultLower, kDefaultLower);
+    m_fUpperLimit = WithinRange(upper, 1.0f, HIGHEST_ANALYZER_ENERGY, kDefaultUpper, kDefaultUpper);
+    m_fEvPerStep = WithinRange(evPerStep, FINEST_ANALYZER_STEP, 100.0f, m_fEvPerStep, kDefaultEvPerStep);
     m_fTimePerStep = WithinRange(msPerStep, 0.1f, 655.3f, m_fTimePerStep, kDefaultTimePerStep);
     ComputePoints();
     UpdateGraph();

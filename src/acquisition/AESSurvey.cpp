@@ -151,9 +151,9 @@ bool CAESSurvey::LoadParameters(SettingsSection section, const QString& prefix)
     const float evPerStep = tree.GetSetting(section, key("aes_survey_ev_per_step"), m_fEvPerStep);
     const float msPerStep = tree.GetSetting(section, key("aes_survey_time_per_step"), m_fTimePerStep);
     const int sweeps = tree.GetSetting(section, key("aes_survey_number_of_sweeps"), m_nSweeps.load());
-    m_fStartEnergy = WithinRange(start, 0.0f, 2399.0f, kDefaultStart, kDefaultStart);
-    m_fEndEnergy = WithinRange(end, 1.0f, 2400.0f, kDefaultEnd, kDefaultEnd);
-    m_fEvPerStep = WithinRange(evPerStep, 0.025f, 100.0f, m_fEvPerStep, kDefaultEvPerStep);
+    m_fStartEnergy = WithinRange(start, LOWEST_ANALYZER_ENERGY, HIGHEST_ANALYZER_ENERGY - 1.0f, kDefaultStart, kDefaultStart);
+    m_fEndEnergy = WithinRange(end, 1.0f, HIGHEST_ANALYZER_ENERGY, kDefaultEnd, kDefaultEnd);
+    m_fEvPerStep = WithinRange(evPerStep, FINEST_ANALYZER_STEP, 100.0f, m_fEvPerStep, kDefaultEvPerStep);
     m_fTimePerStep = WithinRange(msPerStep, 0.1f, 655.3f, m_fTimePerStep, kDefaultTimePerStep);
     m_nSweeps = WithinRange(sweeps, 1, 1000, m_nSweeps.load(), kDefaultSweeps);
     ComputePoints();

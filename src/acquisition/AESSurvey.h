@@ -101,6 +101,10 @@ public:
     // ---- The survey's operations ---------------------------------------------------------
     // The DIF file of shown curve number curve. 1.
     virtual int ExportCurveDIF(platform::CTextFile& file, int curve);
+    // The same file announcing curveCount shown curves instead of the survey's own count:
+    // a depth profile's cycle files are written from one merged cycle at a time, each
+    // announcing all the cycles exported. 1.
+    int ExportCurveDIFAmong(platform::CTextFile& file, int curve, int curveCount);
     int EnergyToIndex(float energy) const override;
     float IndexToEnergy(int index) const override;
     int AddElementMarkers(const QString& element, float energy) override;

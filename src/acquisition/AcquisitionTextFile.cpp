@@ -5,6 +5,8 @@
 #include "acquisition/AESSurvey.h"
 #include "acquisition/AcquisitionInstrument.h"
 #include "acquisition/AcquisitionOptions.h"
+#include "acquisition/CurveArray.h"
+#include "acquisition/StoredCounts.h"
 #include "acquisition/SurveyTextFile.h"
 #include "acquisition/TextFileKind.h"
 #include "instrument/DialogRoutines.h"
@@ -135,6 +137,25 @@ namespace {
 
 constexpr unsigned IDS_MERGE_NO_REGIONS = 62756;
 constexpr unsigned IDS_MERGE_NO_COMMON_STEP = 62757;
+constexpr unsigned IDS_MERGE_WIDER_THAN_ANALYZER = 62758;
+constexpr unsigned IDS_MERGE_TOO_MANY_POINTS = 62759;
+
+// The finest common step of steps the analyzer takes: each is FINEST_ANALYZER_STEP or
+// more, and the common step of two is one of them or their remainder in whole 0.01 eV
+// (FloatRemainderStep).
+constexpr double FINEST_COMMON_STEP = 0.01;
+
+// The points of an axis from lower to upper at step, as the survey counts them but in
+// double precision, so that an axis of any length is counted.
+double AxisPoints(double lower, double upper, double step) { return std::floor((upper - lower) / step + 1.5); }
+
+// The most points a merged axis may hold: the analyzer's whole range at the finest common
+// step, 240,001. Regions the instrument recorded never need more; only regions read from
+// a text file, with steps finer than the analyzer takes, can, and their merge would fill
+// tens of millions of points between a handful of values.
+constexpr int MOST_MERGED_POINTS =
+    static_cast<int>((double(HIGHEST_ANALYZER_ENERGY) - double(LOWEST_ANALYZER_ENERGY)) / FINEST_COMMON_STEP + 1.5);
+static_assert(MOST_MERGED_POINTS <= MOST_STORED_POINTS, "a merged axis must be one a stored survey may hold");
 
 // The combined axis of the regions.
 struct CombinedAxis {
@@ -145,10 +166,17 @@ struct CombinedAxis {
     int sweeps = 0;
 };
 
-bool CombineRegionAxes(const std::vector<const CAESSurvey*>& regions, CombinedAxis& axis)
+// The regions' combined axis; false with the reason in why when there is none: no
+// regions, no common step each region's step is a whole multiple of, a span wider than
+// the analyzer's energy range (more points than that range holds at the common step), or
+// more points than a merged axis may hold.
+bool CombineRegionAxes(const std::vector<const CAESSurvey*>& regions, CombinedAxis& axis, QString& why)
 {
-    if (regions.empty())
+    if (regions.empty()) {
+        why = platform::LoadStringResource(IDS_MERGE_NO_REGIONS);
         return false;
+    }
+    why = platform::LoadStringResource(IDS_MERGE_NO_COMMON_STEP);
     CombinedAxis combined;
     combined.start = VALUE_UNSET;
     combined.end = 0.0f;
@@ -172,6 +200,27 @@ bool CombineRegionAxes(const std::vector<const CAESSurvey*>& regions, CombinedAx
         if (std::fabs(ratio - std::round(ratio)) > 1e-3 || std::round(ratio) < 1.0)
             return false;
     }
+    // The merge fills every step from the lowest to the highest energy, so its size is
+    // checked before anything is built.
+    const double step = combined.evPerStep;
+    const double points = AxisPoints(combined.start, combined.end, step);
+    if (!(points <= AxisPoints(LOWEST_ANALYZER_ENERGY, HIGHEST_ANALYZER_ENERGY, step))) {
+        why = platform::LoadStringResource(IDS_MERGE_WIDER_THAN_ANALYZER)
+                  .arg(double(combined.start))
+                  .arg(double(combined.end))
+                  .arg(double(LOWEST_ANALYZER_ENERGY))
+                  .arg(double(HIGHEST_ANALYZER_ENERGY));
+        return false;
+    }
+    if (!(points <= MOST_MERGED_POINTS)) {
+        why = platform::LoadStringResource(IDS_MERGE_TOO_MANY_POINTS)
+                  .arg(step)
+                  .arg(points, 0, 'f', 0)
+                  .arg(MOST_MERGED_POINTS)
+                  .arg(FINEST_COMMON_STEP);
+        return false;
+    }
+    why.clear();
     axis = combined;
     return true;
 }
@@ -221,22 +270,22 @@ void MergeRegionSpectra(const std::vector<const CAESSurvey*>& regions, int spect
 
 } // namespace
 
-std::unique_ptr<CAESSurvey> MergeRegions(const std::vector<const CAESSurvey*>& regions, int first, int last,
+std::unique_ptr<CAESSurvey> MergeRegions(const std::vector<const CAESSurvey*>& regions, int spectrum,
                                          const CAESGunProperties& gun, float multiplierVoltage, int64_t timeAcquired,
                                          QString* why)
 {
     CombinedAxis axis;
-    if (!CombineRegionAxes(regions, axis)) {
+    QString reason;
+    if (!CombineRegionAxes(regions, axis, reason)) {
         if (why)
-            *why = platform::LoadStringResource(regions.empty() ? IDS_MERGE_NO_REGIONS : IDS_MERGE_NO_COMMON_STEP);
+            *why = reason;
         return nullptr;
     }
     auto survey = std::make_unique<CAESSurvey>(axis.start, axis.end, axis.evPerStep, axis.msPerStep, axis.sweeps);
     survey->m_gunProperties = gun;
     survey->m_fMultiplierVoltage = multiplierVoltage;
     survey->m_timeAcquired = timeAcquired;
-    for (int spectrum = first; spectrum <= last; ++spectrum)
-        MergeRegionSpectra(regions, spectrum, axis, survey->m_nPoints, *survey->AddCurve());
+    MergeRegionSpectra(regions, spectrum, axis, survey->m_nPoints, *survey->AddCurve());
     survey->ApplyProcessing(QStringLiteral("Scale"), false);
     return survey;
 }

@@ -74,14 +74,16 @@ bool ParseCount(const QString& text, int& value, int minimum = 1);
 // The survey a DIF file of merged regions is written from: on one energy axis (the
 // smallest start, the largest end, the regions' common step), at the largest time per
 // step and sweep count, with the run's gun properties, multiplier voltage and time, one
-// curve for each shown spectrum first..last of the regions, and then "Scale" applied.
-// Each curve holds half the smallest minimum of its spectra (0 when none has a value)
-// where no region lies, and each region's values in order, each repeated over the finer
-// steps it spans; later regions overwrite earlier ones where they overlap, and only the
-// values a region holds are placed. nullptr (and the reason in *why) when there are no
-// regions, the common step is not above 0 or a region's step is not a whole multiple of
-// it: the merge would put the values at the wrong energies.
-std::unique_ptr<CAESSurvey> MergeRegions(const std::vector<const CAESSurvey*>& regions, int first, int last,
+// curve from the regions' shown spectrum number spectrum, and then "Scale" applied. The
+// curve holds half the smallest minimum of those spectra (0 when none has a value) where
+// no region lies, and each region's values in order, each repeated over the finer steps
+// it spans; later regions overwrite earlier ones where they overlap, and only the values
+// a region holds are placed. nullptr (and the reason in *why) when there are no regions,
+// the common step is not above 0 or a region's step is not a whole multiple of it (the
+// merge would put the values at the wrong energies), or the axis would hold more points
+// than the instrument's energy range holds at the common step or than a merged axis may
+// hold (its whole range at the finest common step of the steps the instrument takes).
+std::unique_ptr<CAESSurvey> MergeRegions(const std::vector<const CAESSurvey*>& regions, int spectrum,
                                          const CAESGunProperties& gun, float multiplierVoltage, int64_t timeAcquired,
                                          QString* why = nullptr);
 

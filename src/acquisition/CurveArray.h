@@ -12,6 +12,11 @@
 
 using CurveArray = std::vector<std::unique_ptr<CData<float>>>;
 
+// The analyzer's energy range (eV) and its finest step, as the settings dialogs hold them.
+inline constexpr float LOWEST_ANALYZER_ENERGY = 0.0f;
+inline constexpr float HIGHEST_ANALYZER_ENERGY = 2400.0f;
+inline constexpr float FINEST_ANALYZER_STEP = 0.025f;
+
 // The array's count, then each curve's block. Reading checks the count against the
 // bytes left before any curve is built.
 CurveArray ReadCurveArray(platform::CArchive& ar);

@@ -290,21 +290,24 @@ bool CAESDepthProfile::ExportDIF(CTextFile& file)
     std::lock_guard<std::recursive_mutex> lock(DataMutex());
     if (first < 0 || last < first || last >= m_nCycles)
         return false;
-    QString why;
-    const std::unique_ptr<CAESSurvey> combined =
-        MergeRegions(RegionsInUse(), first, last, m_gunProperties, m_fMultiplierVoltage, GetTimeAcquired(), &why);
-    if (!combined) {
-        SetExportFailure(why);
-        return false;
-    }
-
+    // Each cycle is merged on its own and written before the next is merged, so the
+    // export holds one merged spectrum at a time however many cycles are chosen; a merge
+    // that is refused is refused at the first cycle, before any file is written.
     // Each cycle's file is written whole through a temporary file, so a failure leaves
     // any file of that name as it was; the files written before it stay.
+    const std::vector<const CAESSurvey*> regions = RegionsInUse();
     for (int d = first; d <= last; ++d) {
+        QString why;
+        const std::unique_ptr<CAESSurvey> combined =
+            MergeRegions(regions, d, m_gunProperties, m_fMultiplierVoltage, GetTimeAcquired(), &why);
+        if (!combined) {
+            SetExportFailure(why);
+            return false;
+        }
         const QString path = CycleFilePath(file.Path(), d);
         CTextFile cycleFile;
         cycleFile.SetPath(path);
-        combined->ExportCurveDIF(cycleFile, d - first);
+        combined->ExportCurveDIFAmong(cycleFile, 0, last - first + 1);
         QString reason;
         if (!cycleFile.SaveTo(path, &reason)) {
             SetExportFailure(platform::LoadStringResource(IDS_CYCLE_FILE_NOT_WRITTEN)

@@ -145,7 +145,7 @@ bool CAESMultiplex::ExportDIF(CTextFile& file)
     std::lock_guard<std::recursive_mutex> lock(DataMutex());
     QString why;
     const std::unique_ptr<CAESSurvey> combined =
-        MergeRegions(RegionsInUse(), 0, 0, m_gunProperties, m_fMultiplierVoltage, GetTimeAcquired(), &why);
+        MergeRegions(RegionsInUse(), 0, m_gunProperties, m_fMultiplierVoltage, GetTimeAcquired(), &why);
     if (!combined) {
         SetExportFailure(why);
         return false;

@@ -84,12 +84,18 @@ bool CAESSurvey::ExportDIF(platform::CTextFile& file) { return ExportCurveDIF(fi
 int CAESSurvey::ExportCurveDIF(platform::CTextFile& file, int curve)
 {
     std::lock_guard<std::recursive_mutex> lock(DataMutex());
+    return ExportCurveDIFAmong(file, curve, GetCurveCount());
+}
+
+int CAESSurvey::ExportCurveDIFAmong(platform::CTextFile& file, int curve, int curveCount)
+{
+    std::lock_guard<std::recursive_mutex> lock(DataMutex());
     SurveyDifContents contents;
     contents.path = file.Path();
     contents.timeAcquired = GetTimeAcquired();
     contents.differentiated = IsDifferentiated() && GetViewProcessed();
     contents.points = m_nPoints;
-    contents.curveCount = GetCurveCount();
+    contents.curveCount = curveCount;
     contents.beamVoltage = m_gunProperties.m_fBeamVoltage;
     contents.multiplierVoltage = m_fMultiplierVoltage;
     contents.startEnergy = m_fStartEnergy;
@@ -97,7 +103,7 @@ int CAESSurvey::ExportCurveDIF(platform::CTextFile& file, int curve)
     contents.evPerStep = m_fEvPerStep;
     contents.msPerStep = m_fTimePerStep;
     contents.sweeps = m_nSweeps;
-    contents.curve = curve >= 0 && curve < contents.curveCount ? GetCurve(curve) : nullptr;
+    contents.curve = curve >= 0 && curve < GetCurveCount() ? GetCurve(curve) : nullptr;
     WriteSurveyDIF(file, contents);
     return 1;
 }

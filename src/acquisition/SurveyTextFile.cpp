@@ -385,12 +385,18 @@ void WriteSurveyDIF(CTextFile& file, const SurveyDifContents& c)
     out += QFormatC("%s.   Pt 1\n%s\n", S, S);
     out += QFormatC("0,%g\n%s0,%g\n%s0,%g\n%s%s\n", static_cast<double>(c.startEnergy), V,
                     static_cast<double>(c.endEnergy), V, static_cast<double>(c.evPerStep), V, S);
+    file.Write(QuoteStringCells(out));
+
+    // The counts are numeric cells only, so they are written as they stand: a curve of
+    // many points is not split into lines again.
+    QString counts;
     if (c.curve) {
+        counts.reserve(qsizetype(c.curve->GetCount()) * 16 + 16);
         for (int i = 0; i < c.curve->GetCount(); ++i) {
-            const float counts = CountsOverSweeps(c.curve->GetAt(i), c.msPerStep, c.sweeps);
-            out += QFormatC("0,%d\n%s", TruncateToInt(counts + 0.5), V);
+            const float value = CountsOverSweeps(c.curve->GetAt(i), c.msPerStep, c.sweeps);
+            counts += QFormatC("0,%d\n%s", TruncateToInt(value + 0.5), V);
         }
     }
-    out += EOD;
-    file.Write(QuoteStringCells(out));
+    counts += EOD;
+    file.Write(counts);
 }

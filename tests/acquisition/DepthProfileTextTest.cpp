@@ -9,6 +9,7 @@
 #include "acquisition/TextFileKind.h"
 #include "platform/Prompts.h"
 #include "platform/TextFile.h"
+#include "support/AllocationWatch.h"
 #include "support/FileBytes.h"
 
 #include <QDir>
@@ -321,6 +322,8 @@ TEST_F(DepthProfileText, TheCycleDifExportWritesOneFilePerChosenCycleBesideTheFi
             counts += "0," + QByteArray::number(value) + "\r\nV\r\n";
         EXPECT_TRUE(bytes.endsWith("0,0.5\r\nV\r\n1,0\r\n\"\"\r\n" + counts + "-1,0\r\nEOD\r\n"))
             << bytes.right(300).constData();
+        // Each announces the three cycles exported.
+        EXPECT_TRUE(bytes.contains("\r\nTUPLES\r\n0,5\r\n"));
         EXPECT_TRUE(bytes.contains("\r\n1,0\r\n\"" + QDir(folder.path()).filePath(QStringLiteral("run%1.dif").arg(d)).toUtf8()
                                    + "\"\r\n"));
     }
@@ -345,6 +348,69 @@ TEST_F(DepthProfileText, TheCycleDifExportWritesOneFilePerChosenCycleBesideTheFi
     profile->GetRegion(1)->m_fEvPerStep = 0.0f;
     EXPECT_FALSE(profile->ExportDIF(file));
     EXPECT_EQ(QDir(other.path()).entryList(QDir::Files), QStringList{QStringLiteral("kept.dif")});
+}
+
+TEST_F(DepthProfileText, TheCyclesAreMergedOneAtATimeAndAMergeWiderThanTheInstrumentIsRefusedFirst)
+{
+    // 40 cycles of A (0 to 0.03 eV at 0.03) and B (999.93 to 1000 eV at 0.07): each cycle
+    // merges onto 0.01 eV, 100,001 points; the export holds one merged cycle at a time.
+    constexpr int cycles = 40;
+    auto profile = std::make_unique<CAESDepthProfile>();
+    profile->DeleteRegions();
+    profile->m_nRegions = 0;
+    auto a = std::make_unique<CAESSurvey>(0.0f, 0.03f, 0.03f, 100.0f, 10);
+    auto b = std::make_unique<CAESSurvey>(999.93f, 1000.0f, 0.07f, 100.0f, 10);
+    for (int d = 0; d < cycles; ++d) {
+        for (CAESSurvey* region : {a.get(), b.get()}) {
+            CSurvey::Curve* curve = region->AddCurve();
+            curve->Set(float(d + 10), -1);
+            curve->Set(float(d + 20), -1);
+        }
+    }
+    a->m_strName = QStringLiteral("A");
+    b->m_strName = QStringLiteral("B");
+    CAESSurvey& far = *b;
+    profile->AddRegion(std::move(a));
+    profile->AddRegion(std::move(b));
+    profile->m_nCycles = cycles;
+    profile->BuildRawCurves(true);
+    profile->m_bComplete = true;
+
+    QTemporaryDir folder;
+    CTextFile file;
+    file.SetPath(QDir(folder.path()).filePath(QStringLiteral("run.dif")));
+    SetProfileCycleChooser(&Choose);
+    g_answer = platform::IDOK;
+    g_first = 0;
+    g_last = cycles - 1;
+    {
+        testsupport::AllocationWatch watch;
+        ASSERT_TRUE(profile->ExportDIF(file)) << profile->TakeExportFailure().toStdString();
+        if (watch.Measured()) {
+            EXPECT_LT(watch.PeakBytes(), size_t(16) << 20); // all cycles at once take some 32 MiB
+        }
+    }
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files).size(), cycles);
+    const QByteArray last = testsupport::ReadFileBytes(QDir(folder.path()).filePath(QStringLiteral("run39.dif")));
+    EXPECT_TRUE(last.startsWith("TABLE\r\n0,0\r\n\"\"\r\nVECTORS\r\n0,100009\r\n\"\"\r\nTUPLES\r\n0,42\r\n"));
+    EXPECT_TRUE(last.endsWith("0,59\r\nV\r\n-1,0\r\nEOD\r\n")); // B's last value of cycle 39
+
+    // B moved to 4.5e+06 eV: refused with the reason before any cycle's file is written.
+    QTemporaryDir other;
+    file.SetPath(QDir(other.path()).filePath(QStringLiteral("run.dif")));
+    far.m_fStartEnergy = 4.5e6f;
+    far.m_fEndEnergy = 4.5e6f + 0.07f;
+    {
+        testsupport::AllocationWatch watch;
+        EXPECT_FALSE(profile->ExportDIF(file));
+        if (watch.Measured()) {
+            EXPECT_LT(watch.PeakBytes(), size_t(1) << 20);
+        }
+    }
+    EXPECT_EQ(profile->TakeExportFailure(),
+              QStringLiteral("The regions cannot be written as one DIF file: from 0 eV to 4.5e+06 eV they span more "
+                             "than the instrument's energy range of 0 to 2400 eV."));
+    EXPECT_TRUE(QDir(other.path()).entryList(QDir::Files).isEmpty());
 }
 
 TEST_F(DepthProfileText, ACycleFileThatCannotBeWrittenEndsTheExport)

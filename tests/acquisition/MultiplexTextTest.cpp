@@ -8,6 +8,7 @@
 #include "acquisition/AcquisitionTypes.h"
 #include "acquisition/TextFileKind.h"
 #include "platform/TextFile.h"
+#include "support/AllocationWatch.h"
 #include "support/FileBytes.h"
 
 #include <QDir>
@@ -276,6 +277,88 @@ TEST_F(MultiplexText, TheDifFileIsRefusedWithoutACommonStepEachRegionIsAWholeMul
     CAESMultiplex empty;
     CTextFile file;
     EXPECT_FALSE(empty.ExportDIF(file));
+}
+
+namespace {
+
+// A multiplex text of two regions A and B at 10 ms and 2 sweeps, with the rows given.
+QByteArray TwoRegionText(const QByteArray& rowsA, const QByteArray& rowsB)
+{
+    return "Cycles 1; Regions 2; AES;\r\nA\tB\t\r\n1\t2\t\r\n"
+           "Element A; Region 1 of 2; Depth Cycle 1 of 1; Time Per Step 10; Sweeps 2; AES;\r\n"
+           + rowsA + "\r\nElement B; Region 2 of 2; Depth Cycle 1 of 1; Time Per Step 10; Sweeps 2; AES;\r\n" + rowsB
+           + "\r\n";
+}
+
+constexpr size_t kMiB = 1024 * 1024;
+
+} // namespace
+
+TEST_F(MultiplexText, AMergeWiderThanTheInstrumentsRangeOrFinerThanItsStepsIsRefusedBeforeItIsBuilt)
+{
+    // Each file imports (every block is whole) and exports as text; its DIF file would
+    // fill the steps between its regions, millions of points from a few hundred bytes.
+    const QByteArray far =
+        testsupport::ReadFileBytes(QStringLiteral(KIVRA_FIXTURES "/fuzz/region_text/multiplex-far-region.txt"));
+    ASSERT_FALSE(far.isEmpty());
+    QByteArray farther = far;
+    farther.replace("4.5e+06", "4.5e+07");
+    const struct {
+        const char* name;
+        QByteArray contents;
+        const char* reason;
+    } cases[] = {
+        {"a region at 4.5e+06 eV", far,
+         "The regions cannot be written as one DIF file: from 100 eV to 4.5e+06 eV they span more than the "
+         "instrument's energy range of 0 to 2400 eV."},
+        {"a region at 4.5e+07 eV", farther,
+         "The regions cannot be written as one DIF file: from 100 eV to 4.5e+07 eV they span more than the "
+         "instrument's energy range of 0 to 2400 eV."},
+        {"2401 eV from below 0", TwoRegionText("-1000\t1\r\n-999\t1\r\n", "1400\t1\r\n1401\t1\r\n"),
+         "The regions cannot be written as one DIF file: from -1000 eV to 1401 eV they span more than the "
+         "instrument's energy range of 0 to 2400 eV."},
+        {"2048 eV at 2^-12 eV", TwoRegionText("0\t1\r\n0.000244140625\t1\r\n", "0\t1\r\n2048\t1\r\n"),
+         "The regions cannot be written as one DIF file: at their common step of 0.000244141 eV they would need "
+         "8388609 points, more than the 240001 of the instrument's whole energy range at 0.01 eV, the finest "
+         "common step of the steps it takes."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        prompts.Clear();
+        CAESMultiplex multiplex;
+        CTextFile file = Contents(c.contents);
+        ASSERT_TRUE(multiplex.ImportText(file));
+        EXPECT_EQ(prompts.MessageCount(), 0u);
+        EXPECT_FALSE(Export(multiplex).isEmpty());
+
+        testsupport::AllocationWatch watch;
+        CTextFile dif;
+        EXPECT_FALSE(multiplex.ExportDIF(dif));
+        EXPECT_TRUE(dif.Bytes().isEmpty());
+        EXPECT_EQ(multiplex.TakeExportFailure(), QLatin1String(c.reason));
+        if (watch.Measured()) {
+            EXPECT_LT(watch.LargestBytes(), kMiB);
+            EXPECT_LT(watch.PeakBytes(), kMiB);
+        }
+    }
+}
+
+TEST_F(MultiplexText, TheWidestMergeOfStepsTheInstrumentTakesIsWritten)
+{
+    // Steps of 0.03 and 0.07 eV have the common step 0.01 eV; from 0 to 2400 eV that is
+    // 240,001 points, the most a merge holds, and the DIF file of them stays small.
+    CAESMultiplex multiplex;
+    CTextFile file = Contents(TwoRegionText("0\t1\r\n0.03\t1\r\n", "2399.93\t1\r\n2400\t1\r\n"));
+    ASSERT_TRUE(multiplex.ImportText(file));
+    testsupport::AllocationWatch watch;
+    CTextFile dif;
+    ASSERT_TRUE(multiplex.ExportDIF(dif)) << multiplex.TakeExportFailure().toStdString();
+    EXPECT_TRUE(dif.Bytes().startsWith("TABLE\r\n0,0\r\n\"\"\r\nVECTORS\r\n0,240009\r\n"));
+    EXPECT_TRUE(dif.Bytes().contains("BOT\r\n" + Str(".   Pt 1") + Str("") + Num("0") + Num("2400") + Num("0.01")));
+    EXPECT_TRUE(dif.Bytes().endsWith(Num("1") + "-1,0\r\nEOD\r\n"));
+    if (watch.Measured()) {
+        EXPECT_LT(watch.PeakBytes(), 32 * kMiB);
+    }
 }
 
 TEST_F(MultiplexText, TheCopperCheckReadsItsTestDataFromTheSettingsFolder)
