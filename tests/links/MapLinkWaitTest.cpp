@@ -103,7 +103,8 @@ TEST_F(MapLinkWaitTest, TheWindowLivesWhileTheMappingProgramDoesNotAnswer)
             asker.write(testsupport::rawframes::ConnectFrame(QStringLiteral("Quillon"), QStringLiteral("Acquire")));
             nestedInCall = inCall;
             // Refused at once, the notice runs no events; nested, it would wait for its
-            // own answer with the window's events running.
+            // own answer with the window's events running (no longer than the held call).
+            SetConversationTimeouts({HELD_MS, 5000});
             const int ticksBefore = ticks->Ticks();
             nested = Link().NotifyRegister();
             ticksDuringNested = ticks->Ticks() - ticksBefore;
