@@ -2,7 +2,7 @@
 #include "platform/UiBridge.h"
 
 #include <QCoreApplication>
-#include <QEvent>
+#include <QMetaMethod>
 #include <QObject>
 #include <QThread>
 
@@ -60,30 +60,31 @@ inline void CpuRelax()
 }
 
 // The functions handed to the UI thread wait in one queue under a lock of the program's
-// own; Qt's event queue carries only a wake-up event per function, which holds nothing
-// of them. So everything a function captures reaches the UI thread through that lock
+// own; Qt's event queue carries only a wake-up per function, which holds nothing of
+// them. So everything a function captures reaches the UI thread through that lock
 // (which a race checker sees), not through Qt's internal one (which it cannot).
+// The wake-up is a queued call of RunOldest, whose event Qt makes itself: the
+// application's event filters look at every event of the UI thread (a conversation's
+// wait drops the user's input), and an event the program made on the sending thread
+// would reach them through Qt's queue alone.
 class CallDispatcher final : public QObject {
+    Q_OBJECT
 public:
-    static QEvent::Type CallEventType()
+    // Runs the oldest function queued: one per wake-up.
+    Q_INVOKABLE void RunOldest();
+    static const QMetaMethod& WakeUp()
     {
-        static const QEvent::Type type = static_cast<QEvent::Type>(QEvent::registerEventType());
-        return type;
+        static const QMetaMethod method = staticMetaObject.method(staticMetaObject.indexOfMethod("RunOldest()"));
+        return method;
     }
-
-protected:
-    // Only the wake-ups come here (QObject::event hands every user event type on): the
-    // event is not read, so nothing of it is touched before the queue's lock is taken.
-    void customEvent(QEvent*) override;
 };
 
 std::mutex g_callsMutex;
 std::deque<std::function<void()>> g_calls; // guarded by g_callsMutex
 CallDispatcher* g_dispatcher = nullptr;    // guarded by g_callsMutex; lives on the UI thread
 
-void CallDispatcher::customEvent(QEvent*)
+void CallDispatcher::RunOldest()
 {
-    // One wake-up per queued function: the oldest one runs.
     std::function<void()> function;
     {
         std::lock_guard<std::mutex> lock(g_callsMutex);
@@ -111,7 +112,7 @@ void DestroyCallDispatcher()
 
 void CreateCallDispatcher()
 {
-    CallDispatcher::CallEventType();
+    CallDispatcher::WakeUp();
     auto* dispatcher = new CallDispatcher;
     {
         std::lock_guard<std::mutex> lock(g_callsMutex);
@@ -124,16 +125,12 @@ void CreateCallDispatcher()
 // Queues function for the UI thread; false without an application.
 bool QueueCall(std::function<void()> function)
 {
-    // The wake-up is made before the lock is let go, so its deletion on the UI thread
-    // (after the dispatcher took the lock) comes after its making.
-    auto* wake = new QEvent(CallDispatcher::CallEventType());
+    // Queued under the lock: the dispatcher is not destroyed meanwhile.
     std::lock_guard<std::mutex> lock(g_callsMutex);
-    if (!g_dispatcher) {
-        delete wake;
+    if (!g_dispatcher)
         return false;
-    }
     g_calls.push_back(std::move(function));
-    QCoreApplication::postEvent(g_dispatcher, wake);
+    CallDispatcher::WakeUp().invoke(g_dispatcher, Qt::QueuedConnection);
     return true;
 }
 
@@ -261,3 +258,5 @@ void PostToMainWindow(unsigned message, WPARAM wParam, LPARAM lParam)
 }
 
 } // namespace platform
+
+#include "UiBridge.moc"

@@ -10,7 +10,6 @@
 #include "support/RawFrames.h"
 #include "support/TickGaps.h"
 
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QLocalSocket>
 #include <QTest>
@@ -44,10 +43,13 @@ protected:
     {
         LinkTest::SetUp();
         Start();
-        // The program's 30 s for an execute and 2 s for a conversation, shortened.
-        SetConversationTimeouts({1500, 2000});
-        CDdeServer::SetExecuteTimeoutMs(1500);
+        // The program's 30 s for an execute, shortened; the 2 s for a conversation too
+        // where the mapping program holds the conversation itself.
+        CDdeServer::SetExecuteTimeoutMs(HELD_MS);
     }
+    // The wait for what the mapping program holds: a second and a half, in which the
+    // window's 20 ms timer ticks about 75 times.
+    static constexpr int HELD_MS = 1500;
 };
 
 } // namespace
@@ -58,10 +60,11 @@ TEST_F(MapLinkWaitTest, TheWindowLivesWhileTheMappingProgramDoesNotAnswer)
     const struct {
         const char* name;
         uint32_t held; // what the mapping program takes and never answers
+        int connectMs; // the conversation's wait
         std::function<bool(CMapLink&)> call;
     } cases[] = {
-        {"a registration notice", XTYP_EXECUTE, [](CMapLink& link) { return link.NotifyRegister(); }},
-        {"a beam move's conversation", XTYP_CONNECT,
+        {"a registration notice", XTYP_EXECUTE, testsupport::kPatienceMs, [](CMapLink& link) { return link.NotifyRegister(); }},
+        {"a beam move's conversation", XTYP_CONNECT, HELD_MS,
          [](CMapLink& link) {
              link.OnAcquireRequest(2, {});
              return link.MoveBeam(1);
@@ -75,6 +78,7 @@ TEST_F(MapLinkWaitTest, TheWindowLivesWhileTheMappingProgramDoesNotAnswer)
     frame->installEventFilter(&paints);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        SetConversationTimeouts({c.connectMs, 5000});
         std::atomic<bool> release{false};
         testsupport::ConversationPeer map([&](const DdeTransaction& t) {
             while (t.type == c.held && !release)
@@ -84,20 +88,26 @@ TEST_F(MapLinkWaitTest, TheWindowLivesWhileTheMappingProgramDoesNotAnswer)
         ASSERT_TRUE(map.Run([](CDdeInstance& instance) { EXPECT_TRUE(instance.RegisterService(QStringLiteral("Ostrel"))); }));
 
         bool inCall = false;
-        // While the call waits: a repaint is asked for, the user types, another program
-        // asks the program's service, and the next sweep's notice comes.
+        // Once the mapping program holds what it was sent, the call is in its wait. Then a
+        // repaint is asked for, the user types, another program asks the program's
+        // service, and the next sweep's notice comes.
         std::optional<bool> nested;
-        qint64 nestedMs = -1;
+        bool nestedInCall = false;
+        int ticksDuringNested = -1;
         QLocalSocket asker;
-        QTimer::singleShot(100, [&] {
+        std::optional<testsupport::TickCounter> ticks;
+        map.WhenReceived(c.held, [&] {
             frame->update();
             QTest::keyClicks(edit, QStringLiteral("x"));
             asker.connectToServer(ConversationServicePath(QStringLiteral("Quillon")));
             asker.write(testsupport::rawframes::ConnectFrame(QStringLiteral("Quillon"), QStringLiteral("Acquire")));
-            QElapsedTimer nestedTime;
-            nestedTime.start();
+            nestedInCall = inCall;
+            // Refused at once, the notice runs no events; nested, it would wait for its
+            // own answer with the window's events running (no longer than the held call).
+            SetConversationTimeouts({HELD_MS, 5000});
+            const int ticksBefore = ticks->Ticks();
             nested = Link().NotifyRegister();
-            nestedMs = nestedTime.elapsed();
+            ticksDuringNested = ticks->Ticks() - ticksBefore;
         });
         // A worker's blocking send to the window.
         std::atomic<bool> sent{false};
@@ -108,11 +118,11 @@ TEST_F(MapLinkWaitTest, TheWindowLivesWhileTheMappingProgramDoesNotAnswer)
         });
 
         const int paintsBefore = paints.count;
-        const testsupport::TickGapMeter meter;
+        ticks.emplace();
         inCall = true;
         const bool result = c.call(Link());
         inCall = false;
-        const qint64 longestGap = meter.LongestGapMs();
+        const int ticksDuringCall = ticks->Ticks();
         const int paintsDuringCall = paints.count - paintsBefore;
         const QString typedDuringCall = edit->text();
         const qint64 answered = asker.bytesAvailable();
@@ -121,14 +131,15 @@ TEST_F(MapLinkWaitTest, TheWindowLivesWhileTheMappingProgramDoesNotAnswer)
         worker.join();
 
         EXPECT_FALSE(result);
-        EXPECT_LT(longestGap, 200);
+        // The window's own 20 ms timer went on ticking through the wait of 1.5 s.
+        EXPECT_GE(ticksDuringCall, 5);
         EXPECT_GE(paintsDuringCall, 1);
         EXPECT_TRUE(sentDuringCall);
         EXPECT_GT(answered, 0);
         EXPECT_TRUE(typedDuringCall.isEmpty());
+        EXPECT_TRUE(nestedInCall);
         EXPECT_EQ(nested, std::optional<bool>(false)); // refused at once, not nested
-        EXPECT_GE(nestedMs, 0);
-        EXPECT_LT(nestedMs, 1000);
+        EXPECT_EQ(ticksDuringNested, 0);
 
         // Afterwards the window takes the user's input again.
         QTest::keyClicks(edit, QStringLiteral("y"));

@@ -41,13 +41,18 @@ using namespace testsupport::rawframes;
 namespace {
 
 const QString SERVICE = QStringLiteral("Quillon Test");
+// How long a transaction that is answered may wait for its answer: only a hang comes
+// near it, so that a machine busy with other programs does not fail a test.
+constexpr int ANSWER_MS = testsupport::kPatienceMs;
 
 class ConversationsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         m_saved = GetConversationTimeouts();
-        SetConversationTimeouts({1000, 300});
+        // Connects wait as answered transactions do; a frame begun must be whole within
+        // 2 s, which a stalled peer's test waits out and a sound peer never comes near.
+        SetConversationTimeouts({ANSWER_MS, 2000});
     }
     void TearDown() override { SetConversationTimeouts(m_saved); }
 
@@ -84,10 +89,13 @@ private:
 struct HoldingPeer {
     HoldingPeer() { EXPECT_TRUE(peer.Run([](CDdeInstance& instance) { EXPECT_TRUE(instance.RegisterService(QStringLiteral("Peer"))); })); }
     std::atomic<bool> release{false};
+    std::atomic<bool> holding{false}; // the peer holds its answer to "hold"
     ConversationPeer peer{[this](const DdeTransaction& t) {
         if (t.type == XTYP_EXECUTE && t.data == "hold") {
+            holding = true;
             while (!release)
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            holding = false;
         }
         return ConversationPeer::DefaultAnswer(t);
     }};
@@ -133,15 +141,15 @@ TEST_F(ConversationsTest, EveryTransactionBothWays)
         EXPECT_EQ(instance.GetLastError(), DdeError::NoConversation);
         conversation = instance.Connect(QStringLiteral("quillon TEST"), QStringLiteral("Topic"));
         ASSERT_NE(conversation, 0u);
-        note(instance, instance.ClientTransaction(conversation, XTYP_EXECUTE, {}, 0, "run", 2000).ok);
-        note(instance, instance.ClientTransaction(conversation, XTYP_EXECUTE, {}, 0, "busy", 2000).ok);
-        note(instance, instance.ClientTransaction(conversation, XTYP_POKE, QStringLiteral("Item"), CF_TEXT, "poked", 2000).ok);
+        note(instance, instance.ClientTransaction(conversation, XTYP_EXECUTE, {}, 0, "run", ANSWER_MS).ok);
+        note(instance, instance.ClientTransaction(conversation, XTYP_EXECUTE, {}, 0, "busy", ANSWER_MS).ok);
+        note(instance, instance.ClientTransaction(conversation, XTYP_POKE, QStringLiteral("Item"), CF_TEXT, "poked", ANSWER_MS).ok);
         note(instance, instance.ClientTransaction(conversation, XTYP_POKE, QStringLiteral("Item"), CF_TEXT, "async", TIMEOUT_ASYNC).ok);
-        const DdeResult known = instance.ClientTransaction(conversation, XTYP_REQUEST, QStringLiteral("Known"), CF_TEXT, {}, 2000);
+        const DdeResult known = instance.ClientTransaction(conversation, XTYP_REQUEST, QStringLiteral("Known"), CF_TEXT, {}, ANSWER_MS);
         requested = known.data;
         note(instance, known.ok);
-        note(instance, instance.ClientTransaction(conversation, XTYP_REQUEST, QStringLiteral("Unknown"), CF_TEXT, {}, 2000).ok);
-        note(instance, instance.ClientTransaction(conversation, XTYP_ADVSTART, QStringLiteral("Loop"), CF_TEXT, {}, 2000).ok);
+        note(instance, instance.ClientTransaction(conversation, XTYP_REQUEST, QStringLiteral("Unknown"), CF_TEXT, {}, ANSWER_MS).ok);
+        note(instance, instance.ClientTransaction(conversation, XTYP_ADVSTART, QStringLiteral("Loop"), CF_TEXT, {}, ANSWER_MS).ok);
     }));
     const std::vector<std::pair<bool, DdeError>> expected = {
         {true, DdeError::None},          {false, DdeError::Busy},          {true, DdeError::None}, {true, DdeError::None},
@@ -169,7 +177,7 @@ TEST_F(ConversationsTest, EveryTransactionBothWays)
     // After the advise stop, posts send nothing more.
     bool stopped = false;
     ASSERT_TRUE(peer.Run([&](CDdeInstance& instance) {
-        stopped = instance.ClientTransaction(conversation, XTYP_ADVSTOP, QStringLiteral("loop"), CF_TEXT, {}, 2000).ok;
+        stopped = instance.ClientTransaction(conversation, XTYP_ADVSTOP, QStringLiteral("loop"), CF_TEXT, {}, ANSWER_MS).ok;
     }));
     EXPECT_TRUE(stopped);
     EXPECT_EQ(service.Of(XTYP_ADVSTOP).size(), 1u);
@@ -193,33 +201,37 @@ TEST_F(ConversationsTest, SizeCapsAndTimeOuts)
     EXPECT_EQ(client.GetLastError(), DdeError::InvalidParameter);
     const HCONV conversation = client.Connect(QStringLiteral("Peer"), longest);
     ASSERT_NE(conversation, 0u);
-    EXPECT_FALSE(client.ClientTransaction(conversation, XTYP_POKE, tooLong, CF_TEXT, "x", 2000).ok);
+    EXPECT_FALSE(client.ClientTransaction(conversation, XTYP_POKE, tooLong, CF_TEXT, "x", ANSWER_MS).ok);
     EXPECT_EQ(client.GetLastError(), DdeError::InvalidParameter);
-    EXPECT_FALSE(client.ClientTransaction(conversation, XTYP_EXECUTE, {}, 0, QByteArray(MAX_DDE_DATA_BYTES + 1, 'x'), 2000).ok);
+    EXPECT_FALSE(client.ClientTransaction(conversation, XTYP_EXECUTE, {}, 0, QByteArray(MAX_DDE_DATA_BYTES + 1, 'x'), ANSWER_MS).ok);
     EXPECT_EQ(client.GetLastError(), DdeError::InvalidParameter);
-    EXPECT_TRUE(client.ClientTransaction(conversation, XTYP_EXECUTE, {}, 0, QByteArray(MAX_DDE_DATA_BYTES, 'x'), 2000).ok);
-    EXPECT_FALSE(client.ClientTransaction(conversation, XTYP_ADVREQ, {}, 0, {}, 2000).ok); // not a client's
+    EXPECT_TRUE(client.ClientTransaction(conversation, XTYP_EXECUTE, {}, 0, QByteArray(MAX_DDE_DATA_BYTES, 'x'), ANSWER_MS).ok);
+    EXPECT_FALSE(client.ClientTransaction(conversation, XTYP_ADVREQ, {}, 0, {}, ANSWER_MS).ok); // not a client's
     EXPECT_EQ(client.GetLastError(), DdeError::InvalidParameter);
     ASSERT_TRUE(PumpUntil([&] { return peer.Received(XTYP_EXECUTE).size() == 1; }));
     EXPECT_EQ(peer.Received(XTYP_CONNECT)[0].topic, longest);
 
-    // An execute the server holds times out; an asynchronous poke does not wait.
+    // An execute the server holds times out, and the time-out is what ends the call: the
+    // peer holds its answer for as long as the test lets it.
     QElapsedTimer elapsed;
     elapsed.start();
     EXPECT_FALSE(client.ClientTransaction(conversation, XTYP_EXECUTE, {}, 0, "hold", 200).ok);
     EXPECT_EQ(client.GetLastError(), DdeError::Timeout);
     EXPECT_GE(elapsed.elapsed(), 190);
-    EXPECT_LT(elapsed.elapsed(), 2000);
-    elapsed.restart();
+    EXPECT_LT(elapsed.elapsed(), 20000); // a hundred times the time-out: held, it would never end
+    // An asynchronous poke does not wait: it returns while the peer still holds the
+    // execute and so has not even read the poke.
+    ASSERT_TRUE(PumpUntil([&] { return holding.holding.load(); }));
     EXPECT_TRUE(client.ClientTransaction(conversation, XTYP_POKE, QStringLiteral("Item"), CF_TEXT, "later", TIMEOUT_ASYNC).ok);
-    EXPECT_LT(elapsed.elapsed(), 150);
+    EXPECT_TRUE(holding.holding);
+    EXPECT_TRUE(peer.Received(XTYP_POKE).empty());
     release = true;
     // The held execute's late answer is not taken for the next transaction's.
-    EXPECT_TRUE(client.ClientTransaction(conversation, XTYP_POKE, QStringLiteral("Item"), CF_TEXT, "after", 2000).ok);
+    EXPECT_TRUE(client.ClientTransaction(conversation, XTYP_POKE, QStringLiteral("Item"), CF_TEXT, "after", ANSWER_MS).ok);
     ASSERT_TRUE(PumpUntil([&] { return peer.Received(XTYP_POKE).size() == 2; }));
     EXPECT_EQ(peer.Received(XTYP_POKE)[0].data, QByteArray("later"));
     EXPECT_TRUE(client.Disconnect(conversation));
-    EXPECT_FALSE(client.ClientTransaction(conversation, XTYP_EXECUTE, {}, 0, "x", 2000).ok);
+    EXPECT_FALSE(client.ClientTransaction(conversation, XTYP_EXECUTE, {}, 0, "x", ANSWER_MS).ok);
     EXPECT_EQ(client.GetLastError(), DdeError::NoConversation);
 }
 
@@ -260,7 +272,7 @@ TEST_F(ConversationsTest, AMalformedFrameClosesOnlyItsConnection)
         // The good client is still answered.
         bool ok = false;
         ASSERT_TRUE(peer.Run([&](CDdeInstance& instance) {
-            ok = instance.ClientTransaction(good, XTYP_EXECUTE, {}, 0, "still", 2000).ok;
+            ok = instance.ClientTransaction(good, XTYP_EXECUTE, {}, 0, "still", ANSWER_MS).ok;
         }));
         EXPECT_TRUE(ok);
     }
@@ -382,13 +394,14 @@ TEST_F(ConversationsTest, AWaitForAnAnswerRunsTheThreadsEventsAndNestsNothing)
     const HCONV conversation = instance.Connect(QStringLiteral("Peer"), QStringLiteral("Topic"));
     ASSERT_NE(conversation, 0u);
 
-    // Inside the wait: a second conversation and a second waiting transaction are
-    // refused, one that does not wait goes, and another program is served.
+    // Inside the wait (the peer holds what it was sent): a second conversation and a
+    // second waiting transaction are refused, one that does not wait goes, and another
+    // program is served.
     HCONV nested = 1;
     std::optional<std::pair<bool, DdeError>> nestedExecute, asyncPoke;
     DdeError nestedConnect = DdeError::None;
     QLocalSocket other;
-    QTimer::singleShot(100, [&] {
+    peer.WhenReceived(XTYP_EXECUTE, [&] {
         nested = instance.Connect(QStringLiteral("Peer"), QStringLiteral("Topic"));
         nestedConnect = instance.GetLastError();
         const bool executed = instance.ClientTransaction(conversation, XTYP_EXECUTE, {}, 0, "nested", 1000).ok;
@@ -398,14 +411,14 @@ TEST_F(ConversationsTest, AWaitForAnAnswerRunsTheThreadsEventsAndNestsNothing)
         other.connectToServer(ConversationServicePath(SERVICE));
         other.write(ConnectFrame(QStringLiteral("Topic")) + ExecuteFrame("from another"));
     });
-    const testsupport::TickGapMeter meter;
+    const testsupport::TickCounter ticks;
     QElapsedTimer elapsed;
     elapsed.start();
     EXPECT_FALSE(instance.ClientTransaction(conversation, XTYP_EXECUTE, {}, 0, "hold", 1500).ok);
     EXPECT_EQ(instance.GetLastError(), DdeError::Timeout);
-    const qint64 longestGap = meter.LongestGapMs();
+    const int ticksDuringWait = ticks.Ticks();
     EXPECT_GE(elapsed.elapsed(), 1400); // the time-out was waited whole
-    EXPECT_LT(longestGap, 200);
+    EXPECT_GE(ticksDuringWait, 5);      // the thread's 20 ms timer went on ticking
     EXPECT_EQ(nested, 0u);
     EXPECT_EQ(nestedConnect, DdeError::Reentrancy);
     EXPECT_EQ(nestedExecute, std::make_pair(false, DdeError::Reentrancy));
@@ -416,7 +429,7 @@ TEST_F(ConversationsTest, AWaitForAnAnswerRunsTheThreadsEventsAndNestsNothing)
     // Once the wait is over the conversation serves again; the held answer, late, is
     // not taken for the next one's.
     release = true;
-    EXPECT_TRUE(instance.ClientTransaction(conversation, XTYP_EXECUTE, {}, 0, "after", 2000).ok);
+    EXPECT_TRUE(instance.ClientTransaction(conversation, XTYP_EXECUTE, {}, 0, "after", ANSWER_MS).ok);
     const auto executes = peer.Received(XTYP_EXECUTE);
     ASSERT_EQ(executes.size(), 2u);
     EXPECT_EQ(executes[1].data, QByteArray("after"));
@@ -506,13 +519,13 @@ TEST_F(ConversationsTest, AdviseLoopsAreOnePerItemAndFormatAndBounded)
         // The same item and format again (in another case) is the same loop; another
         // format is another loop.
         for (const char* item : {"Loop", "Loop", "LOOP"})
-            EXPECT_TRUE(instance.ClientTransaction(repeats, XTYP_ADVSTART, QString::fromLatin1(item), CF_TEXT, {}, 2000).ok);
-        EXPECT_TRUE(instance.ClientTransaction(repeats, XTYP_ADVSTART, QStringLiteral("Loop"), 2, {}, 2000).ok);
+            EXPECT_TRUE(instance.ClientTransaction(repeats, XTYP_ADVSTART, QString::fromLatin1(item), CF_TEXT, {}, ANSWER_MS).ok);
+        EXPECT_TRUE(instance.ClientTransaction(repeats, XTYP_ADVSTART, QStringLiteral("Loop"), 2, {}, ANSWER_MS).ok);
         // Past the most one conversation keeps, each new loop takes the place of the
         // one started longest ago.
         const HCONV many = instance.Connect(SERVICE, QStringLiteral("Many"));
         for (int i = 0; i < loops + 6; ++i)
-            EXPECT_TRUE(instance.ClientTransaction(many, XTYP_ADVSTART, QStringLiteral("Item %1").arg(i), CF_TEXT, {}, 2000).ok);
+            EXPECT_TRUE(instance.ClientTransaction(many, XTYP_ADVSTART, QStringLiteral("Item %1").arg(i), CF_TEXT, {}, ANSWER_MS).ok);
     }));
     EXPECT_TRUE(service.instance.PostAdvise(QStringLiteral("Repeats")));
     EXPECT_TRUE(service.instance.PostAdvise(QStringLiteral("Many")));
@@ -567,7 +580,7 @@ TEST_F(ConversationsTest, AtTheLimitTheLongestSilentConversationMakesRoom)
     // Once they have been silent long enough (shortened here), the one silent the
     // longest makes room: not the first, which has just spoken, but the second, then
     // the third.
-    SetConversationTimeouts({1000, 300, 50});
+    SetConversationTimeouts({ANSWER_MS, 2000, 50});
     QThread::msleep(100);
     ASSERT_TRUE(speak(*sockets[0]));
     for (size_t next = 1; next <= 2; ++next) {

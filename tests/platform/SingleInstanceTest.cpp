@@ -32,8 +32,9 @@ const char* const CHILD_MODE = "KIVRA_SINGLE_INSTANCE_MODE";
 constexpr int CHILD_CRASHED = 7;
 
 // A later start in this process: it blocks, so it runs on a thread of its own while
-// the UI thread serves the primary.
-StartResult StartOnThread(const QString& folder, const QStringList& arguments, int timeoutMs = 5000,
+// the UI thread serves the primary. A primary that listens answers it long before the
+// time-out, however busy the machine.
+StartResult StartOnThread(const QString& folder, const QStringList& arguments, int timeoutMs = testsupport::kPatienceMs,
                           const std::function<void()>& whileWaiting = {})
 {
     std::atomic<bool> done{false};
@@ -45,7 +46,7 @@ StartResult StartOnThread(const QString& folder, const QStringList& arguments, i
     });
     if (whileWaiting)
         whileWaiting();
-    testsupport::PumpUntil([&] { return done.load(); }, timeoutMs + 5000);
+    testsupport::PumpUntil([&] { return done.load(); }, timeoutMs + testsupport::kPatienceMs);
     later.join();
     return result;
 }
@@ -97,7 +98,7 @@ TEST(SingleInstance, LaterStartWaitsForThePrimaryToListenThenGivesUp)
 
     // A primary that begins listening while the later start retries gets the line.
     std::vector<HandedCommandLine> received;
-    const auto result = StartOnThread(dir.path(), {QStringLiteral("b.qln")}, 5000, [&] {
+    const auto result = StartOnThread(dir.path(), {QStringLiteral("b.qln")}, testsupport::kPatienceMs, [&] {
         testsupport::PumpUntil([] { return false; }, 300);
         ASSERT_TRUE(first.Listen([&](const HandedCommandLine& line) { received.push_back(line); }));
     });
@@ -235,7 +236,7 @@ TEST(SingleInstance, MalformedOrOversizedFramesAreDropped)
         ASSERT_TRUE(client.waitForConnected(2000));
         client.write(bytes);
         client.flush();
-        testsupport::PumpUntil([&] { return client.state() == QLocalSocket::UnconnectedState; }, 3000);
+        testsupport::PumpUntil([&] { return client.state() == QLocalSocket::UnconnectedState; });
         EXPECT_EQ(client.state(), QLocalSocket::UnconnectedState) << bytes.left(8).toHex().toStdString();
         EXPECT_TRUE(client.readAll().isEmpty());
     }
@@ -262,7 +263,7 @@ TEST(SingleInstanceChild, Run)
     // The child's own arguments, whether or not the test framework took its flags off.
     QStringList arguments = QCoreApplication::arguments().mid(1);
     arguments.removeIf([](const QString& a) { return a.startsWith(QStringLiteral("--gtest")); });
-    _exit(static_cast<int>(instance.Start(arguments, 5000)));
+    _exit(static_cast<int>(instance.Start(arguments, testsupport::kPatienceMs)));
 }
 
 namespace {
@@ -278,10 +279,10 @@ int RunChild(const QString& folder, const QString& mode, const QStringList& argu
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     child.start(QCoreApplication::applicationFilePath(),
                 QStringList{QStringLiteral("--gtest_filter=SingleInstanceChild.Run")} + arguments);
-    if (!child.waitForStarted(5000))
+    if (!child.waitForStarted(testsupport::kPatienceMs))
         return -1;
     // The primary runs on this thread, so wait for the child with the event loop going.
-    testsupport::PumpUntil([&] { return child.state() == QProcess::NotRunning; }, 30000);
+    testsupport::PumpUntil([&] { return child.state() == QProcess::NotRunning; });
     if (child.state() != QProcess::NotRunning) {
         child.kill();
         child.waitForFinished();

@@ -32,14 +32,20 @@ using testsupport::PumpUntil;
 
 namespace {
 
-constexpr int SHORT_TIMEOUT_MS = 300;
+// The time-outs of an exchange with a peer that answers: only a hang comes near them,
+// so that a machine busy with other programs does not fail a test.
+const WindowDataTimeouts SOUND_PEER{testsupport::kPatienceMs, testsupport::kPatienceMs};
+// Those where a peer that hangs or stalls is given up, which the test waits out.
+const WindowDataTimeouts HUNG_PEER{300, 300};
+// How long a request looks for a reply that should not come.
+constexpr int LOOK_MS = 500;
 
 class WindowDataTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         m_saved = GetWindowDataTimeouts();
-        SetWindowDataTimeouts({SHORT_TIMEOUT_MS, SHORT_TIMEOUT_MS});
+        SetWindowDataTimeouts(SOUND_PEER);
     }
     void TearDown() override { SetWindowDataTimeouts(m_saved); }
 
@@ -70,8 +76,9 @@ public:
     }
 
     // The request as the acquisition worker makes it: find the peer, await the reply
-    // before sending (so an early reply is not lost), send, then poll once per interval.
-    std::optional<double> Request(int polls, int pollMs, bool asMainWindow = false)
+    // before sending (so an early reply is not lost), send, then poll every 20 ms until
+    // the reply came or lookMs passed.
+    std::optional<double> Request(int lookMs, bool asMainWindow = false)
     {
         m_value.reset();
         const bool ended = testsupport::RunOnWorkerPumping([&] {
@@ -90,8 +97,10 @@ public:
             request.requestId = id;
             const WindowHandle self = asMainWindow ? MainWindowDataHandle() : m_endpoint.Handle();
             if (SendCopyData(peer, self, request) != 0) {
-                for (int i = 0; i < polls && m_pending; ++i) {
-                    QThread::msleep(pollMs);
+                QElapsedTimer looked;
+                looked.start();
+                while (m_pending && looked.elapsed() < lookMs) {
+                    QThread::msleep(20);
                     if (asMainWindow)
                         PollMainWindowCopyData();
                     else
@@ -147,10 +156,15 @@ TEST_F(WindowDataTest, TargetCurrentRequestAgainstTheFakePicoammeter)
         std::optional<FakePicoammeter> peer;
         ASSERT_TRUE(testsupport::StartPicoammeter(peer, c.configure));
         AwaitingWindow window;
+        SetWindowDataTimeouts(c.expected ? SOUND_PEER : HUNG_PEER);
         QElapsedTimer elapsed;
         elapsed.start();
-        EXPECT_EQ(window.Request(25, 20), c.expected);
-        EXPECT_LT(elapsed.elapsed(), 5000); // a hung peer does not hold the requester
+        EXPECT_EQ(window.Request(c.expected ? testsupport::kPatienceMs : LOOK_MS), c.expected);
+        // A hung peer does not hold the requester for its 30 s, only for the short time-outs
+        // (bounded loosely: many times those).
+        if (!c.expected) {
+            EXPECT_LT(elapsed.elapsed(), 20000);
+        }
         if (peer) {
             const auto received = peer->Received();
             ASSERT_EQ(received.size(), 1u);
@@ -167,11 +181,11 @@ TEST_F(WindowDataTest, ReplyGoesToTheWindowThatAsked)
     peer.Answer(1.25e-6);
     AwaitingWindow first, second;
     SetMainWindowDataEndpoint(&second.Endpoint());
-    EXPECT_EQ(second.Request(50, 20, true), 1.25e-6);
+    EXPECT_EQ(second.Request(testsupport::kPatienceMs, true), 1.25e-6);
     EXPECT_EQ(second.Messages(), 1);
     EXPECT_EQ(first.Messages(), 0);
     peer.Answer(3e-9);
-    EXPECT_EQ(first.Request(50, 20), 3e-9);
+    EXPECT_EQ(first.Request(testsupport::kPatienceMs), 3e-9);
     EXPECT_EQ(first.Messages(), 1);
     EXPECT_EQ(second.Messages(), 1);
     EXPECT_TRUE(PumpUntil([&] { return peer.ReplyResults().size() == 2; }));
@@ -278,7 +292,7 @@ TEST_F(WindowDataTest, PollDeliversAWaitingMessageWithoutTheEventLoop)
     QElapsedTimer elapsed;
     elapsed.start();
     bool polled = false;
-    while (!polled && elapsed.elapsed() < 5000) {
+    while (!polled && elapsed.elapsed() < testsupport::kPatienceMs) {
         polled = endpoint.PollCopyData();
         QThread::msleep(2);
     }
@@ -312,25 +326,26 @@ TEST_F(WindowDataTest, APollThatTookTheSenderLeavesTheEventLoopFree)
     const int waiting = connectOnce();
     ASSERT_GE(waiting, 0);
     QMetaObject::invokeMethod(&endpoint, [&] { endpoint.PollCopyData(); }, Qt::QueuedConnection);
-    // Should the UI thread block in the endpoint, a late sender releases it after 3 s.
+    // Should the UI thread block in the endpoint, a late sender releases it after 30 s,
+    // which no pass of the loop below comes near.
     std::atomic<bool> pumped{false};
+    std::atomic<bool> released{false};
     std::thread releaser([&] {
         QElapsedTimer wait;
         wait.start();
-        while (!pumped && wait.elapsed() < 3000)
+        while (!pumped && wait.elapsed() < 30000)
             QThread::msleep(10);
         if (!pumped) {
+            released = true;
             const int late = connectOnce();
             if (late >= 0)
                 ::close(late);
         }
     });
-    QElapsedTimer elapsed;
-    elapsed.start();
     PumpUntil([] { return false; }, 200);
     pumped = true;
     releaser.join();
-    EXPECT_LT(elapsed.elapsed(), 3000);
+    EXPECT_FALSE(released);
     ::close(waiting);
 
     // And the endpoint goes on serving.
@@ -345,6 +360,9 @@ TEST_F(WindowDataTest, APollThatTookTheSenderLeavesTheEventLoopFree)
 
 TEST_F(WindowDataTest, BadOrStalledSendersAreDroppedAndTheWindowKeepsServing)
 {
+    // The stalled sender is dropped by the exchange time-out, which also bounds the sound
+    // request beside it: 2 s, which that request never comes near.
+    SetWindowDataTimeouts({testsupport::kPatienceMs, 2000});
     FakePicoammeter peer;
     peer.Answer(1e-9);
     const QString path = WindowDataEndpointPath(peer.Handle());
@@ -365,9 +383,9 @@ TEST_F(WindowDataTest, BadOrStalledSendersAreDroppedAndTheWindowKeepsServing)
         ASSERT_TRUE(socket.waitForBytesWritten(2000));
         // While this sender holds its connection, the window still answers others.
         AwaitingWindow window;
-        EXPECT_EQ(window.Request(50, 20), 1e-9);
+        EXPECT_EQ(window.Request(testsupport::kPatienceMs), 1e-9);
         // The bad sender is cut off (at the latest by the exchange time-out) without a result.
-        EXPECT_TRUE(socket.state() == QLocalSocket::UnconnectedState || socket.waitForDisconnected(3000));
+        EXPECT_TRUE(socket.state() == QLocalSocket::UnconnectedState || socket.waitForDisconnected(testsupport::kPatienceMs));
         EXPECT_EQ(socket.bytesAvailable(), 0);
     }
     EXPECT_EQ(peer.Received().size(), 3u);
@@ -404,7 +422,7 @@ TEST_F(WindowDataTest, APeerOfAnotherUserIsNotServed)
     EXPECT_TRUE(peer.Received().empty());
     // The same request from this user is served.
     AwaitingWindow window;
-    EXPECT_EQ(window.Request(50, 20), 1e-9);
+    EXPECT_EQ(window.Request(testsupport::kPatienceMs), 1e-9);
 }
 
 // The tests' peers of another user wait on nothing without a limit: a server that

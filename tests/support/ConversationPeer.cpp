@@ -7,6 +7,7 @@
 #include <QEvent>
 #include <QEventLoop>
 #include <QThread>
+#include <QTimer>
 
 #include <atomic>
 #include <condition_variable>
@@ -65,6 +66,7 @@ ConversationPeer::ConversationPeer(Callback callback) : m_callback(std::move(cal
 
 ConversationPeer::~ConversationPeer()
 {
+    m_watch.reset();
     m_thread->quit();
     m_thread->wait();
     // The thread's last step took the lock: taking it here orders everything the thread
@@ -92,6 +94,20 @@ bool ConversationPeer::Run(std::function<void(platform::CDdeInstance&)> action, 
         QCoreApplication::postEvent(m_runner, new QEvent(TaskRunner::WakeType()));
     }
     return PumpUntil([&] { return task->done.load(); }, limitMs);
+}
+
+void ConversationPeer::WhenReceived(uint32_t type, std::function<void()> action)
+{
+    m_watch = std::make_unique<QTimer>();
+    m_watch->setInterval(5);
+    QTimer* watch = m_watch.get();
+    QObject::connect(watch, &QTimer::timeout, [this, watch, type, action = std::move(action)] {
+        if (Received(type).empty())
+            return;
+        watch->stop();
+        action();
+    });
+    watch->start();
 }
 
 void ConversationPeer::RunTasks()

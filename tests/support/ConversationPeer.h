@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/Conversations.h"
+#include "support/PumpEvents.h"
 
 #include <atomic>
 #include <deque>
@@ -14,6 +15,7 @@
 
 class QObject;
 class QThread;
+class QTimer;
 
 namespace testsupport {
 
@@ -31,7 +33,11 @@ public:
     void SetCallback(Callback callback);
     // Runs action with the peer's instance on its thread; the calling thread processes
     // its events meanwhile. False when it did not finish within limitMs.
-    bool Run(std::function<void(platform::CDdeInstance&)> action, int limitMs = 10000);
+    bool Run(std::function<void(platform::CDdeInstance&)> action, int limitMs = kPatienceMs);
+    // Runs action once from the calling thread's event loop, as soon as the callback has
+    // been given a transaction of type: a call of that thread waiting for the peer's
+    // answer to it is then inside its wait. Replaces an action not run yet.
+    void WhenReceived(uint32_t type, std::function<void()> action);
     // Every transaction the callback was given, in order.
     std::vector<platform::DdeTransaction> Received() const;
     // Those of one type.
@@ -58,6 +64,7 @@ private:
     QThread* m_thread = nullptr;
     platform::CDdeInstance* m_instance = nullptr; // guarded by m_mutex once the thread runs
     QObject* m_runner = nullptr;                  // runs m_tasks on the thread; guarded by m_mutex
+    std::unique_ptr<QTimer> m_watch;              // looks for WhenReceived's transaction, on the caller's thread
 };
 
 } // namespace testsupport
