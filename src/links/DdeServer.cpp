@@ -190,12 +190,18 @@ platform::DdeAnswer CDdeServer::DdeServerCallback(const platform::DdeTransaction
     return answer;
 }
 
+bool CDdeServer::TakesNoRequest() const
+{
+    // While an acquisition runs, a Start waits on its way to one, or the finished run's
+    // file is not yet handed back, no request is taken.
+    const CQuillonApp* app = GetQuillonApp();
+    return !app || app->IsAcquisitionUnderWay() || m_owner.IsHandingBack();
+}
+
 platform::DdeAnswer CDdeServer::OnAdviseStart(const platform::DdeTransaction& transaction)
 {
     platform::DdeAnswer refused; // no advise loop is set up
-    const CQuillonApp* app = GetQuillonApp();
-    // While an acquisition runs, or a Start waits on its way to one, no request is taken.
-    if (!app || app->IsAcquisitionUnderWay())
+    if (TakesNoRequest())
         return refused;
     const QString& item = transaction.item;
     if (platform::DdeNamesEqual(transaction.topic, maplink::TOPIC_ACQUIRE)) {
@@ -228,9 +234,8 @@ platform::DdeAnswer CDdeServer::OnAdviseStart(const platform::DdeTransaction& tr
 uint32_t CDdeServer::OnOpenExecute(const QByteArray& data)
 {
     // A document is not opened, nor its current point moved, under a running or starting
-    // sequence.
-    const CQuillonApp* app = GetQuillonApp();
-    if (!app || app->IsAcquisitionUnderWay())
+    // sequence, nor while a finished one is handed back.
+    if (TakesNoRequest())
         return platform::DDE_FBUSY;
     // Data with no terminator in their first block hold no whole text: nothing is done.
     const std::optional<QString> text = TerminatedUtf16(data, maplink::FILENAME_BLOCK_BYTES);

@@ -82,6 +82,8 @@ public:
     static int ExecuteTimeoutMs();
 
 private:
+    // The requests a running acquisition refuses are refused now.
+    bool TakesNoRequest() const;
     platform::DdeAnswer OnAdviseStart(const platform::DdeTransaction& transaction);
     uint32_t OnOpenExecute(const QByteArray& data);
     // A conversation with the mapping program on topic, one transaction, disconnected

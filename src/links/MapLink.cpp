@@ -60,9 +60,20 @@ bool CMapLink::OnPointAcquisitionSaved(CQuillonDoc* document)
 {
     if (!m_bActive)
         return true;
-    // This request is answered now; one the mapping program makes while the save dialog
-    // is open stays pending.
+    // The run has ended, but its file is not posted until the user has saved it. Save As
+    // and its question run the window's events, and every advise loop on "Acquire" is
+    // answered with the name posted, so a request taken meanwhile would be answered with
+    // this run's file: until the answer is posted (or the user declined, or it failed),
+    // the mapping program's requests are refused as while the run went on.
     m_bActive = false;
+    m_bHandingBack = true;
+    const bool handedBack = HandBack(document);
+    m_bHandingBack = false;
+    return handedBack;
+}
+
+bool CMapLink::HandBack(CQuillonDoc* document)
+{
     if (!document)
         return false;
     document->SaveAs();

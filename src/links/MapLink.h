@@ -6,6 +6,7 @@
 
 #include <QStringList>
 
+#include <atomic>
 #include <memory>
 
 class CDdeServer;
@@ -30,6 +31,9 @@ public:
     // path goes to the mapping program. The link becomes inactive. True at once when
     // inactive.
     bool OnPointAcquisitionSaved(CQuillonDoc* document) override;
+    // The finished run's file is on its way back (Save As or its question is open): the
+    // server refuses the mapping program's requests meanwhile.
+    bool IsHandingBack() const { return m_bHandingBack; }
     // Active link: inactive, and an empty file name goes to the mapping program.
     bool OnAcquisitionCancelled(CQuillonDoc* document) override;
 
@@ -43,7 +47,11 @@ public:
     CDdeServer& Server() { return *m_pServer; }
 
 private:
+    // The save loop and the post of the saved path (or of none).
+    bool HandBack(CQuillonDoc* document);
+
     bool m_bActive = false;
+    std::atomic<bool> m_bHandingBack{false};
     std::unique_ptr<CDdeServer> m_pServer;
 };
 

@@ -11,6 +11,8 @@
 #include "links/DdeServer.h"
 #include "links/MapLink.h"
 #include "platform/Conversations.h"
+#include "platform/WindowData.h"
+#include "support/ConversationPeer.h"
 #include "support/FakeMappingProgram.h"
 #include "support/PumpEvents.h"
 
@@ -109,4 +111,45 @@ protected:
 
     testsupport::FakeMappingProgram map;
     CQuillonDoc* document = nullptr;
+};
+
+// A second client of the program's service, beside the mapping program.
+class OtherClient {
+public:
+    // An advise start on "Acquire"; true when the program set up the loop.
+    bool AskForPoints(const QString& item) { return AdviseStart(QStringLiteral("Acquire"), item); }
+    // An advise start on topic with item; true when the program set up a loop (a loop it
+    // refused is not left open).
+    bool AdviseStart(const QString& topic, const QString& item)
+    {
+        bool accepted = false;
+        m_peer.Run([&](platform::CDdeInstance& instance) {
+            const platform::HCONV conversation = instance.Connect(testsupport::FakeMappingProgram::ProgramService(), topic);
+            if (conversation == 0)
+                return;
+            accepted = instance.ClientTransaction(conversation, platform::XTYP_ADVSTART, item, platform::CF_TEXT, {}, 30000).ok;
+            if (!accepted)
+                instance.Disconnect(conversation);
+        });
+        return accepted;
+    }
+    // An execute on "Open" with text; the program's answer flags (0 without an answer).
+    uint32_t Open(const QString& text)
+    {
+        uint32_t answer = 0;
+        m_peer.Run([&](platform::CDdeInstance& instance) {
+            const platform::HCONV conversation = instance.Connect(testsupport::FakeMappingProgram::ProgramService(), QStringLiteral("Open"));
+            if (conversation == 0)
+                return;
+            if (instance.ClientTransaction(conversation, platform::XTYP_EXECUTE, {}, 0, platform::Utf16WithTerminator(text), 30000).ok)
+                answer = platform::DDE_FACK;
+            else if (instance.GetLastError() == platform::DdeError::Busy)
+                answer = platform::DDE_FBUSY;
+            instance.Disconnect(conversation);
+        });
+        return answer;
+    }
+
+private:
+    testsupport::ConversationPeer m_peer;
 };

@@ -23,44 +23,6 @@ using testsupport::FakeMappingProgram;
 
 namespace {
 
-// A second client of the program's service, beside the mapping program.
-class OtherClient {
-public:
-    // An advise start on "Acquire"; true when the program set up the loop.
-    bool AskForPoints(const QString& item)
-    {
-        bool accepted = false;
-        m_peer.Run([&](CDdeInstance& instance) {
-            const HCONV conversation = instance.Connect(FakeMappingProgram::ProgramService(), QStringLiteral("Acquire"));
-            if (conversation == 0)
-                return;
-            accepted = instance.ClientTransaction(conversation, XTYP_ADVSTART, item, CF_TEXT, {}, 30000).ok;
-            if (!accepted)
-                instance.Disconnect(conversation);
-        });
-        return accepted;
-    }
-    // An execute on "Open" with text; the program's answer flags (0 without an answer).
-    uint32_t Open(const QString& text)
-    {
-        uint32_t answer = 0;
-        m_peer.Run([&](CDdeInstance& instance) {
-            const HCONV conversation = instance.Connect(FakeMappingProgram::ProgramService(), QStringLiteral("Open"));
-            if (conversation == 0)
-                return;
-            if (instance.ClientTransaction(conversation, XTYP_EXECUTE, {}, 0, Utf16WithTerminator(text), 30000).ok)
-                answer = DDE_FACK;
-            else if (instance.GetLastError() == DdeError::Busy)
-                answer = DDE_FBUSY;
-            instance.Disconnect(conversation);
-        });
-        return answer;
-    }
-
-private:
-    testsupport::ConversationPeer m_peer;
-};
-
 class StartTest : public MapRunTest {
 protected:
     void SetUp() override
