@@ -1,6 +1,7 @@
 // The fake mapping program: a conversation peer that serves "Ostrel" and talks to
 // "Quillon".
 #include "support/FakeMappingProgram.h"
+#include "support/PumpEvents.h"
 
 #include <chrono>
 #include <thread>
@@ -49,7 +50,8 @@ bool FakeMappingProgram::AdviseStart(const QString& topic, const QString& item)
         const platform::HCONV conversation = instance.Connect(ProgramService(), topic);
         if (conversation == 0)
             return;
-        accepted = instance.ClientTransaction(conversation, platform::XTYP_ADVSTART, item, platform::CF_TEXT, {}, 5000).ok;
+        accepted = instance.ClientTransaction(conversation, platform::XTYP_ADVSTART, item, platform::CF_TEXT, {},
+                                              kPatienceMs).ok;
         if (accepted)
             m_conversations.push_back(conversation);
         else
@@ -65,7 +67,8 @@ bool FakeMappingProgram::Execute(const QString& topic, const QByteArray& data)
         const platform::HCONV conversation = instance.Connect(ProgramService(), topic);
         if (conversation == 0)
             return;
-        acknowledged = instance.ClientTransaction(conversation, platform::XTYP_EXECUTE, {}, 0, data, 5000).ok;
+        acknowledged = instance.ClientTransaction(conversation, platform::XTYP_EXECUTE, {}, 0, data,
+                                                  kPatienceMs).ok;
         instance.Disconnect(conversation);
     });
     return acknowledged;
