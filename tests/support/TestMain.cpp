@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThreadPool>
 
 #include <cstdio>
 #include <cstdlib>
@@ -62,5 +63,11 @@ int main(int argc, char** argv)
     }
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    // Image conversions and scaling of large pictures run on Qt's global thread pool. Its
+    // threads are detached: let them end now, while the application is still being taken
+    // down, and not at the last moment of exit, where a thread still tearing itself down
+    // can crash the leak check that runs then.
+    QThreadPool::globalInstance()->waitForDone();
+    return result;
 }
