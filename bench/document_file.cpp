@@ -8,6 +8,7 @@
 #include "app/QuillonDoc.h"
 #include "platform/TextFile.h"
 
+#include "OffscreenBenchmarks.h"
 #include "Ratio.h"
 
 #include <benchmark/benchmark.h>
@@ -155,13 +156,5 @@ int main(int argc, char** argv)
     mallopt(M_MMAP_MAX, 0);
     mallopt(M_TRIM_THRESHOLD, std::numeric_limits<int>::max());
     // The surveys' graphs want a GUI application; no window is shown.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarksOffscreen(argc, argv);
 }

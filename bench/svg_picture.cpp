@@ -9,6 +9,8 @@
 #include "app/QuillonDoc.h"
 #include "platform/draw/DrawContext.h"
 
+#include "OffscreenBenchmarks.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -140,13 +142,5 @@ BENCHMARK(BM_ReferenceOneRenderOfTheSvg)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv)
 {
     // Pictures want a GUI application; no window is shown.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarksOffscreen(argc, argv);
 }
