@@ -5,6 +5,7 @@
 #include "acquisition/AESSurvey.h"
 #include "acquisition/AcquisitionInstrument.h"
 #include "acquisition/AcquisitionOptions.h"
+#include "acquisition/AcquisitionTypes.h"
 #include "acquisition/CurveArray.h"
 #include "acquisition/StoredCounts.h"
 #include "acquisition/SurveyTextFile.h"
@@ -29,6 +30,7 @@ namespace {
 
 constexpr unsigned IDS_LINE_TOO_LONG = 62601;
 constexpr unsigned IDS_TEXT_NOT_IMPORTED = 62609;
+constexpr unsigned IDS_REGION_TOO_MANY_POINTS = 62637;
 
 } // namespace
 
@@ -97,7 +99,12 @@ int64_t CRegionTextLines::CountLines(qsizetype from, qsizetype to) const
 bool CRegionTextLines::ReadSurveyBlock(SurveyTextContents& contents, QString& error)
 {
     const qsizetype before = m_file.Position();
-    if (!ReadSurveyTextBlock(m_file, contents, &error, m_number + 1))
+    const SurveyRowLimit limit{MOST_REGION_POINTS, platform::LoadStringResource(IDS_REGION_TOO_MANY_POINTS)
+                                                       .arg(MOST_REGION_POINTS)
+                                                       .arg(double(LOWEST_ANALYZER_ENERGY))
+                                                       .arg(double(HIGHEST_ANALYZER_ENERGY))
+                                                       .arg(FINEST_COMMON_STEP)};
+    if (!ReadSurveyTextBlock(m_file, contents, &error, m_number + 1, limit))
         return false;
     const qsizetype after = m_file.Position();
     m_number += static_cast<int>(CountLines(before, after));
@@ -131,6 +138,39 @@ bool ParseCount(const QString& text, int& value, int minimum)
     return true;
 }
 
+qint64 MostTextImportBytes(platform::CTextFile& head)
+{
+    // A row is written "%g\t%g" with CR LF, at most 29 bytes; a block's header and its
+    // optional lines, and each line of a file's own header, stay within a few kilobytes.
+    constexpr double ROW_BYTES = 64.0;
+    constexpr double LINES_BYTES = 8192.0;
+    constexpr double TABLE_ROW_BYTES = double(REGION_TEXT_FIRST_LINE_CHARS + 2);
+    const auto block = [](double points) { return LINES_BYTES + points * ROW_BYTES; };
+    const qsizetype mark = head.Position();
+    const int type = DetectTextFileType(head);
+    head.Seek(mark);
+    QString line;
+    head.ReadString(line, REGION_TEXT_FIRST_LINE_CHARS);
+    head.Seek(mark);
+    const QStringList parts = line.split(QLatin1Char(';'));
+    const auto count = [&](int part, int word) {
+        int value = 1;
+        if (part >= parts.size() || !ParseCount(WordOf(parts[part], word), value))
+            return 1.0;
+        return double(value);
+    };
+    double most = block(MOST_REGION_POINTS);
+    if (type == ACQUISITION_TYPE_SURVEY) {
+        most = block(MOST_STORED_POINTS);
+    } else if (type == ACQUISITION_TYPE_MULTIPLEX) {
+        most = LINES_BYTES + count(1, 2) * block(MOST_REGION_POINTS);
+    } else if (type == ACQUISITION_TYPE_DEPTH_PROFILE) {
+        const double cycles = count(0, 3);
+        most = LINES_BYTES + cycles * TABLE_ROW_BYTES + cycles * count(1, 2) * block(MOST_REGION_POINTS);
+    }
+    return most >= double(MOST_TEXT_IMPORT_BYTES) ? MOST_TEXT_IMPORT_BYTES : static_cast<qint64>(most);
+}
+
 // ---- The combined survey of a DIF file -------------------------------------------------------
 
 namespace {
@@ -140,21 +180,18 @@ constexpr unsigned IDS_MERGE_NO_COMMON_STEP = 62757;
 constexpr unsigned IDS_MERGE_WIDER_THAN_ANALYZER = 62758;
 constexpr unsigned IDS_MERGE_TOO_MANY_POINTS = 62759;
 
-// The finest common step of steps the analyzer takes: each is FINEST_ANALYZER_STEP or
-// more, and the common step of two is one of them or their remainder in whole 0.01 eV
-// (FloatRemainderStep).
-constexpr double FINEST_COMMON_STEP = 0.01;
-
 // The points of an axis from lower to upper at step, as the survey counts them but in
 // double precision, so that an axis of any length is counted.
 double AxisPoints(double lower, double upper, double step) { return std::floor((upper - lower) / step + 1.5); }
 
-// The most points a merged axis may hold: the analyzer's whole range at the finest common
-// step, 240,001. Regions the instrument recorded never need more; only regions read from
-// a text file, with steps finer than the analyzer takes, can, and their merge would fill
-// tens of millions of points between a handful of values.
-constexpr int MOST_MERGED_POINTS =
-    static_cast<int>((double(HIGHEST_ANALYZER_ENERGY) - double(LOWEST_ANALYZER_ENERGY)) / FINEST_COMMON_STEP + 1.5);
+// The most points a merged axis may hold, as many as a region may. Regions the instrument
+// recorded never need more; only regions read from a text file, with steps finer than the
+// analyzer takes, can, and their merge would fill tens of millions of points between a
+// handful of values.
+constexpr int MOST_MERGED_POINTS = MOST_REGION_POINTS;
+static_assert(MOST_REGION_POINTS == static_cast<int>((double(HIGHEST_ANALYZER_ENERGY) - double(LOWEST_ANALYZER_ENERGY))
+                                                         / FINEST_COMMON_STEP + 1.5),
+              "a region holds the analyzer's whole range at the finest common step");
 static_assert(MOST_MERGED_POINTS <= MOST_STORED_POINTS, "a merged axis must be one a stored survey may hold");
 
 // The combined axis of the regions.

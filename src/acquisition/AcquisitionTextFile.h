@@ -20,6 +20,25 @@ namespace platform {
 class CTextFile;
 }
 
+// The finest common step of steps the analyzer takes (eV): each is FINEST_ANALYZER_STEP or
+// more, and the common step of two is one of them or their remainder in whole 0.01 eV
+// (FloatRemainderStep).
+inline constexpr double FINEST_COMMON_STEP = 0.01;
+// The most points of a region of a multiplex or depth profile: the analyzer's whole
+// energy range (CurveArray.h) at the finest common step, 240,001. A region read from a
+// text with more is refused before its rows are stored.
+inline constexpr int MOST_REGION_POINTS = 240'001;
+
+// The most bytes Import reads of any text file.
+inline constexpr qint64 MOST_TEXT_IMPORT_BYTES = qint64(512) << 20;
+// The most bytes a text file can hold when an acquisition of the kind and size its first
+// line names wrote it, with a margin of twice the longest row written: a survey of the
+// most points a survey document holds, a multiplex of as many regions or a depth profile
+// of as many cycles of regions as the line gives, each of MOST_REGION_POINTS; never more
+// than MOST_TEXT_IMPORT_BYTES. A first line that names no kind or no counts is taken for
+// one region. head holds the file's first bytes (its first line at least).
+qint64 MostTextImportBytes(platform::CTextFile& head);
+
 // The application's system gun properties as the controller reports them now (refreshed
 // first when there is a controller).
 CAESGunProperties RefreshedSystemGunProperties();

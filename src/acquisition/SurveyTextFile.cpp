@@ -1,6 +1,7 @@
 // The survey text block and DIF file writers and the survey text block reader.
 #include "acquisition/SurveyTextFile.h"
 
+#include "acquisition/StoredCounts.h"
 #include "acquisition/TextFileKind.h"
 #include "instrument/AESGunProperties.h"
 #include "platform/NumberFormat.h"
@@ -30,6 +31,7 @@ constexpr unsigned IDS_TOO_FEW_ROWS = 62606;
 constexpr unsigned IDS_ZERO_STEP = 62607;
 constexpr unsigned IDS_RANGE_DOES_NOT_FIT = 62608;
 constexpr unsigned IDS_ROW_OFF_STEP = 62610;
+constexpr unsigned IDS_SURVEY_TOO_MANY_ROWS = 62611;
 
 QString Text(unsigned id) { return platform::LoadStringResource(id); }
 
@@ -124,7 +126,8 @@ bool AppendRate(CData<float>& rates, double counts, const SurveyTextContents& co
     return true;
 }
 
-bool ReadBlock(CTextFile& file, SurveyTextContents& contents, QString& error, int firstLine)
+bool ReadBlock(CTextFile& file, SurveyTextContents& contents, QString& error, int firstLine,
+               const SurveyRowLimit& limit)
 {
     if (!IsSurveyTextFile(file)) {
         error = Text(IDS_NOT_SURVEY_HEADER);
@@ -186,6 +189,10 @@ bool ReadBlock(CTextFile& file, SurveyTextContents& contents, QString& error, in
     for (int row = 2; (result = lines.Next(line, error)) == BlockLines::Result::Line && !line.isEmpty()
                       && !line.contains(QLatin1Char(';'));
          ++row) {
+        if (row >= limit.mostRows) {
+            error = limit.refusal;
+            return false;
+        }
         double rowEnergy = 0.0;
         if (!ParseRow(line, rowEnergy, value) || !AppendRate(contents.rates, value, contents))
             return badRow();
@@ -301,12 +308,23 @@ void WriteSurveyTextBlock(CTextFile& file, const SurveyTextBlock& block)
     file.Write(rows);
 }
 
+SurveyRowLimit SurveyTextRowLimit()
+{
+    return {MOST_STORED_POINTS, Text(IDS_SURVEY_TOO_MANY_ROWS).arg(MOST_STORED_POINTS)};
+}
+
 bool ReadSurveyTextBlock(CTextFile& file, SurveyTextContents& contents, QString* error, int firstLine)
+{
+    return ReadSurveyTextBlock(file, contents, error, firstLine, SurveyTextRowLimit());
+}
+
+bool ReadSurveyTextBlock(CTextFile& file, SurveyTextContents& contents, QString* error, int firstLine,
+                         const SurveyRowLimit& limit)
 {
     const qsizetype mark = file.Position();
     SurveyTextContents read;
     QString reason;
-    if (!ReadBlock(file, read, reason, firstLine)) {
+    if (!ReadBlock(file, read, reason, firstLine, limit)) {
         file.Seek(mark);
         if (error)
             *error = reason;

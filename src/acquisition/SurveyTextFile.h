@@ -68,6 +68,18 @@ struct SurveyTextContents {
 bool ReadSurveyTextBlock(platform::CTextFile& file, SurveyTextContents& contents, QString* error = nullptr,
                          int firstLine = 1);
 
+// The most data rows a block may hold and the reason given for a block of more; the block
+// is refused at the first row past the limit, before that row is stored.
+struct SurveyRowLimit {
+    int mostRows = 0;
+    QString refusal;
+};
+// A survey's own limit: the points a survey document holds (one of more could be saved
+// but never opened again).
+SurveyRowLimit SurveyTextRowLimit();
+bool ReadSurveyTextBlock(platform::CTextFile& file, SurveyTextContents& contents, QString* error, int firstLine,
+                         const SurveyRowLimit& limit);
+
 // What the survey's DIF file shows.
 struct SurveyDifContents {
     QString path;                 // the file's own path

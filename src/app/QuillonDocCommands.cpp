@@ -1,6 +1,8 @@
 // The document's commands on its current acquisition and their update handlers.
 #include "app/QuillonDocCommands.h"
 
+#include "acquisition/AcquisitionTextFile.h"
+
 #include "acquisition/Acquisition.h"
 #include "acquisition/AcquisitionTypes.h"
 #include "app/CommandIds.h"
@@ -9,6 +11,8 @@
 #include "instrument/SystemControl.h"
 #include "platform/Prompts.h"
 #include "platform/StringTable.h"
+
+#include <QFile>
 #include "platform/TextFile.h"
 
 #include <QClipboard>
@@ -375,6 +379,16 @@ void CQuillonDocCommands::OnExport()
             platform::MB_OK | platform::MB_ICONEXCLAMATION);
 }
 
+qint64 CQuillonDocCommands::MostImportBytes(const QString& path)
+{
+    constexpr qint64 HEAD_BYTES = 4096;
+    QFile file(path);
+    platform::CTextFile head;
+    if (file.open(QIODevice::ReadOnly))
+        head.SetContents(file.read(HEAD_BYTES));
+    return MostTextImportBytes(head);
+}
+
 void CQuillonDocCommands::OnImport()
 {
     QWidget* owner = m_host.OwnerWindow();
@@ -405,8 +419,12 @@ void CQuillonDocCommands::OnImport()
         return;
     const QString path = request.fileName;
 
+    // A file far larger than any text the acquisition its first line names could have
+    // written is refused before it is read whole.
+    const qint64 mostBytes = MostImportBytes(path);
     platform::CTextFile file;
-    if (file.OpenRead(path)) {
+    bool tooLarge = false;
+    if (file.OpenRead(path, mostBytes, tooLarge)) {
         // The file is read into a new acquisition, which takes the old one's place only
         // when it was read: a failed import leaves the document as it was.
         const int oldType = m_host.AcquisitionType();
@@ -436,6 +454,9 @@ void CQuillonDocCommands::OnImport()
                      == platform::IDYES)
                 m_viewFile(path, owner);
         }
+    } else if (tooLarge) {
+        platform::AppMessageBox(owner, platform::LoadStringResource(IDS_IMPORT_TOO_LARGE).arg(path).arg((mostBytes + (1 << 20) - 1) >> 20),
+                                platform::MB_OK | platform::MB_ICONEXCLAMATION);
     } else {
         platform::AppMessageBoxFormat(owner, IDS_IMPORT_OPEN_FAILED, path, QString(), platform::MB_ICONINFORMATION);
     }

@@ -33,6 +33,7 @@ public:
     static constexpr unsigned IDS_EXPORT_NOT_SUPPORTED = 114;
     static constexpr unsigned IDS_EXPORT_WRITE_FAILED = 62390;     // over a file, which is left as it was
     static constexpr unsigned IDS_EXPORT_WRITE_FAILED_NEW = 62391; // to a name with no file, where none is made
+    static constexpr unsigned IDS_IMPORT_TOO_LARGE = 62392;
     static constexpr unsigned IDS_MULTIPLE_POINTS_REACQUIRE = 129;
     static constexpr unsigned IDS_IMPORT_OVER_MULTIPLE_POINTS = 148;
     static constexpr unsigned IDS_MAP_NOT_RESPONDING = 149;
@@ -140,6 +141,9 @@ public:
     std::function<void()> m_copyGraph;
     // Shows a text file that could not be imported (by default in the text editor).
     std::function<void(const QString& path, QWidget* owner)> m_viewFile;
+
+    // The most bytes Import reads of the file at path, told by its first line.
+    static qint64 MostImportBytes(const QString& path);
 
 private:
     void ApplyProcessing(const QString& command);

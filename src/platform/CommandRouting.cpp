@@ -2,12 +2,15 @@
 // the actions of the command ids.
 #include "platform/CommandRouting.h"
 
+#include "platform/Prompts.h"
+
 #include <QAction>
 #include <QMenu>
 #include <QPointer>
 #include <QVariant>
 
 #include <algorithm>
+#include <new>
 
 namespace platform {
 
@@ -160,7 +163,14 @@ bool CCommandRouter::OnCommand(unsigned id)
 void CCommandRouter::OnTriggered(unsigned id)
 {
     QPointer<CCommandRouter> self(this);
-    OnCommand(id);
+    // A command that runs out of memory (an open, an import, an export or a paste of a
+    // large file) has let go of what it built on the way out; the user is told and the
+    // program goes on with its documents.
+    try {
+        OnCommand(id);
+    } catch (const std::bad_alloc&) {
+        ReportOutOfMemory(qobject_cast<QWidget*>(parent()));
+    }
     // The handler may have closed the frame that owns this router. Qt toggled the check
     // mark of a checkable action on its own; the update pass shows the true state again.
     if (self)

@@ -99,6 +99,17 @@ CDocument* CDocTemplate::OpenDocumentFile(const QString& path, bool makeVisible)
     CDocument* document = CreateNewDocument();
     if (!document)
         return nullptr;
+    try {
+        return OpenCreatedDocument(document, path, makeVisible);
+    } catch (...) {
+        // Out of memory on the way: the half-made document goes with its frames.
+        CloseDocument(document);
+        throw;
+    }
+}
+
+CDocument* CDocTemplate::OpenCreatedDocument(CDocument* document, const QString& path, bool makeVisible)
+{
     if (path.isEmpty()) {
         QString base = GetDocString(docName);
         if (base.isEmpty())

@@ -49,7 +49,8 @@ public:
     // An empty path makes a new document with the next title; otherwise the file is read
     // into a new document (or the document that already holds it is brought forward).
     // With makeVisible the document gets a frame. Null when it failed: the document has
-    // told the user why and is gone. A file that opened joins the recent-file list.
+    // told the user why and is gone. A file that opened joins the recent-file list. When
+    // it runs out of memory the new document is closed and std::bad_alloc goes on.
     CDocument* OpenDocumentFile(const QString& path, bool makeVisible = true);
     // One more frame on the document (a new window on it); null without a frame factory.
     QWidget* CreateFrame(CDocument& document);
@@ -68,6 +69,8 @@ public:
     bool IsListed(const CDocument* document) const;
 
 private:
+    // OpenDocumentFile's part after the document was made: made new or read, then shown.
+    CDocument* OpenCreatedDocument(CDocument* document, const QString& path, bool makeVisible);
     void AddFrame(CDocument& document, QWidget* frame);
     void OnFrameDestroyed(CDocument* document, QWidget* frame);
 

@@ -137,6 +137,9 @@ int CaptionMessageBox(QWidget* owner, const QString& text, const QString& captio
 int AppMessageBoxFormat(QWidget* owner, unsigned stringId, const QString& insert,
                         const QString& caption = QString(), unsigned type = MB_OK);
 
+// Tells the user that a command ran out of memory and was stopped (string 62393).
+void ReportOutOfMemory(QWidget* owner = nullptr);
+
 // Splits a Windows filter string into Qt's name filters ("Text Files (*.txt)").
 QStringList FilterListFromWindowsFilter(const QString& filter);
 

@@ -9,13 +9,29 @@ namespace platform {
 
 bool CTextFile::OpenRead(const QString& path, QString* error)
 {
+    bool tooLarge = false;
+    return OpenRead(path, -1, tooLarge, error);
+}
+
+bool CTextFile::OpenRead(const QString& path, qint64 mostBytes, bool& tooLarge, QString* error)
+{
+    tooLarge = false;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         if (error)
             *error = file.errorString();
         return false;
     }
-    m_data = file.readAll();
+    if (mostBytes >= 0 && file.size() > mostBytes) {
+        tooLarge = true;
+        return false;
+    }
+    QByteArray data = mostBytes >= 0 ? file.read(mostBytes + 1) : file.readAll();
+    if (mostBytes >= 0 && data.size() > mostBytes) {
+        tooLarge = true;
+        return false;
+    }
+    m_data = std::move(data);
     m_position = 0;
     m_path = path;
     return true;
@@ -36,7 +52,8 @@ CTextFile::ReadResult CTextFile::ReadLine(QString& line, qsizetype maxChars)
     if (end < 0)
         end = m_data.size();
     qsizetype stop = end;
-    if (stop > m_position && m_data[stop - 1] == '\r')
+    // Read through the constant bytes: bytes shared with their giver are never copied.
+    if (stop > m_position && m_data.at(stop - 1) == '\r')
         --stop;
     const qsizetype length = stop - m_position;
     if (maxChars >= 0 && length > maxChars) {

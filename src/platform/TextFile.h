@@ -21,6 +21,9 @@ public:
     // Loads the file for reading and takes path as its path; false (with a message in
     // *error) when it can't be read.
     bool OpenRead(const QString& path, QString* error = nullptr);
+    // The same for a file of at most mostBytes bytes: a larger one is not read (neither is
+    // one that grows past it while it is read), and tooLarge says so.
+    bool OpenRead(const QString& path, qint64 mostBytes, bool& tooLarge, QString* error = nullptr);
     // Reads from bytes already in memory.
     void SetContents(const QByteArray& bytes);
     // Reads the next line without its line end. A line longer than maxChars characters

@@ -260,6 +260,31 @@ TEST_F(DepthProfileText, TheReaderRefusesAMalformedFileAndLeavesTheProfileEmpty)
     EXPECT_EQ(prompts.MessageCount(), 0u);
 }
 
+// A cycle's block of a region with more points than the instrument records over its
+// whole energy range is refused at its first row past the limit.
+TEST_F(DepthProfileText, ACycleBlockOfMorePointsThanTheInstrumentRecordsIsRefusedAtTheLimit)
+{
+    QByteArray blocks = Blocks();
+    const QByteArray second = "Depth Cycle 2 of 3; Time Per Step 50; Sweeps 2; AES;\r\n918\t15\r\n919\t35\r\n920\t25\r\n";
+    ASSERT_TRUE(blocks.contains(second));
+    blocks.replace(second, "Depth Cycle 2 of 3; Time Per Step 50; Sweeps 2; AES;\r\n" + RowsOnStep(0.0, 0.01, 240002));
+    prompts.Clear();
+    auto profile = Complete();
+    CTextFile file = Contents(kHeader + kTable + "\r\n" + blocks);
+    testsupport::AllocationWatch watch;
+    EXPECT_FALSE(profile->ImportText(file));
+    ExpectEmpty(*profile);
+    ASSERT_EQ(prompts.MessageCount(), 1u);
+    EXPECT_EQ(prompts.LastMessage().text,
+              QStringLiteral("The file /data/profile.txt could not be imported: The survey block of region 1 in cycle 2 "
+                             "could not be read: It holds more than 240001 data rows, more points than the instrument "
+                             "records over its whole energy range of 0 to 2400 eV even at 0.01 eV, the finest common "
+                             "step of the steps it takes."))
+        << prompts.LastMessage().text.toStdString();
+    if (watch.Measured())
+        EXPECT_LT(watch.PeakBytes(), 8 * 1024 * 1024);
+}
+
 TEST(CycleFilePath, TheCycleGoesBeforeTheFirstDotOfTheName)
 {
     EXPECT_EQ(CycleFilePath(QStringLiteral("/data/run.dif"), 2), QStringLiteral("/data/run2.dif"));

@@ -343,6 +343,56 @@ TEST_F(MultiplexText, AMergeWiderThanTheInstrumentsRangeOrFinerThanItsStepsIsRef
     }
 }
 
+// A region with more points than the instrument records over its whole energy range is
+// refused at its first row past the limit, before the rows after it are stored: one point
+// over, and a dense region of 8,388,609 points (173 MB of text). A region of the most
+// points imports.
+TEST_F(MultiplexText, ARegionOfMorePointsThanTheInstrumentRecordsIsRefusedAtTheLimit)
+{
+    const QByteArray why = "It holds more than 240001 data rows, more points than the instrument records over its "
+                           "whole energy range of 0 to 2400 eV even at 0.01 eV, the finest common step of the steps "
+                           "it takes.";
+    const QByteArray far =
+        testsupport::ReadFileBytes(QStringLiteral(KIVRA_FIXTURES "/fuzz/region_text/multiplex-far-region.txt"));
+    const qsizetype secondRegion = far.indexOf("Element C;");
+    ASSERT_GT(secondRegion, 0);
+    const QByteArray dense = far.left(secondRegion)
+                             + "Element C; Region 2 of 2; Depth Cycle 1 of 1; Time Per Step 10; Sweeps 2; AES;\r\n"
+                             + RowsOnStep(200.0, 1.0 / 4096, 2048 * 4096 + 1);
+    const struct {
+        const char* name;
+        QByteArray contents;
+        const char* reason; // nullptr: imported
+    } cases[] = {
+        {"the most points", TwoRegionText(RowsOnStep(0.0, 0.01, 240001), "0\t1\r\n1\t1\r\n"), nullptr},
+        {"one point over", TwoRegionText(RowsOnStep(0.0, 0.01, 240002), "0\t1\r\n1\t1\r\n"),
+         "The survey block of region 1 could not be read: "},
+        {"the dense region", dense, "The survey block of region 2 could not be read: "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        prompts.Clear();
+        CAESMultiplex multiplex;
+        CTextFile file = Contents(c.contents);
+        testsupport::AllocationWatch watch;
+        const bool imported = multiplex.ImportText(file);
+        if (!c.reason) {
+            ASSERT_TRUE(imported) << prompts.LastMessage().text.toStdString();
+            EXPECT_EQ(multiplex.GetRegion(0)->m_nPoints.load(), 240001);
+            EXPECT_EQ(prompts.MessageCount(), 0u);
+            continue;
+        }
+        EXPECT_FALSE(imported);
+        EXPECT_EQ(multiplex.GetRegionCount(), 0);
+        ASSERT_EQ(prompts.MessageCount(), 1u);
+        EXPECT_EQ(prompts.LastMessage().text, QStringLiteral("The file /data/mux.txt could not be imported: ")
+                                                  + QLatin1String(c.reason) + QLatin1String(why));
+        // The rows up to the limit, a megabyte of counts, and nothing of the rest.
+        if (watch.Measured())
+            EXPECT_LT(watch.PeakBytes(), 8 * kMiB);
+    }
+}
+
 TEST_F(MultiplexText, TheWidestMergeOfStepsTheInstrumentTakesIsWritten)
 {
     // Steps of 0.03 and 0.07 eV have the common step 0.01 eV; from 0 to 2400 eV that is

@@ -11,7 +11,24 @@
 #include <QByteArray>
 #include <QString>
 
+#include <charconv>
+
 namespace texttest {
+
+// Data rows "energy<TAB>1" of count points from start at step, each energy written exactly
+// (the shortest text that reads back as it), as a block of a text file holds them.
+inline QByteArray RowsOnStep(double start, double step, int count)
+{
+    QByteArray rows;
+    rows.reserve(qsizetype(count) * 24);
+    char energy[32];
+    for (int i = 0; i < count; ++i) {
+        const auto end = std::to_chars(energy, energy + sizeof energy, start + i * step).ptr;
+        rows.append(energy, end - energy);
+        rows.append("\t1\r\n", 4);
+    }
+    return rows;
+}
 
 inline void FillTextTestGun(CAESGunProperties& gun)
 {

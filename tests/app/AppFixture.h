@@ -26,6 +26,7 @@
 #include <QSettings>
 
 #include <memory>
+#include <new>
 #include <vector>
 
 // A menu text without its mnemonic marks ("&File" is "File").
@@ -88,7 +89,15 @@ private:
 class RefusingDocument : public platform::CDocument {
 public:
     bool SaveModified() override { return !refuse; }
+    // With outOfMemory, reading a file runs out of memory half-way.
+    bool OnOpenDocument(const QString& path) override
+    {
+        if (outOfMemory)
+            throw std::bad_alloc();
+        return platform::CDocument::OnOpenDocument(path);
+    }
     bool refuse = false;
+    bool outOfMemory = false;
 };
 
 class TestApp : public CQuillonApp {
@@ -96,6 +105,7 @@ public:
     bool sputterRunning = false;
     bool automationRunning = false;
     bool refuseClosingDocuments = false;
+    bool outOfMemoryOnOpen = false; // the documents made run out of memory as they read
     bool startupDialogAnswer = true;  // the dialog's show-at-start value when it closes
     int startupDialogCalls = 0;
     size_t messagesBeforeStartupDialog = 0;
@@ -107,6 +117,7 @@ protected:
     {
         auto document = std::make_unique<RefusingDocument>();
         document->refuse = refuseClosingDocuments;
+        document->outOfMemory = outOfMemoryOnOpen;
         return document;
     }
     void RunStartupDialog(bool& showAtStart) override

@@ -5,6 +5,7 @@
 
 #include "acquisition/Acquisition.h"
 #include "acquisition/AcquisitionInstrument.h"
+#include "acquisition/AcquisitionTextFile.h"
 #include "acquisition/AcquisitionTypes.h"
 #include "acquisition/TextFileKind.h"
 #include "app/CommandIds.h"
@@ -12,6 +13,7 @@
 #include "instrument/SystemControl.h"
 #include "platform/StringTable.h"
 #include "platform/TextFile.h"
+#include "support/AllocationWatch.h"
 #include "support/FileBytes.h"
 #include "support/FileSizeLimit.h"
 
@@ -21,6 +23,8 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QTemporaryDir>
+
+#include <new>
 
 using namespace platform;
 using testsupport::ReadFileBytes;
@@ -77,6 +81,9 @@ public:
             return false;
         m_values.clear();
         while (file.ReadString(line)) {
+            // A stand-in for an import that runs out of memory half-way.
+            if (line == QLatin1String("out of memory"))
+                throw std::bad_alloc();
             bool ok = false;
             const float value = line.toFloat(&ok);
             if (!ok)
@@ -646,6 +653,60 @@ TEST_F(DocCommandsTest, ImportRefusals)
     ASSERT_TRUE(Trigger(ID_FILE_IMPORT));
     EXPECT_EQ(prompts.LastMessage().text, Text(Commands::IDS_IMPORT_OVER_MULTIPLE_POINTS));
     EXPECT_TRUE(prompts.FileRequests().empty());
+}
+
+// A text far larger than the acquisition its first line names could have written is
+// refused before it is read; an import that runs out of memory is stopped with a message,
+// and the document and the program go on as they were.
+TEST_F(DocCommandsTest, AnImportTooLargeOrOutOfMemoryLeavesTheDocumentAsItWas)
+{
+    CAcquisition* before = document->GetCurrentAcquisition();
+    const QString large = folder.filePath(QStringLiteral("large.txt"));
+    {
+        // A multiplex of one region needs some 15 MB at the most.
+        QByteArray text = "Cycles 1; Regions 1; AES;\r\n";
+        text += QByteArray(20 << 20, '\n');
+        ASSERT_TRUE(testsupport::WriteFileBytes(large, text));
+    }
+    prompts.Clear();
+    prompts.QueueAnswer(IDYES);
+    prompts.QueueFile(large);
+    {
+        testsupport::AllocationWatch watch;
+        ASSERT_TRUE(Trigger(ID_FILE_IMPORT));
+        if (watch.Measured())
+            EXPECT_LT(watch.LargestBytes(), std::size_t(1) << 20); // the file was not read
+    }
+    CTextFile head;
+    head.SetContents("Cycles 1; Regions 1; AES;\r\n");
+    const qint64 most = MostTextImportBytes(head);
+    EXPECT_GT(most, 240001 * 29);
+    EXPECT_LT(most, 20 << 20);
+    EXPECT_EQ(prompts.LastMessage().text, Text(Commands::IDS_IMPORT_TOO_LARGE)
+                                              .arg(large)
+                                              .arg((most + (1 << 20) - 1) >> 20));
+    EXPECT_EQ(document->GetCurrentAcquisition(), before);
+    EXPECT_EQ(document->m_nAcquisitionType, ACQUISITION_TYPE_SURVEY);
+
+    const QString heavy = folder.filePath(QStringLiteral("heavy.txt"));
+    ASSERT_TRUE(testsupport::WriteFileBytes(heavy, "Energy\tElement\r\n1\r\nout of memory\r\n2\r\n"));
+    prompts.Clear();
+    prompts.QueueAnswer(IDYES);
+    prompts.QueueFile(heavy);
+    ASSERT_TRUE(Trigger(ID_FILE_IMPORT));
+    ASSERT_GE(prompts.MessageCount(), 1u);
+    EXPECT_EQ(prompts.LastMessage().text, Text(62393));
+    EXPECT_EQ(prompts.LastMessage().type, unsigned(MB_OK | MB_ICONEXCLAMATION));
+    EXPECT_EQ(document->GetCurrentAcquisition(), before);
+    ASSERT_EQ(document->m_acquisitions.size(), 1u);
+
+    // The next command runs as ever.
+    const QString small = folder.filePath(QStringLiteral("small.txt"));
+    ASSERT_TRUE(testsupport::WriteFileBytes(small, "Energy\tElement\r\n7\r\n8\r\n"));
+    prompts.QueueAnswer(IDYES);
+    prompts.QueueFile(small);
+    ASSERT_TRUE(Trigger(ID_FILE_IMPORT));
+    EXPECT_EQ(document->Current().m_values, (std::vector<float>{7, 8}));
 }
 
 TEST_F(DocCommandsTest, CopyAsTextPutsTheExportOnTheClipboard)
