@@ -581,7 +581,7 @@ QWidget* CMainFrame::CreateDocumentFrame(platform::CDocument& document)
     // follows; so it does when the window is maximised or restored.
     connect(frame, &QWidget::windowTitleChanged, this, [this] { UpdateFrameTitle(); });
     connect(frame, &QMdiSubWindow::windowStateChanged, this, [this] { UpdateFrameTitle(); });
-    frame->resize(600, 400);
+    PlaceNewDocumentFrame(*frame);
     frame->show();
     m_mdiArea->setActiveSubWindow(frame);
     // After a child window has gone the next one (or none) decides the menu and routing.
@@ -765,6 +765,30 @@ int CMainFrame::CaptionHeight(const QMdiSubWindow& child)
     QStyleOptionTitleBar caption;
     caption.initFrom(&child);
     return child.style()->pixelMetric(QStyle::PM_TitleBarHeight, &caption, &child);
+}
+
+void CMainFrame::PlaceNewDocumentFrame(QMdiSubWindow& frame)
+{
+    // Before the main window is first shown its layout has not yet given the area its
+    // size.
+    if (!isVisible() && layout())
+        layout()->activate();
+    const QRect area = m_mdiArea->viewport()->rect();
+    QSize size(DOCUMENT_FRAME_WIDTH, DOCUMENT_FRAME_HEIGHT);
+    if (!area.isEmpty())
+        size = size.boundedTo(area.size());
+    QMdiSubWindow* before = m_lastNewFrame;
+    if (!before || before == &frame)
+        before = m_mdiArea->activeSubWindow();
+    QPoint position(0, 0);
+    if (before && before != &frame && !before->isMinimized()) {
+        const int step = std::max(1, CaptionHeight(*before));
+        const QPoint next = before->geometry().topLeft() + QPoint(step, step);
+        if (area.contains(QRect(next, size)))
+            position = next;
+    }
+    frame.setGeometry(QRect(position, size));
+    m_lastNewFrame = &frame;
 }
 
 void CMainFrame::CascadeChildren()

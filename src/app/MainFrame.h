@@ -44,6 +44,9 @@ public:
     static constexpr int EMISSION_TIMER_MS = 10000;
     static constexpr int SELECTOR_WIDTH = 72;
     static constexpr int GUN_PANE_WIDTH = 216;
+    // A new document window's size where the area has room for it.
+    static constexpr int DOCUMENT_FRAME_WIDTH = 600;
+    static constexpr int DOCUMENT_FRAME_HEIGHT = 400;
     // String: the emission reading was over its limit.
     static constexpr unsigned IDS_EMISSION_OVER_LIMIT = 133;
 
@@ -158,6 +161,10 @@ private:
     // The height of a child window's caption.
     static int CaptionHeight(const QMdiSubWindow& child);
     void ArrangeMinimizedChildren();
+    // A new document window one caption lower and further right than the window opened
+    // before it (the top-left corner when it would leave the area, or for the first),
+    // never larger than the area.
+    void PlaceNewDocumentFrame(QMdiSubWindow& frame);
     static void ToggleVisible(QWidget* widget);
 
     // WM_ACQUISITION_PROGRESS: wParam the document, lParam the progress code; the
@@ -183,6 +190,7 @@ private:
     QPointer<CCycleComboButton> m_cycleCombo;
     CPaneElectronGunControl* m_gunPane = nullptr;
     QPointer<CQuillonView> m_activeView; // the view told of its activation last
+    QPointer<QMdiSubWindow> m_lastNewFrame; // the document window opened last
     QTimer m_emissionTimer;
     platform::CWindowDataEndpoint* m_dataEndpoint = nullptr;
     QString m_dataEndpointProblem; // why the endpoint could not be registered

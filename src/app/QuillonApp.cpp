@@ -41,6 +41,7 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QScreen>
 
 namespace {
 
@@ -265,16 +266,18 @@ bool CQuillonApp::InitInstance(const QStringList& arguments, platform::CSingleIn
     m_pDocTemplate->SetFrameFactory(
         [this](platform::CDocument& document) { return m_pMainFrame->CreateDocumentFrame(document); });
 
+    // The window where it was last, or at its first size: four fifths of the screen's
+    // free area, in its middle. Placed before the first document, whose window is fitted
+    // into the area.
+    if (!platform::CWindowState::RestoreMainWindowPlacement(*m_pMainFrame))
+        m_pMainFrame->setGeometry(FirstMainWindowGeometry());
+
     // The command line's document, or a new one. A document that cannot be opened has
     // told the user why; the program goes on without it.
     if (commandLine.action == platform::StartupCommandLine::Action::OpenDocument)
         OpenDocumentFile(commandLine.documentPath);
     else
         OnFileNew();
-
-    // The window where it was last, or at its first size.
-    if (!platform::CWindowState::RestoreMainWindowPlacement(*m_pMainFrame))
-        m_pMainFrame->resize(1000, 700);
     m_pMainFrame->show();
 
     // A settings file that was not taken is reported once; the program runs on defaults.
@@ -304,11 +307,24 @@ bool CQuillonApp::InitInstance(const QStringList& arguments, platform::CSingleIn
     return true;
 }
 
+QRect CQuillonApp::FirstMainWindowGeometry()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return QRect(0, 0, 1000, 700);
+    const QRect available = screen->availableGeometry();
+    QRect geometry(QPoint(0, 0), available.size() * 4 / 5);
+    geometry.moveCenter(available.center());
+    return geometry;
+}
+
 int CQuillonApp::ExitInstance()
 {
     if (m_pSingleInstance && m_bListening)
         m_pSingleInstance->Listen({}); // later starts are still answered, their lines dropped
     m_bListening = false;
+    m_pHandedDocumentsTimer.reset();
+    m_handedDocuments.clear();
     if (m_pDocTemplate)
         m_pDocTemplate->CloseAllDocuments();
     m_pMainFrame.reset();
@@ -343,7 +359,17 @@ platform::CDocument* CQuillonApp::OnFileNew()
 
 platform::CDocument* CQuillonApp::OpenDocumentFile(const QString& path)
 {
-    return m_pDocTemplate ? m_pDocTemplate->OpenDocumentFile(path) : nullptr;
+    if (!m_pDocTemplate)
+        return nullptr;
+    // Every way a document is opened (a command, a dropped file, the command line, a
+    // later start's hand-over) ends here: one that runs out of memory is reported, and the
+    // other documents stay as they were.
+    try {
+        return m_pDocTemplate->OpenDocumentFile(path);
+    } catch (const std::bad_alloc&) {
+        platform::ReportOutOfMemory(m_pMainFrame.get());
+        return nullptr;
+    }
 }
 
 platform::CDocument* CQuillonApp::OnFileOpen()
@@ -399,12 +425,41 @@ bool CQuillonApp::CanCloseMainWindow()
 void CQuillonApp::OnHandedCommandLine(const platform::HandedCommandLine& handed)
 {
     ActivateMainWindow();
-    // While a dialog waits for an answer only the window comes forward.
-    if (QApplication::activeModalWidget())
-        return;
     const platform::StartupCommandLine commandLine = platform::StartupCommandLine::Parse(handed.arguments);
-    if (commandLine.action == platform::StartupCommandLine::Action::OpenDocument)
-        OpenDocumentFile(commandLine.ResolvedPath(handed.workingDirectory));
+    if (commandLine.action != platform::StartupCommandLine::Action::OpenDocument)
+        return;
+    // The other start was told its document is taken: it is kept until it can be opened.
+    m_handedDocuments.push_back(commandLine.ResolvedPath(handed.workingDirectory));
+    OpenHandedDocuments();
+}
+
+void CQuillonApp::OpenHandedDocuments()
+{
+    // Polled rather than waited for: a dialog that waits may be any of the program's, and
+    // an open's own message may itself be such a dialog.
+    constexpr int RETRY_MS = 100;
+    while (!m_handedDocuments.empty() && m_pMainFrame) {
+        // While a dialog waits for an answer, or a handed document is being opened (its
+        // messages run events), the rest wait their turn.
+        if (QApplication::activeModalWidget() || m_bOpeningHandedDocument) {
+            if (!m_pHandedDocumentsTimer) {
+                m_pHandedDocumentsTimer = std::make_unique<QTimer>();
+                m_pHandedDocumentsTimer->setSingleShot(true);
+                QObject::connect(m_pHandedDocumentsTimer.get(), &QTimer::timeout, [this] { OpenHandedDocuments(); });
+            }
+            if (!m_pHandedDocumentsTimer->isActive())
+                m_pHandedDocumentsTimer->start(RETRY_MS);
+            return;
+        }
+        const QString path = m_handedDocuments.front();
+        m_handedDocuments.pop_front();
+        struct Opening {
+            bool& flag;
+            explicit Opening(bool& f) : flag(f) { flag = true; }
+            ~Opening() { flag = false; }
+        } opening(m_bOpeningHandedDocument);
+        OpenDocumentFile(path);
+    }
 }
 
 void CQuillonApp::ActivateMainWindow()

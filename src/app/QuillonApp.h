@@ -12,10 +12,13 @@
 #include "instrument/SystemPropertiesHost.h"
 #include "platform/CommandRouting.h"
 
+#include <QRect>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 
 #include <atomic>
+#include <deque>
 #include <functional>
 #include <memory>
 
@@ -104,6 +107,9 @@ public:
     bool GetAuto2kVBeamAlignments() const override { return m_publishedAuto2kVBeamAlignments.load(); }
     bool GetAutoDiffSmoothAlignments() const override { return m_publishedAutoDiffSmoothAlignments.load(); }
 
+    // The main window's place at a start with no placement saved: four fifths of the
+    // primary screen's free area, centred.
+    static QRect FirstMainWindowGeometry();
     // The start-up dialog; its check box decides whether it comes again. Saves the options.
     void ShowStartupDialog();
 
@@ -128,8 +134,11 @@ public:
     // acquisition, a cancelled save prompt); otherwise every document is closed.
     bool CanCloseMainWindow();
     // A later start's command line: the main window comes to the front (restored when
-    // minimised) and the document named is opened.
+    // minimised) at once and the document named is opened; while a dialog waits for an
+    // answer the document is kept and opened when none waits, in the order handed.
     void OnHandedCommandLine(const platform::HandedCommandLine& commandLine);
+    // The documents handed over and not opened yet, oldest first.
+    const std::deque<QString>& HandedDocuments() const { return m_handedDocuments; }
     void ActivateMainWindow();
 
     // The link's active flag: a point request of the mapping program is pending. False
@@ -325,6 +334,11 @@ private:
     std::unique_ptr<CMainFrame> m_pMainFrame;
     platform::CSingleInstance* m_pSingleInstance = nullptr;
     bool m_bListening = false;
+    // Opens the handed documents while no dialog waits; otherwise looks again shortly.
+    void OpenHandedDocuments();
+    std::deque<QString> m_handedDocuments;
+    std::unique_ptr<QTimer> m_pHandedDocumentsTimer; // made at the first hand-over kept
+    bool m_bOpeningHandedDocument = false;
     std::shared_ptr<QPrinter> m_pPrinter; // made at its first use
 };
 

@@ -3,6 +3,8 @@
 // every size bounded. A malformed frame closes only its own connection.
 #include "platform/Conversations.h"
 
+#include "platform/Clock.h"
+
 #include "platform/ConversationWire.h"
 #include "platform/LittleEndianFrame.h"
 #include "platform/LocalSocketIo.h"
@@ -421,6 +423,7 @@ struct CDdeInstance::Private {
         bool peerGone = false; // the client closed; what it sent before is still handled
         QByteArray buffer;
         QTimer* timer = nullptr;
+        int64_t frameDeadline = 0; // when the connect or the frame begun is due, program ms
         std::chrono::steady_clock::time_point heard; // when the client last sent anything
         // The advise loops by case-folded item and format: the item as the client gave
         // it, and when the loop was (last) started.
@@ -523,8 +526,9 @@ struct CDdeInstance::Private {
             // is dropped.
             conversation.timer = new QTimer(socket);
             conversation.timer->setSingleShot(true);
-            QObject::connect(conversation.timer, &QTimer::timeout, self, [this, socket] { DropServed(socket); });
-            conversation.timer->start(g_frameMs.load());
+            conversation.timer->setTimerType(Qt::PreciseTimer);
+            QObject::connect(conversation.timer, &QTimer::timeout, self, [this, socket] { OnFrameTimer(socket); });
+            StartFrameTimer(conversation);
             QObject::connect(socket, &QLocalSocket::readyRead, self, [this, socket] { OnReadyRead(socket); });
             QObject::connect(socket, &QLocalSocket::disconnected, self, [this, socket] { OnPeerGone(socket); });
             OnReadyRead(socket);
@@ -614,7 +618,30 @@ struct CDdeInstance::Private {
         if (conversation.connected && conversation.buffer.isEmpty())
             conversation.timer->stop();
         else if (!conversation.timer->isActive())
-            conversation.timer->start(g_frameMs.load());
+            StartFrameTimer(conversation);
+    }
+
+    // The frame time-out begins: the time is kept on the program's clock, and the timer
+    // only says when to look at it, so that a timer firing early never drops a peer that
+    // still has time.
+    static void StartFrameTimer(Served& conversation)
+    {
+        const int ms = g_frameMs.load();
+        conversation.frameDeadline = Clock().ProcessMilliseconds() + ms;
+        conversation.timer->start(ms);
+    }
+
+    void OnFrameTimer(QLocalSocket* socket)
+    {
+        const auto it = served.find(socket);
+        if (it == served.end())
+            return;
+        const int64_t left = it->second.frameDeadline - Clock().ProcessMilliseconds();
+        if (left > 0) {
+            it->second.timer->start(static_cast<int>(std::min<int64_t>(left, g_frameMs.load())));
+            return;
+        }
+        DropServed(socket);
     }
 
     void ScheduleFrames(HCONV id)

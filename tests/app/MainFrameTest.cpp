@@ -25,6 +25,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QStyle>
@@ -37,6 +39,7 @@
 #include <QMenuBar>
 #include <QToolBar>
 
+#include <cstdlib>
 #include <map>
 #include <set>
 
@@ -532,6 +535,65 @@ TEST_F(MainFrameTest, ADocumentsWindowsAreNumberedWhileItHasSeveralAndTheMainTit
     EXPECT_TRUE(PumpUntil([&] { return frame->windowTitle() == QStringLiteral("Kivra - [") + title + QLatin1Char(']'); }))
         << frame->windowTitle().toStdString();
     EXPECT_EQ(document->GetFrames().size(), 1u);
+}
+
+// With no placement saved the main window opens on four fifths of the screen's free area,
+// in its middle, and its first document window lies inside the document area.
+TEST_F(MainFrameTest, TheFirstStartOpensOnFourFifthsOfTheScreenWithItsDocumentInside)
+{
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    const QRect geometry = frame->geometry();
+    EXPECT_EQ(geometry.size(), available.size() * 4 / 5);
+    EXPECT_LE(std::abs(geometry.center().x() - available.center().x()), 1);
+    EXPECT_LE(std::abs(geometry.center().y() - available.center().y()), 1);
+    const QList<QMdiSubWindow*> children = frame->MdiArea()->subWindowList();
+    ASSERT_EQ(children.size(), 1);
+    EXPECT_TRUE(frame->MdiArea()->viewport()->rect().contains(children[0]->geometry()));
+}
+
+// New document windows step down and right from the one opened before, back to the
+// top-left corner where the next would leave the area, each no larger than the area: in
+// a roomy area, in a small one and in one smaller than a window's usual size.
+TEST_F(MainFrameTest, NewDocumentWindowsCascadeAndStayInsideTheArea)
+{
+    for (const QSize frameSize : {QSize(1100, 800), QSize(900, 600), QSize(560, 420)}) {
+        SCOPED_TRACE(frameSize.width());
+        CloseDocuments();
+        frame->resize(frameSize);
+        QMdiArea* area = frame->MdiArea();
+        // The smallest is held to the window's least height: looked for, not waited out.
+        PumpUntil([&] { return frame->size() == frameSize; }, 500);
+        QCoreApplication::processEvents();
+        const QRect viewport = area->viewport()->rect();
+        for (int i = 0; i < 3; ++i)
+            ASSERT_NE(app->OnFileNew(), nullptr);
+        const QList<QMdiSubWindow*> children = area->subWindowList(QMdiArea::CreationOrder);
+        ASSERT_EQ(children.size(), 3);
+        EXPECT_EQ(children[0]->geometry().topLeft(), QPoint(0, 0));
+        int stepped = 0;
+        for (int i = 0; i < children.size(); ++i) {
+            SCOPED_TRACE(i);
+            const QRect geometry = children[i]->geometry();
+            EXPECT_TRUE(viewport.contains(geometry))
+                << geometry.x() << "," << geometry.y() << " " << geometry.width() << "x" << geometry.height()
+                << " in " << viewport.width() << "x" << viewport.height();
+            EXPECT_EQ(geometry.size(), QSize(CMainFrame::DOCUMENT_FRAME_WIDTH, CMainFrame::DOCUMENT_FRAME_HEIGHT)
+                                           .boundedTo(viewport.size()));
+            if (i == 0)
+                continue;
+            const QPoint before = children[i - 1]->geometry().topLeft();
+            const int caption = children[i - 1]->widget()->y();
+            if (geometry.topLeft() == before + QPoint(caption, caption))
+                ++stepped;
+            else
+                EXPECT_EQ(geometry.topLeft(), QPoint(0, 0));
+        }
+        // The roomy area holds all three stepped, the smallest none.
+        if (frameSize.width() == 1100)
+            EXPECT_EQ(stepped, 2);
+        if (frameSize.width() == 560)
+            EXPECT_EQ(stepped, 0);
+    }
 }
 
 TEST_F(MainFrameTest, CascadeKeepsEachWindowMostOfTheAreaOneCaptionBelowTheOneBehind)

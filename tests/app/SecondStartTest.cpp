@@ -7,13 +7,19 @@
 #include "app/StartCheck.h"
 #include "platform/DocTemplate.h"
 #include "platform/SingleInstance.h"
+#include "platform/StringTable.h"
 #include "support/ChildProgram.h"
 #include "support/FileBytes.h"
 #include "support/PumpEvents.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QDir>
 #include <QTemporaryDir>
+
+#include <algorithm>
+#include <deque>
 
 namespace {
 const char* const CHILD_FOLDER_VARIABLE = "KIVRA_TEST_INSTANCE_FOLDER";
@@ -35,16 +41,43 @@ TEST(AppSecondStartChild, DISABLED_HandsOverAndEnds)
     platform::board::SetBackend(nullptr);
 }
 
+namespace {
+
+// A second start (the child below) with document on its command line, against the first
+// instance listening in instanceFolder: it ends at once and well. The first instance
+// answers from its event loop.
+void HandOverFromASecondStart(const QString& instanceFolder, const QString& document)
+{
+    testsupport::ChildProgram child;
+    ASSERT_TRUE(child.Start(QCoreApplication::applicationFilePath(),
+                            {QStringLiteral("--gtest_also_run_disabled_tests"),
+                             QStringLiteral("--gtest_filter=AppSecondStartChild.DISABLED_HandsOverAndEnds")},
+                            {{QString::fromLatin1(CHILD_FOLDER_VARIABLE), instanceFolder},
+                             {QString::fromLatin1(CHILD_ARGUMENT_VARIABLE), document}}));
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return !child.IsRunning(); }));
+    EXPECT_TRUE(child.ExitedNormally());
+    EXPECT_EQ(child.ExitCode(), 0);
+}
+
+// The first instance: the instance's lock and socket taken, and its application started
+// on them.
+void StartFirst(platform::CSingleInstance& instance, std::unique_ptr<TestApp>& app)
+{
+    ASSERT_EQ(instance.Start({}), platform::CSingleInstance::StartResult::Primary);
+    app = std::make_unique<TestApp>();
+    ASSERT_TRUE(app->InitApplication());
+    ASSERT_TRUE(app->InitInstance({}, &instance));
+}
+
+} // namespace
+
 TEST_F(AppTest, ASecondStartHandsItsDocumentToTheFirstAndLeavesItUntouched)
 {
     QTemporaryDir folder;
     const QString instanceFolder = folder.filePath(QStringLiteral("instance"));
     platform::CSingleInstance instance(instanceFolder);
-    ASSERT_EQ(instance.Start({}), platform::CSingleInstance::StartResult::Primary);
-
-    auto app = std::make_unique<TestApp>();
-    ASSERT_TRUE(app->InitApplication());
-    ASSERT_TRUE(app->InitInstance({}, &instance));
+    std::unique_ptr<TestApp> app;
+    ASSERT_NO_FATAL_FAILURE(StartFirst(instance, app));
     app->SaveAppProperties();
     const QByteArray settingsBefore = testsupport::ReadFileBytes(GetSettingsFilePath());
     ASSERT_FALSE(settingsBefore.isEmpty());
@@ -54,16 +87,7 @@ TEST_F(AppTest, ASecondStartHandsItsDocumentToTheFirstAndLeavesItUntouched)
 
     const QString document = folder.filePath(QStringLiteral("handed over.qln"));
     ASSERT_TRUE(testsupport::WriteFileBytes(document, "x"));
-    testsupport::ChildProgram child;
-    ASSERT_TRUE(child.Start(QCoreApplication::applicationFilePath(),
-                            {QStringLiteral("--gtest_also_run_disabled_tests"),
-                             QStringLiteral("--gtest_filter=AppSecondStartChild.DISABLED_HandsOverAndEnds")},
-                            {{QString::fromLatin1(CHILD_FOLDER_VARIABLE), instanceFolder},
-                             {QString::fromLatin1(CHILD_ARGUMENT_VARIABLE), document}}));
-    // The first instance answers from its event loop.
-    ASSERT_TRUE(testsupport::PumpUntil([&] { return !child.IsRunning(); }));
-    EXPECT_TRUE(child.ExitedNormally());
-    EXPECT_EQ(child.ExitCode(), 0);
+    HandOverFromASecondStart(instanceFolder, document);
 
     ASSERT_TRUE(testsupport::PumpUntil([&] { return app->GetDocTemplate()->FindDocument(document) != nullptr; }));
     EXPECT_FALSE(app->GetMainFrame()->isMinimized());
@@ -71,6 +95,76 @@ TEST_F(AppTest, ASecondStartHandsItsDocumentToTheFirstAndLeavesItUntouched)
     EXPECT_TRUE(board->Trace().Calls().empty());
     EXPECT_EQ(board->DacCount(CSystemControl::DAC_BEAM), beamBefore);
 
+    app->ExitInstance();
+}
+
+// Documents handed over while a dialog waits for an answer are kept: the window comes
+// forward at once, and once no dialog waits they open in the order they came.
+TEST_F(AppTest, DocumentsHandedOverWhileADialogWaitsOpenInTurnWhenItCloses)
+{
+    QTemporaryDir folder;
+    const QString instanceFolder = folder.filePath(QStringLiteral("instance"));
+    platform::CSingleInstance instance(instanceFolder);
+    std::unique_ptr<TestApp> app;
+    ASSERT_NO_FATAL_FAILURE(StartFirst(instance, app));
+    const size_t documentsBefore = app->GetDocTemplate()->GetDocuments().size();
+    app->GetMainFrame()->showMinimized();
+
+    QDialog dialog; // of its own: the main window goes before it
+    dialog.setWindowModality(Qt::ApplicationModal);
+    dialog.show();
+    ASSERT_EQ(QApplication::activeModalWidget(), &dialog);
+
+    const QStringList documents = {folder.filePath(QStringLiteral("first.qln")),
+                                   folder.filePath(QStringLiteral("second.qln"))};
+    for (const QString& document : documents) {
+        ASSERT_TRUE(testsupport::WriteFileBytes(document, "x"));
+        HandOverFromASecondStart(instanceFolder, document);
+    }
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return app->HandedDocuments().size() == 2; }));
+    EXPECT_FALSE(app->GetMainFrame()->isMinimized());
+    // The dialog still waits: the retries find it and open nothing.
+    testsupport::PumpUntil([] { return false; }, 300);
+    EXPECT_EQ(app->GetDocTemplate()->GetDocuments().size(), documentsBefore);
+    EXPECT_EQ(app->HandedDocuments(), (std::deque<QString>{documents[0], documents[1]}));
+
+    dialog.reject();
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return app->HandedDocuments().empty(); }));
+    std::vector<QString> opened;
+    for (platform::CDocument* document : app->GetDocTemplate()->GetDocuments()) {
+        if (std::find(documents.begin(), documents.end(), document->GetPathName()) != documents.end())
+            opened.push_back(document->GetPathName());
+    }
+    EXPECT_EQ(opened, (std::vector<QString>{documents[0], documents[1]}));
+    EXPECT_EQ(app->GetDocTemplate()->GetDocuments().size(), documentsBefore + 2);
+
+    app->ExitInstance();
+}
+
+// A handed-over document whose reading runs out of memory is reported, leaves no
+// half-made document, and the next one handed over opens.
+TEST_F(AppTest, AHandedOverDocumentThatRunsOutOfMemoryIsReportedAndTheNextOneOpens)
+{
+    auto app = Started();
+    const size_t documentsBefore = app->GetDocTemplate()->GetDocumentCount();
+    QTemporaryDir folder;
+    const QString heavy = folder.filePath(QStringLiteral("heavy.qln"));
+    const QString light = folder.filePath(QStringLiteral("light.qln"));
+    ASSERT_TRUE(testsupport::WriteFileBytes(heavy, "x"));
+    ASSERT_TRUE(testsupport::WriteFileBytes(light, "x"));
+
+    prompts.Clear();
+    app->outOfMemoryOnOpen = true;
+    app->OnHandedCommandLine({{heavy}, folder.path()});
+    EXPECT_EQ(app->GetDocTemplate()->GetDocumentCount(), documentsBefore);
+    EXPECT_EQ(app->GetDocTemplate()->FindDocument(heavy), nullptr);
+    ASSERT_EQ(prompts.MessageCount(), 1u);
+    EXPECT_EQ(prompts.LastMessage().text, platform::LoadStringResource(62393));
+
+    app->outOfMemoryOnOpen = false;
+    app->OnHandedCommandLine({{light}, folder.path()});
+    EXPECT_NE(app->GetDocTemplate()->FindDocument(light), nullptr);
+    EXPECT_TRUE(app->HandedDocuments().empty());
     app->ExitInstance();
 }
 

@@ -1,6 +1,7 @@
 // The frame time-out of a served conversation: a peer that writes its frames back to back,
 // the beginning of a next frame always waiting for its rest, is held to each frame and not
 // to the whole stream; a frame that stays unfinished past its time still drops the peer.
+#include "platform/Clock.h"
 #include "platform/Conversations.h"
 #include "support/ConversationPeer.h"
 #include "support/PumpEvents.h"
@@ -122,4 +123,33 @@ TEST_F(ConversationFramesTest, AFrameThatStaysUnfinishedPastItsTimeDropsThePeer)
     }
     EXPECT_TRUE(Dropped());
     EXPECT_EQ(m_pokes, (std::vector<QByteArray>{"0", "1", "2"}));
+}
+
+// The frame's time is the program's clock's: held still, the clock lets a frame begun wait
+// through many firings of the timer, and finished then it is handled and the peer kept;
+// once the clock has gone past the time, an unfinished frame drops the peer. A timer that
+// fires early so never cuts a frame's time short.
+TEST_F(ConversationFramesTest, TheFrameTimeIsTakenFromTheProgramsClock)
+{
+    ManualClock clock;
+    SetClock(&clock);
+    struct Restore {
+        ~Restore() { SetClock(nullptr); }
+    } restore;
+    const QByteArray frame = Poke(1);
+    Write(ConnectFrame(SERVICE, QStringLiteral("Topic")) + Poke(0) + frame.left(10));
+    AwaitPokes(1);
+    ASSERT_EQ(m_pokes.size(), 1u);
+    // Short of the time by a millisecond on the program's clock, however long on the wall's.
+    clock.AdvanceMilliseconds(kFrameMs - 1);
+    EXPECT_FALSE(PumpUntil([&] { return Dropped(); }, 3 * kFrameMs));
+    Write(frame.mid(10) + Poke(2).left(10));
+    AwaitPokes(2);
+    ASSERT_FALSE(Dropped());
+    EXPECT_EQ(m_pokes, (std::vector<QByteArray>{"0", "1"}));
+    // The next frame begun has its own time; once the clock is past it, the peer goes.
+    EXPECT_FALSE(PumpUntil([&] { return Dropped(); }, 2 * kFrameMs));
+    clock.AdvanceMilliseconds(kFrameMs);
+    EXPECT_TRUE(PumpUntil([&] { return Dropped(); }));
+    EXPECT_EQ(m_pokes.size(), 2u);
 }
