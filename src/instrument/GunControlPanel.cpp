@@ -80,14 +80,19 @@ QCheckBox* CGunControlPanel::MakeCheck(QWidget* parent, unsigned id, const QStri
     return box;
 }
 
-QLineEdit* CGunControlPanel::MakeField(QWidget* parent, unsigned id, void (CGunControlPanel::*handler)())
+QLineEdit* CGunControlPanel::MakeField(QWidget* parent, unsigned id, void (CGunControlPanel::*handler)(),
+                                       float CGunControlPanel::*applied, const char* format)
 {
     auto* field = new QLineEdit(parent);
     field->setObjectName(IdName(id));
     field->setMinimumWidth(FIELD_WIDTH);
     m_all.push_back(field);
-    if (handler)
+    if (handler) {
         connect(field, &QLineEdit::textChanged, this, [this, handler] { (this->*handler)(); });
+        // Enter, or the focus moving on.
+        connect(field, &QLineEdit::editingFinished, this,
+                [this, field, applied, format] { ShowAppliedIfNotNumber(field, applied, format); });
+    }
     // The window's value fields change only by their arrows and buttons.
     if (m_form == Form::Window || !handler)
         field->setReadOnly(true);
@@ -130,9 +135,10 @@ QGroupBox* CGunControlPanel::BuildBeamFrame(QWidget* host)
     AddButtonRow(frame, {m_beamOn, m_beam2kV, m_beamOff}, 4);
 
     QLabel* label = MakeLabel(frame, 1720, QStringLiteral("&Voltage"));
-    m_voltage = MakeField(frame, 1714, &CGunControlPanel::OnVoltageChange);
+    m_voltage = MakeField(frame, 1714, &CGunControlPanel::OnVoltageChange, &CGunControlPanel::m_fBeamVoltage, "%.0f");
     label->setBuddy(m_voltage);
-    auto* upDown = MakeUpDown(frame, 1722, {m_voltage, 10.0f, 0.0f, BEAM_MAXIMUM_VOLTS, false, "%.0f", true, false});
+    auto* upDown = MakeUpDown(frame, 1722, {m_voltage, &CGunControlPanel::m_fBeamVoltage, 10.0f, 0.0f,
+                                            BEAM_MAXIMUM_VOLTS, false, "%.0f", true, false});
     QLabel* unit = MakeLabel(frame, 1742, QStringLiteral("V"));
     grid->addWidget(label, 1, 0);
     grid->addWidget(m_voltage, 1, 1);
@@ -161,13 +167,13 @@ QGroupBox* CGunControlPanel::BuildFilamentFrame(QWidget* host)
 
     // A current field with its coarse and fine arrows, in one row of the grid.
     const auto currentRow = [&](int row, unsigned labelId, const QString& text, unsigned fieldId,
-                                void (CGunControlPanel::*handler)(), unsigned coarseId, unsigned fineId,
-                                unsigned unitId, float minimum, bool standby) {
+                                void (CGunControlPanel::*handler)(), float CGunControlPanel::*applied,
+                                unsigned coarseId, unsigned fineId, unsigned unitId, float minimum, bool standby) {
         QLabel* label = MakeLabel(frame, labelId, text);
-        QLineEdit* field = MakeField(frame, fieldId, handler);
+        QLineEdit* field = MakeField(frame, fieldId, handler, applied, "%.3f");
         label->setBuddy(field);
-        auto* coarse = MakeUpDown(frame, coarseId, {field, 0.01f, minimum, 0.0f, true, "%.3f", true, standby});
-        auto* fine = MakeUpDown(frame, fineId, {field, 0.001f, minimum, 0.0f, true, "%.3f", true, standby});
+        auto* coarse = MakeUpDown(frame, coarseId, {field, applied, 0.01f, minimum, 0.0f, true, "%.3f", true, standby});
+        auto* fine = MakeUpDown(frame, fineId, {field, applied, 0.001f, minimum, 0.0f, true, "%.3f", true, standby});
         QLabel* unit = MakeLabel(frame, unitId, QStringLiteral("A"));
         grid->addWidget(label, row, 0);
         grid->addWidget(field, row, 1);
@@ -177,13 +183,13 @@ QGroupBox* CGunControlPanel::BuildFilamentFrame(QWidget* host)
         return std::make_pair(field, std::vector<QWidget*>{label, coarse, fine, unit});
     };
     auto current = currentRow(1, 1743, QStringLiteral("&Current"), 1718, &CGunControlPanel::OnFilamentCurrentChange,
-                              1724, 1727, 1744, 0.0f, false);
+                              &CGunControlPanel::m_fFilamentCurrent, 1724, 1727, 1744, 0.0f, false);
     m_current = current.first;
     m_currentControls = current.second;
     m_filamentSetpoint = MakeButton(frame, 1762, QStringLiteral("Setpoint"));
     grid->addWidget(m_filamentSetpoint, 2, 1, 1, 4);
     auto standby = currentRow(3, 1753, QStringLiteral("Standby"), 1740, &CGunControlPanel::OnStandbyCurrentChange,
-                              1739, 1728, 1754, STANDBY_MINIMUM_AMPS, true);
+                              &CGunControlPanel::m_fStandbyCurrent, 1739, 1728, 1754, STANDBY_MINIMUM_AMPS, true);
     m_standbyCurrent = standby.first;
     m_standbyControls = standby.second;
 
@@ -200,9 +206,11 @@ QGroupBox* CGunControlPanel::BuildEmissionFrame(QWidget* host)
     auto* grid = static_cast<QGridLayout*>(frame->layout());
 
     QLabel* label = MakeLabel(frame, 1757, QStringLiteral("Wehnelt"));
-    m_wehnelt = MakeField(frame, 1749, &CGunControlPanel::OnWehneltChange);
+    m_wehnelt =
+        MakeField(frame, 1749, &CGunControlPanel::OnWehneltChange, &CGunControlPanel::m_fWehneltPercent, "%.1f");
     label->setBuddy(m_wehnelt);
-    auto* upDown = MakeUpDown(frame, 1750, {m_wehnelt, 0.1f, 0.0f, WEHNELT_MAXIMUM_PERCENT, false, "%.1f", false, false});
+    auto* upDown = MakeUpDown(frame, 1750, {m_wehnelt, &CGunControlPanel::m_fWehneltPercent, 0.1f, 0.0f,
+                                            WEHNELT_MAXIMUM_PERCENT, false, "%.1f", false, false});
     QLabel* unit = MakeLabel(frame, 1758, QStringLiteral("%"));
     grid->addWidget(label, 0, 0);
     grid->addWidget(m_wehnelt, 0, 1);
@@ -456,11 +464,23 @@ void CGunControlPanel::OnWehneltChange()
     EnableControls();
 }
 
+void CGunControlPanel::ShowAppliedIfNotNumber(QLineEdit* field, float CGunControlPanel::*applied, const char* format)
+{
+    if (WindowStartsWithNumber(field))
+        return;
+    // The value shown is the one applied already: the handler stays out, for applying it
+    // again is not a no-op (a voltage applied sets the Wehnelt for it anew).
+    const QSignalBlocker quiet(field);
+    field->setText(platform::QFormatC(format, static_cast<double>(this->*applied)));
+}
+
 void CGunControlPanel::OnSpin(NMUPDOWN& notify, const SpinRule& rule)
 {
     const float maximum = rule.limitMaximum ? CurrentLimit() : rule.maximum;
-    const float value = CDialogExt::SpinStep(notify, CDialogExt::GetControlFloat(rule.field), rule.step,
-                                             rule.minimum, maximum);
+    // A text that is not a number would read as 0; the arrow steps from what the gun runs at.
+    const float from =
+        WindowStartsWithNumber(rule.field) ? CDialogExt::GetControlFloat(rule.field) : this->*rule.applied;
+    const float value = CDialogExt::SpinStep(notify, from, rule.step, rule.minimum, maximum);
     WriteField(rule.field, platform::QFormatC(rule.format, value));
     if (rule.enabling)
         EnableControls();

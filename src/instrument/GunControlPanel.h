@@ -98,12 +98,16 @@ private:
     QGroupBox* BuildBeamFrame(QWidget* host);
     QGroupBox* BuildFilamentFrame(QWidget* host);
     QGroupBox* BuildEmissionFrame(QWidget* host);
-    QLineEdit* MakeField(QWidget* parent, unsigned id, void (CGunControlPanel::*handler)());
-    // How an up-down steps its field: step, range (the maximum the filament current limit
-    // when limitMaximum), format; whether the enabling rules follow and whether the pane
-    // puts the gun user's section after it.
+    // A value field; with a handler, also the member that keeps its last applied value and
+    // the format it is shown in (null for the read-only emission and target fields).
+    QLineEdit* MakeField(QWidget* parent, unsigned id, void (CGunControlPanel::*handler)(),
+                         float CGunControlPanel::*applied = nullptr, const char* format = nullptr);
+    // How an up-down steps its field: the member of its last applied value, step, range
+    // (the maximum the filament current limit when limitMaximum), format; whether the
+    // enabling rules follow and whether the pane puts the gun user's section after it.
     struct SpinRule {
         QLineEdit* field;
+        float CGunControlPanel::*applied;
         float step;
         float minimum;
         float maximum;
@@ -128,12 +132,16 @@ private:
     // does not start with a number (empty, or a letter first) leaves value as it was, with
     // no message. Either refusal answers false and applies nothing.
     bool TakeFieldValue(QLineEdit* field, float& value, float minimum, float maximum, const QString& name);
+    // Enter in a field, or the field losing the focus: a text that is not a number gives
+    // way to the last applied value again, so the field shows what the gun runs at.
+    void ShowAppliedIfNotNumber(QLineEdit* field, float CGunControlPanel::*applied, const char* format);
     // Text changes of the value fields.
     void OnVoltageChange();
     void OnFilamentCurrentChange();
     void OnStandbyCurrentChange();
     void OnWehneltChange();
-    // Arrows: the field stepped within its range and written.
+    // Arrows: the field stepped within its range and written; a field whose text is not a
+    // number steps from its last applied value.
     void OnSpin(NMUPDOWN& notify, const SpinRule& rule);
     // Buttons.
     void OnBeamOn();

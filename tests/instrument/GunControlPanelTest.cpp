@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTest>
 #include <QToolButton>
 
 #include <cmath>
@@ -336,6 +337,107 @@ TEST_F(PanelTest, FieldsThatDoNotStartWithANumberApplyNothing)
     EXPECT_EQ(prompts.LastMessage().text, "You have entered a value outside the range for Filament Standby Current. "
                                           "Please enter a value between 0.5 and 0.8.");
     EXPECT_EQ(panel.m_fStandbyCurrent, 0.6f);
+}
+
+// A field left with a text that is not a number (a letter typed, the field emptied) while
+// the gun runs on its last applied value: an arrow steps from that value, not from the 0
+// the text reads as, and the field shows a number again.
+TEST_F(PanelTest, AnArrowStepsAFieldThatIsNotANumberFromItsLastAppliedValue)
+{
+    ShowPane();
+    GunOn(0.78);
+    ASSERT_EQ(CSystemControl::s_lastBeamVoltage.load(), 2000.0);
+    struct Case {
+        unsigned field;
+        const char* applied; // typed first, so applied
+        const char* typed;
+        unsigned upDown;
+        bool up;
+        const char* shown;
+        const double* setpoint;
+        const double* present; // what the board was given (the standby current has no output)
+        float value;
+    };
+    const Case cases[] = {
+        {1718, "0.780", "abc", 1727, true, "0.781", &control->m_dFilamentCurrentSetpoint,
+         &control->m_dPresentFilamentCurrent, 0.781f},
+        {1718, "0.780", "", 1724, false, "0.770", &control->m_dFilamentCurrentSetpoint,
+         &control->m_dPresentFilamentCurrent, 0.77f},
+        {1740, "0.600", " ", 1728, true, "0.601", &control->m_dFilamentStandbyCurrent,
+         &control->m_dFilamentStandbyCurrent, 0.601f},
+        {1749, "40.0", "x", 1750, false, "39.9", &control->m_dWehneltSetpoint, &control->m_dPresentWehnelt, 39.9f},
+        {1714, "2000", "q", 1722, false, "1990", &control->m_dBeamVoltageSetpoint, &control->m_dPresentBeamVoltage,
+         1990.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.field << " \"" << c.typed << "\"");
+        Type(c.field, QString::fromLatin1(c.applied));
+        Type(c.field, QString::fromLatin1(c.typed));
+        ASSERT_EQ(Text(c.field).toStdString(), c.typed);
+        ASSERT_EQ(*c.setpoint, static_cast<float>(std::atof(c.applied)));
+        prompts.Clear();
+        board->Trace().Clear();
+        Arrow(c.upDown, c.up);
+        EXPECT_EQ(Text(c.field).toStdString(), c.shown);
+        EXPECT_EQ(*c.setpoint, c.value);
+        EXPECT_EQ(*c.present, c.value);
+        EXPECT_EQ(prompts.MessageCount(), 0u);
+    }
+    // The beam went down by one step, not up from 0 V.
+    EXPECT_EQ(CSystemControl::s_lastBeamVoltage.load(), 1990.0);
+    EXPECT_EQ(BeamWrites(board->Trace().Calls()), (std::vector<uint32_t>{BeamCount(1990)}));
+    EXPECT_TRUE(control->m_bBeamOn);
+    EXPECT_TRUE(control->m_bFilamentOn);
+}
+
+// Enter in a field, or the focus moving on, with a text that is not a number: the field
+// shows the last applied value again, and nothing goes to the gun (applying the voltage
+// again would also set the Wehnelt for it anew). A number is left as typed.
+TEST_F(PanelTest, EnterOrLeavingAFieldThatIsNotANumberShowsItsLastAppliedValue)
+{
+    ShowPane();
+    pane->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(pane.get()));
+    GunOn(0.78);
+    Type(1740, QStringLiteral("0.600"));
+    Type(1749, QStringLiteral("42.5")); // not the 2 kV set-point of 30
+    ASSERT_EQ(CSystemControl::s_lastBeamVoltage.load(), 2000.0);
+    struct Case {
+        unsigned field;
+        const char* typed;
+        Qt::Key key;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {1714, "", Qt::Key_Tab, "2000"},     {1714, "q", Qt::Key_Return, "2000"}, {1718, "", Qt::Key_Return, "0.780"},
+        {1718, "abc", Qt::Key_Tab, "0.780"}, {1740, "", Qt::Key_Tab, "0.600"},    {1740, "-", Qt::Key_Enter, "0.600"},
+        {1749, "", Qt::Key_Return, "42.5"},  {1749, ".", Qt::Key_Tab, "42.5"},
+        {1714, "2500q", Qt::Key_Tab, "2500q"},
+    };
+    // Every value the gun was given.
+    const auto applied = [&] {
+        return std::vector<double>{control->m_dBeamVoltageSetpoint,     CSystemControl::s_lastBeamVoltage.load(),
+                                   control->m_dFilamentCurrentSetpoint, control->m_dPresentFilamentCurrent,
+                                   control->m_dFilamentStandbyCurrent,  control->m_dWehneltSetpoint,
+                                   control->m_dPresentWehnelt};
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.field << " \"" << c.typed << "\" "
+                                        << (c.key == Qt::Key_Tab ? "Tab" : "Enter"));
+        Type(c.field, QString::fromLatin1(c.typed));
+        ASSERT_TRUE(Field(c.field)->hasFocus());
+        const std::vector<double> before = applied();
+        prompts.Clear();
+        board->Trace().Clear();
+        QTest::keyClick(Field(c.field), c.key);
+        EXPECT_EQ(Field(c.field)->hasFocus(), c.key != Qt::Key_Tab);
+        EXPECT_EQ(Text(c.field).toStdString(), c.shown);
+        EXPECT_EQ(applied(), before);
+        EXPECT_TRUE(board->Trace().Calls().empty());
+        EXPECT_EQ(prompts.MessageCount(), 0u);
+    }
+    EXPECT_EQ(CSystemControl::s_lastBeamVoltage.load(), 2500.0);
+    EXPECT_TRUE(Button(1735)->isChecked());
 }
 
 TEST_F(PanelTest, FilamentOffStoresZeroAndBlankAndStandbyFollowTheTable)
