@@ -1,9 +1,15 @@
-// Drawing the survey graph on a 1000 x 700 picture: a whole graph of 10^5 and 10^6
-// points, the curve alone against the reference of one polyline of as many points as
-// the plot is pixels wide, and one point added in place during a sweep. Then the ratios
-// of a full draw of 10^5 and 10^6 points to that polyline, and of everything such a draw
-// does besides the curve (titles, axes, labels, grid) to it.
+// Drawing the survey graph on a 1000 x 700 picture: a whole graph of 10^5, 240 001 and
+// 10^6 points, the curve alone against the reference of one polyline of as many points as
+// the plot is pixels wide, and one point added in place during a sweep; beside it the
+// multiplex region graph of one region of 240 001 points, whole and its curve alone, to
+// compare with the survey of as many. Then the ratios of a full draw of 10^5 and 10^6
+// points to that polyline, and of everything such a draw does besides the curve (titles,
+// axes, labels, grid) to it.
+#include "acquisition/AESMultiplex.h"
+#include "acquisition/AESSurvey.h"
+#include "graph/AESMultiplexRegionGraph.h"
 #include "graph/AESSurveyGraph.h"
+#include "graph/ViewOptions.h"
 
 #include "../tests/graph/FakeSurvey.h"
 
@@ -81,7 +87,7 @@ void BM_SurveyGraphFullDraw(benchmark::State& state)
         benchmark::DoNotOptimize(graph.Draw(&dc, kArea, CRect(), CSurveyGraph::ALL_CURVES));
     }
 }
-BENCHMARK(BM_SurveyGraphFullDraw)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SurveyGraphFullDraw)->Arg(100000)->Arg(240001)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 // Everything of a full drawing but the curve: the same graph with no point stored yet,
 // so that titles, axes, labels, grid, the extremes' line and the mapping are measured
@@ -104,7 +110,63 @@ void BM_SurveyGraphCurve(benchmark::State& state)
     for (auto _ : state)
         benchmark::DoNotOptimize(drawn.graph.DrawCurves(&drawn.dc, plot, 0, n - 1, 0, n - 1, 0, false));
 }
-BENCHMARK(BM_SurveyGraphCurve)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SurveyGraphCurve)->Arg(100000)->Arg(240001)->Arg(1000000)->Unit(benchmark::kMicrosecond);
+
+// A multiplex of one region of n points over 100..2500 eV holding the benchmark's
+// spectrum, drawn once on its picture with region pens of width pixels (2 by default;
+// 1, the survey's width, for the comparison with it).
+struct CDrawnRegionGraph {
+    CDrawnRegionGraph(int n, int width) : image(Picture())
+    {
+        for (LineStyle& style : GetViewOptions().m_multiplexRegionLines)
+            style.m_nWidth = width;
+        graph.ApplyViewSettings();
+        auto region = std::make_unique<CAESSurvey>(100.0f, 2500.0f, 2400.0f / float(n - 1), 50.0f, 1);
+        region->m_strName = QStringLiteral("Ag");
+        points = region->SweepPoints();
+        const CBenchSurvey spectrum(points);
+        CSurvey::Curve* curve = region->AddCurve();
+        for (int i = 0; i < points; ++i)
+            curve->Set(spectrum.Value(i), i);
+        region->m_nLastStored = points - 1;
+        multiplex.AddRegion(std::move(region));
+        graph.SetMultiplex(&multiplex);
+        Draw();
+    }
+    bool Draw()
+    {
+        CDC dc(&image);
+        dc.MapLogicalSquare(CRect(0, 0, 1000, 700));
+        return graph.Draw(&dc, kArea, CRect(), 0);
+    }
+    CAESMultiplex multiplex;
+    CAESMultiplexRegionGraph graph;
+    QImage image;
+    int points = 0;
+};
+
+void BM_MultiplexRegionGraphFullDraw(benchmark::State& state)
+{
+    CDrawnRegionGraph drawn(int(state.range(0)), int(state.range(1)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(drawn.Draw());
+    state.counters["points"] = double(drawn.points);
+}
+BENCHMARK(BM_MultiplexRegionGraphFullDraw)->Args({240001, 2})->Args({240001, 1})->Unit(benchmark::kMillisecond);
+
+// The region's curve alone, over the plot of a full drawing.
+void BM_MultiplexRegionGraphCurve(benchmark::State& state)
+{
+    CDrawnRegionGraph drawn(int(state.range(0)), int(state.range(1)));
+    const CRect plot = drawn.graph.GetPlotRect();
+    const int last = drawn.graph.GetAxisPoints() - 1;
+    CDC dc(&drawn.image);
+    dc.MapLogicalSquare(CRect(0, 0, 1000, 700));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(drawn.graph.DrawRegionCurves(&dc, plot.left, plot.top, plot.right, plot.bottom, 0, last));
+    state.counters["points"] = double(drawn.points);
+}
+BENCHMARK(BM_MultiplexRegionGraphCurve)->Args({240001, 2})->Args({240001, 1})->Unit(benchmark::kMicrosecond);
 
 // The same spectrum sampled once a pixel column of the drawn graph's plot, in device
 // pixels.

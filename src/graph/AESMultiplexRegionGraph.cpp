@@ -2,6 +2,7 @@
 // conversions, attachment, value-axis scaling and archive block.
 #include "graph/AESMultiplexRegionGraph.h"
 
+#include "graph/ColumnPolyline.h"
 #include "platform/NumberFormat.h"
 
 #include <algorithm>
@@ -201,6 +202,8 @@ bool CAESMultiplexRegionGraph::DrawRegionCurves(platform::CDC* pDC, int left, in
     const float eFirst = AxisEnergy(first), eLast = AxisEnergy(last);
     const platform::CPen oldPen = pDC->GetCurrentPen();
     std::vector<platform::CPoint> points;
+    const CDeviceMapping device(*pDC);
+    const int columns = device.Columns(left, right);
     for (int r = 0; r < multiplex.RegionCount(); ++r) {
         if (!SurveyHasData(r, 0))
             continue;
@@ -219,13 +222,31 @@ bool CAESMultiplexRegionGraph::DrawRegionCurves(platform::CDC* pDC, int left, in
         const int j = std::min(region.PointOfEnergy(std::min(region.EndEnergy(), eLast)), lastPoint);
         if (j < i)
             continue;
-        points.clear();
-        for (int k = i; k <= j; ++k) {
+        auto xOf = [&](int k) {
             const float x = float(RegionPointToAxis(k, region) - first) * xScale + xOrigin + 0.5f;
-            const float y = std::clamp(data.values[k] * yScale + yOrigin + 0.5f, yLow, yHigh);
-            points.emplace_back(ToCoordinate(x - 0.5f), int(y));
+            return ToCoordinate(x - 0.5f);
+        };
+        auto yOf = [&](float v) { return int(std::clamp(v * yScale + yOrigin + 0.5f, yLow, yHigh)); };
+        // A region of fewer points than the plot has columns is drawn point by point;
+        // a longer one column by column.
+        if (j - i + 1 < columns) {
+            points.clear();
+            for (int k = i; k <= j; ++k)
+                points.emplace_back(xOf(k), yOf(data.values[k]));
+            pDC->Polyline(points.data(), int(points.size()));
+            continue;
         }
-        pDC->Polyline(points.data(), int(points.size()));
+        // The next column is guessed as long as the one before.
+        int previousStart = i;
+        auto guessNext = [&](int, int start) {
+            const int length = std::max(start - previousStart, 1);
+            previousStart = start;
+            return start + length;
+        };
+        ColumnPolyline(
+            data, i, j, [&](int k) { return device.X(xOf(k)); }, [&](float v) { return device.Y(yOf(v)); },
+            guessNext, m_polyline);
+        pDC->PolylineDevice(m_polyline.data(), int(m_polyline.size()));
     }
     pDC->SelectObject(oldPen);
     pDC->SelectClipRect(nullptr);

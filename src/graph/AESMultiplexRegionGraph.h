@@ -6,6 +6,10 @@
 
 #include "graph/MultiplexGraph.h"
 
+#include <QPoint>
+
+#include <vector>
+
 class CAESMultiplexRegionGraph : public CMultiplexGraph {
     DECLARE_SERIAL_CLASS(CAESMultiplexRegionGraph)
 public:
@@ -83,4 +87,6 @@ private:
     float m_fLowMargin = 0.1f;
     float m_fHighMargin = 0.1f;
     int m_nDrawnPoint = 0;
+    // The polyline of a long region in device pixels, kept between drawings.
+    std::vector<QPoint> m_polyline;
 };

@@ -3,6 +3,7 @@
 // positions and points, styles and the archive block.
 #include "graph/AlignmentGraph.h"
 
+#include "graph/ColumnPolyline.h"
 #include "graph/ViewOptions.h"
 #include "platform/NumberFormat.h"
 
@@ -297,10 +298,19 @@ bool CAlignmentGraph::DrawCurves(CDC* pDC, const CRect& plot, int first, int las
     ScalePenWidth(pDC, &style.m_nWidth);
     const CPen pen(style.m_nStyle, style.m_nWidth, previous ? COLOR_PREVIOUS_DATA : style.m_crColor);
     const CPen oldPen = pDC->SelectObject(pen);
+    const int columns = CDeviceMapping(*pDC).Columns(plot.left, plot.right);
     auto drawCurve = [&](const SurveyCurve& data) {
         const int end = std::min(to, data.count - 1);
         if (!data.values || end - from < 1)
             return;
+        // A curve of fewer points than the plot has columns is drawn point by point; a
+        // longer one column by column.
+        if (end - from + 1 >= columns) {
+            const EvenCurveMapping mapping{first, float(plot.left), xScale, yOrigin, yScale, yLow, yHigh};
+            EvenColumnPolyline(*pDC, data, from, end, mapping, m_polyline);
+            pDC->PolylineDevice(m_polyline.data(), int(m_polyline.size()));
+            return;
+        }
         std::vector<CPoint> polyline;
         polyline.reserve(size_t(end - from + 1));
         for (int i = from; i <= end; ++i) {

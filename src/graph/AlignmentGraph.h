@@ -12,6 +12,9 @@
 #include "graph/LineStyle.h"
 
 #include <QImage>
+#include <QPoint>
+
+#include <vector>
 
 class CAlignmentGraph : public CGraph {
     DECLARE_SERIAL_CLASS(CAlignmentGraph)
@@ -127,4 +130,6 @@ protected:
     // The last full drawing was zoomed, so new points cannot be added in place with the
     // whole window's x scale.
     bool m_bDrawnZoomed = false;
+    // The polyline of a long curve in device pixels, kept between drawings.
+    std::vector<QPoint> m_polyline;
 };

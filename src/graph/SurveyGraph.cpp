@@ -3,13 +3,13 @@
 // between positions and points.
 #include "graph/SurveyGraph.h"
 
+#include "graph/ColumnPolyline.h"
 #include "graph/PointFont.h"
 #include "graph/ViewOptions.h"
 #include "platform/NumberFormat.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <mutex>
 
 using platform::CDC;
@@ -21,47 +21,6 @@ using platform::CSize;
 using platform::QFormatC;
 
 IMPLEMENT_SERIAL_CLASS(CSurveyGraph, 0)
-
-namespace {
-
-// The smallest and largest of n values (NaN left out; lo > hi when there is none).
-// Curves of a million points are scanned at every drawing: sixteen running minima and
-// maxima side by side, four vector registers of each.
-void ValueRange(const float* v, int n, float* lo, float* hi)
-{
-    float min = 3.0e38f, max = -3.0e38f;
-    int i = 0;
-    using Lanes = float __attribute__((vector_size(16)));
-    if (n >= 16) {
-        const Lanes start = {min, min, min, min}, end = {max, max, max, max};
-        Lanes lows[4] = {start, start, start, start}, highs[4] = {end, end, end, end};
-        for (; i + 16 <= n; i += 16) {
-            for (int k = 0; k < 4; ++k) {
-                Lanes a;
-                std::memcpy(&a, v + i + 4 * k, sizeof a);
-                lows[k] = a < lows[k] ? a : lows[k];
-                highs[k] = a > highs[k] ? a : highs[k];
-            }
-        }
-        for (int k = 0; k < 4; ++k) {
-            for (int lane = 0; lane < 4; ++lane) {
-                min = std::min(min, lows[k][lane]);
-                max = std::max(max, highs[k][lane]);
-            }
-        }
-    }
-    for (; i < n; ++i) {
-        min = v[i] < min ? v[i] : min;
-        max = v[i] > max ? v[i] : max;
-    }
-    *lo = min;
-    *hi = max;
-}
-
-// How many pixel columns ahead a curve's values are fetched into the cache.
-constexpr int kColumnsAhead = 6;
-
-} // namespace
 
 CSurveyGraph::CSurveyGraph()
 {
@@ -237,135 +196,8 @@ void CSurveyGraph::DrawCurve(CDC* pDC, const SurveyCurve& data, int first, int f
     from = std::max(from, 0);
     if (!data.values || to - from < 1)
         return;
-    const float* values = data.values;
-    CurveSummary* summary = data.summary;
-    if (summary)
-        summary->Update(values, data.count);
-    // The extremes of a column's values: short runs scanned, long ones from the blocks.
-    auto columnRange = [&](int start, int end, float* lowest, float* highest) {
-        if (summary && end - start >= 2 * CurveSummary::BLOCK) {
-            *lowest = 3.0e38f;
-            *highest = -3.0e38f;
-            summary->Extremes(values, data.size, start, end, lowest, highest);
-        } else {
-            ValueRange(values + start, end - start + 1, lowest, highest);
-        }
-    };
-    const float low = float(yLow), high = float(yHigh);
-    auto xOf = [&](int i) { return ToCoordinate(xOrigin + float(i - first) * xScale); };
-    // Held to low..high as fmax and then fmin would hold it (NaN becomes low).
-    auto yOf = [&](float v) {
-        const float y = yOrigin + v * yScale;
-        const float above = y > low ? y : low;
-        return ToCoordinate(above < high ? above : high);
-    };
-    // The device column of a point, converted as the context converts x.
-    const CPoint windowOrigin = pDC->GetWindowOrg(), viewportOrigin = pDC->GetViewportOrg();
-    const CSize windowExtent = pDC->GetWindowExt(), viewportExtent = pDC->GetViewportExt();
-    const platform::CFixedMulDiv deviceX(viewportExtent.cx, windowExtent.cx);
-    const platform::CFixedMulDiv deviceY(viewportExtent.cy, windowExtent.cy);
-    auto columnOf = [&](int i) { return deviceX(xOf(i) - windowOrigin.x) + viewportOrigin.x; };
-    // The device row of a value, converted as the context converts y.
-    auto rowOf = [&](float v) { return deviceY(yOf(v) - windowOrigin.y) + viewportOrigin.y; };
-    // The polyline in device pixels, a point left out where it repeats the one before.
-    auto add = [&](int x, int y) {
-        if (m_polyline.empty() || m_polyline.back().x() != x || m_polyline.back().y() != y)
-            m_polyline.emplace_back(x, y);
-    };
-
-    // Where the next device column would begin, from the mapping (the guess is checked
-    // against the exact conversion below).
-    const double deviceScale = double(viewportExtent.cx) / double(windowExtent.cx);
-    const double windowOrg = windowOrigin.x, viewportOrg = viewportOrigin.x;
-    const double direction = deviceScale * xScale < 0 ? -1.0 : 1.0;
-    // Multiplications instead of divisions a column: a guess needs no exact quotient.
-    const double logicalPerDevice = deviceScale == 0.0 ? 0.0 : 1.0 / deviceScale;
-    const double indexPerLogical = xScale == 0.0f ? 0.0 : 1.0 / double(xScale);
-    auto guessNextColumn = [&](int column) {
-        if (deviceScale == 0.0 || xScale == 0.0f)
-            return to + 1;
-        double logical = (column + 0.5 * direction - viewportOrg) * logicalPerDevice + windowOrg;
-        // Logical x is whole: the next column begins at the first whole x at or past
-        // the boundary.
-        logical = direction > 0 ? std::ceil(logical) : std::floor(logical);
-        const double index = std::ceil((logical - 0.5 - xOrigin) * indexPerLogical) + first;
-        if (!std::isfinite(index))
-            return to + 1;
-        return int(std::clamp(index, double(from), double(to) + 1.0));
-    };
-
-    // Every device pixel column the curve crosses gets its first point, its two extremes
-    // and its last point (fewer where they coincide): within a column the points join
-    // only in vertical strokes, so the picture is that of the whole polyline, spikes and
-    // dips included, for the cost of at most four points a column.
-    m_polyline.clear();
-    int column = columnOf(from);
-    for (int start = from; start <= to;) {
-        // The last index of the column: the guess and its neighbour decide in the usual
-        // case; otherwise steps growing from the guess bound the column's end and a
-        // search between those bounds finds it.
-        int inside = start, outside = to + 1; // in the column, and past it (or the end)
-        int next = column;                     // the column at outside, once looked at
-        const int guess = std::max(guessNextColumn(column), start + 1);
-        if (guess <= to && (next = columnOf(guess)) == column) {
-            inside = guess;
-            for (int step = 1; inside + step <= to; step *= 2) {
-                const int c = columnOf(inside + step);
-                if (c != column) {
-                    outside = inside + step;
-                    next = c;
-                    break;
-                }
-                inside += step;
-            }
-        } else {
-            outside = guess;
-            for (int step = 1; outside - step > start; step *= 2) {
-                const int c = columnOf(outside - step);
-                if (c == column) {
-                    inside = outside - step;
-                    break;
-                }
-                outside -= step;
-                next = c;
-            }
-        }
-        while (outside - inside > 1) {
-            const int middle = inside + (outside - inside) / 2;
-            const int c = columnOf(middle);
-            if (c == column) {
-                inside = middle;
-            } else {
-                outside = middle;
-                next = c;
-            }
-        }
-        const int end = inside;
-        // The values where a column a few ahead begins and the one before it ends:
-        // columns of many points lie pages apart, too far for the processor to fetch
-        // them ahead by itself.
-        const int ahead = end + 1 + kColumnsAhead * (end - start + 1);
-        if (ahead <= to) {
-            __builtin_prefetch(values + ahead);
-            __builtin_prefetch(values + std::max(ahead - CurveSummary::BLOCK, 0));
-        }
-
-        float lowest = 0, highest = 0;
-        columnRange(start, end, &lowest, &highest);
-        // Every point of the column lies on its device column.
-        add(column, rowOf(values[start]));
-        if (lowest <= highest) { // else no number in the column
-            // The extreme nearer the last value comes second, so the strokes run from
-            // the first point to one extreme, to the other and back to the last.
-            const bool lowFirst = std::fabs(values[end] - highest) < std::fabs(values[end] - lowest);
-            add(column, rowOf(lowFirst ? lowest : highest));
-            add(column, rowOf(lowFirst ? highest : lowest));
-        }
-        if (end != start)
-            add(column, rowOf(values[end]));
-        start = end + 1; // = outside, whose column is known
-        column = next;
-    }
+    const EvenCurveMapping mapping{first, xOrigin, xScale, yOrigin, yScale, float(yLow), float(yHigh)};
+    EvenColumnPolyline(*pDC, data, from, to, mapping, m_polyline);
     pDC->PolylineDevice(m_polyline.data(), int(m_polyline.size()));
 }
 

@@ -1,13 +1,14 @@
 // The alignment graph rendered off-screen: the signal trend and its arrow, the grey
 // previous sweep, the value axis after and during a run, the grid around the green centre
 // line, windows of one point, positions and points, point-by-point drawing against a full
-// drawing, titles and the archive block.
+// drawing, long sweeps drawn column by column, titles and the archive block.
 #include "graph/AESAlignmentGraph.h"
 #include "graph/AlignmentGraph.h"
 #include "graph/ViewOptions.h"
 
 #include "FakeAlignment.h"
 #include "GraphPicture.h"
+#include "RecordedPolylines.h"
 
 #include <cmath>
 
@@ -57,6 +58,11 @@ std::vector<float> Span(const CFakeAlignment& alignment, float span)
     values[50] = 100.0f + span;
     return values;
 }
+
+// The graph with its transform open to the test.
+struct COpenAlignmentGraph : CAESAlignmentGraph {
+    using CAlignmentGraph::GetTransform;
+};
 
 } // namespace
 
@@ -316,4 +322,53 @@ TEST(AlignmentGraphArchive, TheBlockEndsWithTheAxisAndTheTailAndIsReadPast)
     EXPECT_EQ(ar.BytesLeft(), 0u);
     EXPECT_EQ(read.GetLow(), VALUE_UNSET); // rebuilt when an alignment attaches
     EXPECT_EQ(read.GetXAxisTitle(), QStringLiteral("Kinetic Energy (eV)"));
+}
+
+TEST_F(AlignmentGraphTest, ALongSweepIsDrawnColumnByColumnAndAShortOnePointByPoint)
+{
+    struct Case {
+        int points;
+        bool byColumns;
+    };
+    for (const Case c : {Case{101, false}, Case{96001, true}}) {
+        SCOPED_TRACE(c.points);
+        // Noise over a window of 2400 eV, one point far above it and one far below.
+        CFakeAlignment alignment(0.0f, 2400.0f / float(c.points - 1), c.points);
+        const int spike = c.points / 3, dip = 2 * c.points / 3;
+        std::vector<float> values(size_t(c.points));
+        unsigned seed = 1;
+        for (float& v : values) {
+            seed = seed * 1103515245u + 12345u;
+            v = 1000.0f + float((seed >> 16) % 200);
+        }
+        values[size_t(spike)] = 5000.0f;
+        values[size_t(dip)] = 0.0f;
+        alignment.SetCurve(values);
+        COpenAlignmentGraph graph;
+        graph.SetAlignment(&alignment);
+        const std::vector<graphtest::Polyline> drawn = graphtest::DrawnPolylines(graph, m_area);
+        ASSERT_EQ(drawn.size(), 1u);
+
+        // Every point where the plot maps it, as a polyline through each would take it.
+        const CRect plot = graph.GetPlotRect();
+        float xScale = 0, yScale = 0, yOrigin = 0;
+        graph.GetTransform(plot, 0, c.points - 1, &xScale, &yScale, &yOrigin);
+        std::vector<CPoint> points;
+        for (int i = 0; i < c.points; ++i)
+            points.emplace_back(ToCoordinate(float(i) * xScale + float(plot.left)),
+                                ToCoordinate(yOrigin + values[size_t(i)] * yScale));
+        const graphtest::Polyline whole = graphtest::DeviceOf(points);
+        const int columns = DevicePlot(graph).width() + 1;
+        EXPECT_EQ(c.byColumns, c.points >= columns);
+        if (c.byColumns) {
+            EXPECT_LE(drawn[0].size(), size_t(4 * columns));
+            graphtest::ExpectColumnsOfWhole(drawn[0], whole);
+        } else {
+            EXPECT_EQ(drawn[0], whole);
+        }
+        const QPoint high = graphtest::DeviceOf({points[size_t(spike)]})[0];
+        const QPoint low = graphtest::DeviceOf({points[size_t(dip)]})[0];
+        EXPECT_EQ(graphtest::RowsAt(drawn[0], high.x()).first, high.y());
+        EXPECT_EQ(graphtest::RowsAt(drawn[0], low.x()).second, low.y());
+    }
 }

@@ -1,7 +1,8 @@
 // The multiplex graphs rendered off-screen: bars where the regions stand and as high as
 // their results, their labels, no bars while a region lacks a result, the region curves
 // at their energies on the common axis, the legend in the chosen order, an axis of one
-// point, the repeat count held to the table, and drawing in place during a run.
+// point, the repeat count held to the table, drawing in place during a run, and long
+// regions drawn column by column against the whole polyline of their points.
 #include "acquisition/AESMultiplex.h"
 #include "acquisition/AESSurvey.h"
 #include "graph/AESMultiplexGraph.h"
@@ -9,6 +10,7 @@
 #include "graph/ViewOptions.h"
 
 #include "MultiplexResults.h"
+#include "RecordedPolylines.h"
 #include "support/ImageProbe.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +18,9 @@
 #include <cmath>
 
 using namespace platform;
+using graphtest::DeviceOf;
+using graphtest::DrawnPolylines;
+using graphtest::Polyline;
 using testsupport::ColourBounds;
 using testsupport::WhiteImage;
 
@@ -34,6 +39,39 @@ std::unique_ptr<CAESSurvey> Region(const char* name, float start, float end, flo
         curve->Set(i == 1 ? value : value / 2, i);
     region->m_nLastStored = points - 1;
     return region;
+}
+
+// A region of 100 to 2500 eV at 0.01 eV (240 001 points): a slow wave with noise, one
+// point far above it and one far below.
+std::unique_ptr<CAESSurvey> LongRegion(int spike, int dip)
+{
+    auto region = std::make_unique<CAESSurvey>(100.0f, 2500.0f, 0.01f, 50.0f, 1);
+    region->m_strName = QStringLiteral("Ag");
+    const int points = region->EnergyToIndex(2500.0f) + 1;
+    CSurvey::Curve* curve = region->AddCurve();
+    unsigned seed = 1;
+    for (int i = 0; i < points; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        const float value = 1000.0f + 300.0f * std::sin(float(i) / 5000.0f) + float((seed >> 16) % 50);
+        curve->Set(i == spike ? 5000.0f : i == dip ? 0.0f : value, i);
+    }
+    region->m_nLastStored = points - 1;
+    return region;
+}
+
+// Every point of a region's curve where the region graph's last drawing maps it on the
+// whole axis, in logical units, as a polyline through each of them would take them.
+std::vector<CPoint> RegionPoints(const CAESMultiplexRegionGraph& graph, const ISurveyGraphSource& region)
+{
+    float xScale = 0, yScale = 0, xOrigin = 0, yOrigin = 0;
+    graph.GetTransform(graph.GetPlotRect(), 0, graph.GetAxisPoints() - 1, &xScale, &yScale, &xOrigin, &yOrigin);
+    const SurveyCurve curve = region.ShownCurve(0);
+    std::vector<CPoint> points;
+    for (int k = 0; k < curve.count; ++k) {
+        const float x = float(graph.RegionPointToAxis(k, region)) * xScale + xOrigin + 0.5f;
+        points.emplace_back(ToCoordinate(x - 0.5f), int(curve.values[k] * yScale + yOrigin + 0.5f));
+    }
+    return points;
 }
 
 class MultiplexDrawingTest : public ::testing::Test {
@@ -239,4 +277,46 @@ TEST_F(MultiplexDrawingTest, DuringARunTheGraphsDrawInPlaceUntilTheyMustRedraw)
     copper.m_nLastStored = 0;
     Render(graph);
     EXPECT_FALSE(Incremental(graph)); // nothing beyond the first point yet
+}
+
+TEST_F(MultiplexDrawingTest, ARegionOfManyPointsIsDrawnColumnByColumnKeepingEachColumnsExtremes)
+{
+    const int spike = 123457, dip = 200003;
+    auto multiplex = std::make_unique<CAESMultiplex>();
+    multiplex->AddRegion(LongRegion(spike, dip));
+    const CAESSurvey& region = *multiplex->GetRegion(0);
+    ASSERT_EQ(region.SweepPoints(), 240001);
+    CAESMultiplexRegionGraph graph;
+    graph.SetMultiplex(multiplex.get());
+
+    const std::vector<Polyline> drawn = DrawnPolylines(graph, kArea);
+    ASSERT_EQ(drawn.size(), 1u);
+    const std::vector<CPoint> points = RegionPoints(graph, region);
+    const int columns = DevicePlot(graph).width() + 1;
+    EXPECT_LE(drawn[0].size(), size_t(4 * columns));
+    graphtest::ExpectColumnsOfWhole(drawn[0], DeviceOf(points));
+    // The one point above the rest and the one below reach their rows.
+    const QPoint high = DeviceOf({points[spike]})[0], low = DeviceOf({points[dip]})[0];
+    EXPECT_EQ(graphtest::RowsAt(drawn[0], high.x()).first, high.y());
+    EXPECT_EQ(graphtest::RowsAt(drawn[0], low.x()).second, low.y());
+    EXPECT_LT(high.y() + 50, low.y());
+}
+
+TEST_F(MultiplexDrawingTest, RegionsOfFewerPointsThanThePlotHasColumnsAreDrawnPointByPoint)
+{
+    auto multiplex = std::make_unique<CAESMultiplex>();
+    multiplex->AddRegion(Region("Cu1", 875, 935, 0.1f, 4000)); // 601 points
+    multiplex->AddRegion(Region("C", 250, 300, 0.5f, 3000));   // 101
+    multiplex->AddRegion(Region("Fe", 500, 510, 1.0f, 2000));  // 11
+    CAESMultiplexRegionGraph graph;
+    graph.SetMultiplex(multiplex.get());
+
+    const std::vector<Polyline> drawn = DrawnPolylines(graph, kArea);
+    ASSERT_EQ(drawn.size(), 3u);
+    for (int r = 0; r < 3; ++r) {
+        SCOPED_TRACE(r);
+        const CAESSurvey& region = *multiplex->GetRegion(r);
+        ASSERT_LT(region.SweepPoints(), DevicePlot(graph).width());
+        EXPECT_EQ(drawn[size_t(r)], DeviceOf(RegionPoints(graph, region)));
+    }
 }

@@ -32,8 +32,24 @@ public:
     void drawLines(const QLineF*, int) override { ++m_page->strokes; }
     void drawLines(const QLine*, int) override { ++m_page->strokes; }
     void drawPath(const QPainterPath&) override { ++m_page->strokes; }
-    void drawPolygon(const QPointF*, int, PolygonDrawMode) override { ++m_page->strokes; }
-    void drawPolygon(const QPoint*, int, PolygonDrawMode) override { ++m_page->strokes; }
+    void drawPolygon(const QPointF* points, int count, PolygonDrawMode mode) override
+    {
+        ++m_page->strokes;
+        if (mode == PolylineMode) {
+            std::vector<QPoint>& line = m_page->polylines.emplace_back();
+            for (int i = 0; i < count; ++i)
+                line.push_back(m_transform.map(points[i]).toPoint());
+        }
+    }
+    void drawPolygon(const QPoint* points, int count, PolygonDrawMode mode) override
+    {
+        ++m_page->strokes;
+        if (mode == PolylineMode) {
+            std::vector<QPoint>& line = m_page->polylines.emplace_back();
+            for (int i = 0; i < count; ++i)
+                line.push_back(m_transform.map(points[i]));
+        }
+    }
     void drawRects(const QRectF*, int) override {}
     void drawRects(const QRect*, int) override {}
     void drawPoints(const QPointF*, int) override {}

@@ -1,9 +1,11 @@
 // Pages that record what is drawn on them: each text with the device rectangle it
-// covers, and how many strokes (lines, outlines, paths) were drawn. A paged target for
-// print jobs whose layout a test checks.
+// covers, how many strokes (lines, outlines, paths) were drawn and the points of each
+// polyline. A paged target for print jobs whose layout a test checks, and a page for a
+// graph whose polylines a test checks.
 #pragma once
 
 #include <QPaintDevice>
+#include <QPoint>
 #include <QPainter>
 #include <QRectF>
 #include <QSize>
@@ -30,6 +32,8 @@ public:
 
     std::vector<DrawnText> texts;
     int strokes = 0;
+    // The points of each polyline, in device pixels, in the order drawn.
+    std::vector<std::vector<QPoint>> polylines;
     // The first text equal to text, or null.
     const DrawnText* Find(const QString& text) const;
     // The first text that starts with prefix, or null.
