@@ -770,10 +770,11 @@ int CMainFrame::CaptionHeight(const QMdiSubWindow& child)
 void CMainFrame::PlaceNewDocumentFrame(QMdiSubWindow& frame)
 {
     // Before the main window is first shown its layout has not yet given the area its
-    // size.
+    // size; the area's own geometry is kept at once, its viewport's only once shown.
     if (!isVisible() && layout())
         layout()->activate();
-    const QRect area = m_mdiArea->viewport()->rect();
+    const QRect area = m_mdiArea->isVisible() ? m_mdiArea->viewport()->rect()
+                                              : QRect(QPoint(0, 0), m_mdiArea->contentsRect().size());
     QSize size(DOCUMENT_FRAME_WIDTH, DOCUMENT_FRAME_HEIGHT);
     if (!area.isEmpty())
         size = size.boundedTo(area.size());

@@ -548,7 +548,11 @@ TEST_F(MainFrameTest, TheFirstStartOpensOnFourFifthsOfTheScreenWithItsDocumentIn
     EXPECT_LE(std::abs(geometry.center().y() - available.center().y()), 1);
     const QList<QMdiSubWindow*> children = frame->MdiArea()->subWindowList();
     ASSERT_EQ(children.size(), 1);
-    EXPECT_TRUE(frame->MdiArea()->viewport()->rect().contains(children[0]->geometry()));
+    const QRect viewport = frame->MdiArea()->viewport()->rect();
+    EXPECT_TRUE(viewport.contains(children[0]->geometry()));
+    // At its usual size where the area has room, though it was made before the window was shown.
+    EXPECT_EQ(children[0]->size(),
+              QSize(CMainFrame::DOCUMENT_FRAME_WIDTH, CMainFrame::DOCUMENT_FRAME_HEIGHT).boundedTo(viewport.size()));
 }
 
 // New document windows step down and right from the one opened before, back to the

@@ -28,7 +28,16 @@ inline std::vector<Polyline> DrawnPolylines(CGraph& graph, const platform::CRect
         dc.MapLogicalSquare(platform::CRect(0, 0, 1000, 700));
         graph.Draw(&dc, area, zoom, 0x7FFFFFFF);
     }
-    return page.polylines;
+    // A long line of a wide pen is stroked in pieces that share their end points: they
+    // make one line again.
+    std::vector<Polyline> lines;
+    for (const Polyline& piece : page.polylines) {
+        if (!lines.empty() && !lines.back().empty() && !piece.empty() && lines.back().back() == piece.front())
+            lines.back().insert(lines.back().end(), piece.begin() + 1, piece.end());
+        else
+            lines.push_back(piece);
+    }
+    return lines;
 }
 
 // A polyline of logical points as the context strokes it on that picture: in device

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 #include <QPainter>
 #include <QPrinter>
@@ -495,4 +496,53 @@ TEST(ImageBackedWidget, DrawsInPlaceUntilInvalidated)
     EXPECT_EQ(InkBounds(widget.Picture()), QRect(0, 0, 300, 100));
     EXPECT_EQ(widget.m_draws, 2);
     EXPECT_EQ(widget.grab().toImage().convertToFormat(QImage::Format_RGB32).pixel(0, 50), qRgb(0, 0, 0));
+}
+
+// A long polyline of a wide solid pen, drawn in pieces for speed, covers the pixels the
+// painter's one stroke of it covers, but for the odd pixel of the arcs' edges; an
+// inverting one is drawn as one stroke, so its shared points are not inverted twice.
+TEST(DrawContext, ALongWidePolylineCoversWhatOneStrokeOfItCovers)
+{
+    // Columns of steps up and down, as a curve of many points is drawn.
+    std::vector<CPoint> points;
+    std::vector<QPoint> device;
+    unsigned seed = 7;
+    for (int x = 0; x < 300; ++x) {
+        for (int k = 0; k < 4; ++k) {
+            seed = seed * 1103515245u + 12345u;
+            points.emplace_back(x, 20 + int(seed >> 16) % 160);
+            if (device.empty() || device.back() != QPoint(points.back().x, points.back().y))
+                device.emplace_back(points.back().x, points.back().y);
+        }
+    }
+    for (const int rop : {R2_COPYPEN, R2_NOT}) {
+        SCOPED_TRACE(rop);
+        QImage drawn = WhiteImage(320, 200);
+        {
+            CDC dc(&drawn);
+            dc.SetROP2(rop);
+            dc.SelectObject(CPen(PS_SOLID, 3, RGB(200, 0, 0)));
+            ASSERT_TRUE(dc.Polyline(points.data(), int(points.size())));
+        }
+        QImage stroked = WhiteImage(320, 200);
+        {
+            QPainter painter(&stroked);
+            QPen pen(QColor(200, 0, 0), 3);
+            pen.setCapStyle(Qt::RoundCap);
+            pen.setJoinStyle(Qt::RoundJoin);
+            painter.setPen(pen);
+            if (rop == R2_NOT)
+                painter.setCompositionMode(QPainter::RasterOp_NotDestination);
+            painter.drawPolyline(device.data(), int(device.size()));
+        }
+        int inked = 0, differences = 0;
+        for (int y = 0; y < drawn.height(); ++y) {
+            for (int x = 0; x < drawn.width(); ++x) {
+                inked += stroked.pixel(x, y) != qRgb(255, 255, 255);
+                differences += drawn.pixel(x, y) != stroked.pixel(x, y);
+            }
+        }
+        EXPECT_GT(inked, 10000);
+        EXPECT_LE(differences, inked / 200) << differences << " of " << inked;
+    }
 }

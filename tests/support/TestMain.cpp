@@ -48,8 +48,9 @@ bool UseTheTestsFont(const QTemporaryDir& home)
 
 int main(int argc, char** argv)
 {
+    // The offscreen screen of a desktop's size, as the suite runs them.
     if (!std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        setenv("QT_QPA_PLATFORM", "offscreen:configfile=" KIVRA_FIXTURES "/offscreen-screen.json", 1);
     QTemporaryDir configHome;
     setenv("XDG_CONFIG_HOME", configHome.path().toLocal8Bit().constData(), 1);
     setenv("KIVRA_TEST_CONFIG_HOME", configHome.path().toLocal8Bit().constData(), 1);

@@ -464,6 +464,28 @@ bool CDC::PolylineDevice(const QPoint* points, int count)
     return StrokePolyline(count, [points](int i) { return points[i]; });
 }
 
+void CDC::DrawDevicePolyline(const QPoint* points, int count)
+{
+    // A wide solid pen with round caps and joins strokes the union of its segments with
+    // a disc at each point, so a long line drawn as pieces that share their end points is
+    // the same line; the painter's stroke of one long, dense polyline (a curve of many
+    // points, columns of short steps up and down) costs far more than the pieces'. Dashes
+    // would start again at each piece, and a raster operation would meet the shared
+    // points twice, so those lines are drawn whole.
+    constexpr int PIECE_SEGMENTS = 64;
+    const QPen& pen = m_painter->pen();
+    const bool pieces = count > PIECE_SEGMENTS + 1 && pen.width() > 1 && pen.style() == Qt::SolidLine &&
+                        pen.capStyle() == Qt::RoundCap && pen.joinStyle() == Qt::RoundJoin &&
+                        m_painter->compositionMode() == QPainter::CompositionMode_SourceOver &&
+                        pen.color().alpha() == 255;
+    if (!pieces) {
+        m_painter->drawPolyline(points, count);
+        return;
+    }
+    for (int start = 0; start + 1 < count; start += PIECE_SEGMENTS)
+        m_painter->drawPolyline(points + start, std::min(PIECE_SEGMENTS + 1, count - start));
+}
+
 template <typename DevicePoint>
 bool CDC::StrokePolyline(int count, DevicePoint point)
 {
@@ -490,7 +512,7 @@ bool CDC::StrokePolyline(int count, DevicePoint point)
     QRgb colour = 0;
     if (!ThinPolylineTarget(*m_painter, &image, &clip, &colour) ||
         !SetThinPolylinePixels(*image, clip, device.data(), int(device.size()), colour))
-        m_painter->drawPolyline(device.data(), int(device.size()));
+        DrawDevicePolyline(device.data(), int(device.size()));
     RestoreCompositionMode();
     if (m_accumulateBounds) {
         int left = device[0].x(), right = left, top = device[0].y(), bottom = top;

@@ -171,6 +171,8 @@ private:
     // Strokes the count device points that point(i) gives with the current pen.
     template <typename DevicePoint>
     bool StrokePolyline(int count, DevicePoint point);
+    // Draws device points with the painter's pen as it stands.
+    void DrawDevicePolyline(const QPoint* points, int count);
     int DeviceLength(int logical, bool horizontal) const;
     int LogicalLength(int device, bool horizontal) const;
     // The pixel height of a font on this context under the application font.
