@@ -99,11 +99,12 @@ int64_t CRegionTextLines::CountLines(qsizetype from, qsizetype to) const
 bool CRegionTextLines::ReadSurveyBlock(SurveyTextContents& contents, QString& error)
 {
     const qsizetype before = m_file.Position();
-    const SurveyRowLimit limit{MOST_REGION_POINTS, platform::LoadStringResource(IDS_REGION_TOO_MANY_POINTS)
-                                                       .arg(MOST_REGION_POINTS)
-                                                       .arg(double(LOWEST_ANALYZER_ENERGY))
-                                                       .arg(double(HIGHEST_ANALYZER_ENERGY))
-                                                       .arg(FINEST_COMMON_STEP)};
+    // Made once: a profile reads a block for every cycle of every region.
+    static const SurveyRowLimit limit{MOST_REGION_POINTS, platform::LoadStringResource(IDS_REGION_TOO_MANY_POINTS)
+                                                              .arg(MOST_REGION_POINTS)
+                                                              .arg(double(LOWEST_ANALYZER_ENERGY))
+                                                              .arg(double(HIGHEST_ANALYZER_ENERGY))
+                                                              .arg(FINEST_COMMON_STEP)};
     if (!ReadSurveyTextBlock(m_file, contents, &error, m_number + 1, limit))
         return false;
     const qsizetype after = m_file.Position();

@@ -41,6 +41,7 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QScopedValueRollback>
 #include <QScreen>
 
 namespace {
@@ -453,11 +454,7 @@ void CQuillonApp::OpenHandedDocuments()
         }
         const QString path = m_handedDocuments.front();
         m_handedDocuments.pop_front();
-        struct Opening {
-            bool& flag;
-            explicit Opening(bool& f) : flag(f) { flag = true; }
-            ~Opening() { flag = false; }
-        } opening(m_bOpeningHandedDocument);
+        const QScopedValueRollback<bool> opening(m_bOpeningHandedDocument, true);
         OpenDocumentFile(path);
     }
 }

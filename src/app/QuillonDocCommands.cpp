@@ -1,9 +1,8 @@
 // The document's commands on its current acquisition and their update handlers.
 #include "app/QuillonDocCommands.h"
 
-#include "acquisition/AcquisitionTextFile.h"
-
 #include "acquisition/Acquisition.h"
+#include "acquisition/AcquisitionTextFile.h"
 #include "acquisition/AcquisitionTypes.h"
 #include "app/CommandIds.h"
 #include "app/QuillonApp.h"
@@ -11,11 +10,10 @@
 #include "instrument/SystemControl.h"
 #include "platform/Prompts.h"
 #include "platform/StringTable.h"
-
-#include <QFile>
 #include "platform/TextFile.h"
 
 #include <QClipboard>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 
@@ -455,7 +453,8 @@ void CQuillonDocCommands::OnImport()
                 m_viewFile(path, owner);
         }
     } else if (tooLarge) {
-        platform::AppMessageBox(owner, platform::LoadStringResource(IDS_IMPORT_TOO_LARGE).arg(path).arg((mostBytes + (1 << 20) - 1) >> 20),
+        const qint64 mostMegabytes = (mostBytes + (1 << 20) - 1) >> 20;
+        platform::AppMessageBox(owner, platform::LoadStringResource(IDS_IMPORT_TOO_LARGE).arg(path).arg(mostMegabytes),
                                 platform::MB_OK | platform::MB_ICONEXCLAMATION);
     } else {
         platform::AppMessageBoxFormat(owner, IDS_IMPORT_OPEN_FAILED, path, QString(), platform::MB_ICONINFORMATION);

@@ -142,10 +142,9 @@ public:
     // Shows a text file that could not be imported (by default in the text editor).
     std::function<void(const QString& path, QWidget* owner)> m_viewFile;
 
+private:
     // The most bytes Import reads of the file at path, told by its first line.
     static qint64 MostImportBytes(const QString& path);
-
-private:
     void ApplyProcessing(const QString& command);
     // False, with a message saying why, while another acquisition runs or without a
     // controller to acquire with.

@@ -4,7 +4,6 @@
 #include "platform/Conversations.h"
 
 #include "platform/Clock.h"
-
 #include "platform/ConversationWire.h"
 #include "platform/LittleEndianFrame.h"
 #include "platform/LocalSocketIo.h"

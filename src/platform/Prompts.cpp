@@ -256,15 +256,15 @@ int AppMessageBox(QWidget* owner, unsigned stringId, unsigned type)
     return Prompts().MessageBox(owner, StringFromTable(stringId), ApplicationTitle(), type);
 }
 
+int AppMessageBox(QWidget* owner, const QString& text, unsigned type)
+{
+    return Prompts().MessageBox(owner, text, ApplicationTitle(), type);
+}
+
 void ReportOutOfMemory(QWidget* owner)
 {
     constexpr unsigned IDS_OUT_OF_MEMORY = 62393;
     AppMessageBox(owner, IDS_OUT_OF_MEMORY, MB_OK | MB_ICONEXCLAMATION);
-}
-
-int AppMessageBox(QWidget* owner, const QString& text, unsigned type)
-{
-    return Prompts().MessageBox(owner, text, ApplicationTitle(), type);
 }
 
 int CaptionMessageBox(QWidget* owner, unsigned stringId, const QString& caption, unsigned type)
